@@ -1,0 +1,64 @@
+// Start-up: log, process identity, Qt application with icon and style sheet, database, window.
+#include <QApplication>
+#include <QFile>
+#include <QIcon>
+#include <QMessageBox>
+#include <exception>
+#include <optional>
+
+#include "app/main_window.h"
+#include "app/qt_text.h"
+#include "core/constants.h"
+#include "core/db/database.h"
+#include "core/logfile.h"
+#include "core/paths.h"
+#include "platform/platform.h"
+
+namespace {
+void _setup_logging() { logfile::setup(paths::log_path()); }
+
+void load_style(QApplication& app) {
+    QFile file(path_to_qstring(paths::resource_path("style.qss")));
+    if (!file.open(QIODevice::ReadOnly)) {
+        logfile::warning("style.qss fehlt");
+        return;
+    }
+    app.setStyleSheet(QString::fromUtf8(file.readAll()));
+}
+
+int fail_start(const QString& what, const std::exception& error) {
+    QMessageBox::critical(nullptr, to_qstring(constants::APP_TITLE),
+                          what + "\n\n" + QString::fromUtf8(error.what()));
+    return 1;
+}
+} // namespace
+
+int main(int argc, char* argv[]) {
+    std::optional<std::runtime_error> log_failure;
+    try {
+        _setup_logging();
+    } catch (const std::exception& error) {
+        log_failure.emplace(error.what());
+    }
+    platform::set_app_user_model_id(constants::APP_USER_MODEL_ID);
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(to_qstring(constants::APP_NAME));
+    QApplication::setOrganizationName(to_qstring(constants::ORG_NAME));
+    if (log_failure) {
+        return fail_start(QStringLiteral("Der Datenordner kann nicht angelegt werden."),
+                          *log_failure);
+    }
+    QApplication::setWindowIcon(QIcon(path_to_qstring(paths::resource_path("app_icon.ico"))));
+    load_style(app);
+
+    try {
+        db::init();
+    } catch (const std::exception& error) {
+        return fail_start(QStringLiteral("Die Datenbank kann nicht geöffnet werden."), error);
+    }
+
+    MainWindow window;
+    window.show();
+    return QApplication::exec();
+}

@@ -1,0 +1,101 @@
+#include "app/main_window.h"
+
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+#include "app/customers_page.h"
+#include "app/qt_text.h"
+#include "app/reports_page.h"
+#include "app/settings_page.h"
+#include "core/constants.h"
+#include "core/paths.h"
+
+namespace {
+constexpr int TOAST_MS = 4000;
+constexpr int SIDEBAR_WIDTH = 210;
+
+QString brand_html() {
+    const QString icon = path_to_qstring(paths::resource_path("app_icon.png"));
+    return QStringLiteral("<img src='%1' width='28' height='28' style='vertical-align:middle'>"
+                          "&nbsp; Wartorium")
+        .arg(QString(icon).replace('\\', '/').toHtmlEscaped());
+}
+} // namespace
+
+MainWindow::MainWindow() {
+    setWindowTitle(to_qstring(constants::APP_TITLE));
+    resize(1180, 740);
+
+    auto* sidebar = new QFrame;
+    sidebar->setObjectName("sidebar");
+    sidebar->setFixedWidth(SIDEBAR_WIDTH);
+    auto* side = new QVBoxLayout(sidebar);
+
+    auto* brand = new QLabel(brand_html());
+    brand->setObjectName("brand");
+    side->addWidget(brand);
+
+    nav = new QButtonGroup(this);
+    nav->setExclusive(true);
+    stack = new QStackedWidget;
+
+    customers = new CustomersPage(this);
+    reports = new ReportsPage(this);
+    settings_page = new SettingsPage(this);
+
+    const std::pair<QString, QWidget*> pages[] = {
+        {QStringLiteral("👥  Kunden"), customers},
+        {QStringLiteral("⏱  Rapporte"), reports},
+        {QStringLiteral("⚙  Einstellungen"), settings_page},
+    };
+    int id = 0;
+    for (const auto& [text, page] : pages) {
+        auto* button = new QPushButton(text);
+        button->setObjectName("navBtn");
+        button->setCheckable(true);
+        nav->addButton(button, id++);
+        side->addWidget(button);
+        stack->addWidget(page);
+    }
+    nav->button(0)->setChecked(true);
+    connect(nav, &QButtonGroup::idClicked, this, &MainWindow::_nav);
+
+    side->addStretch();
+    auto* version = new QLabel(QStringLiteral("Version %1 · %2")
+                                   .arg(to_qstring(constants::APP_VERSION),
+                                        to_qstring(constants::PUBLISHER_WEB)));
+    version->setObjectName("version");
+    version->setTextFormat(Qt::PlainText);
+    side->addWidget(version);
+
+    auto* content = new QWidget;
+    auto* content_layout = new QVBoxLayout(content);
+    content_layout->setContentsMargins(16, 14, 16, 10);
+    content_layout->addWidget(stack, 1);
+
+    auto* central = new QWidget;
+    auto* central_layout = new QHBoxLayout(central);
+    central_layout->setContentsMargins(0, 0, 0, 0);
+    central_layout->setSpacing(0);
+    central_layout->addWidget(sidebar);
+    central_layout->addWidget(content, 1);
+    setCentralWidget(central);
+
+    statusBar()->setSizeGripEnabled(false);
+
+    customers->reload_tags();
+    customers->refresh();
+}
+
+void MainWindow::toast(const QString& msg) { statusBar()->showMessage(msg, TOAST_MS); }
+
+void MainWindow::closeEvent(QCloseEvent* event) { QMainWindow::closeEvent(event); }
+
+void MainWindow::_nav(int idx) { stack->setCurrentIndex(idx); }

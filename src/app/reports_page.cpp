@@ -1,0 +1,5 @@
+#include "app/reports_page.h"
+
+#include "app/main_window.h"
+
+ReportsPage::ReportsPage(MainWindow* window) : window_(window) {}

@@ -1,0 +1,96 @@
+#include "core/db/database.h"
+
+#include <chrono>
+#include <ctime>
+
+#include "core/paths.h"
+#include "platform/platform.h"
+
+namespace db {
+
+namespace {
+constexpr int BUSY_TIMEOUT_MS = 5000;
+
+constexpr const char* SCHEMA[] = {
+    R"(CREATE TABLE IF NOT EXISTS customers (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    name TEXT NOT NULL,
+    company TEXT DEFAULT '',
+    phone TEXT DEFAULT '',
+    email TEXT DEFAULT '',
+    tags TEXT DEFAULT '',
+    notes TEXT DEFAULT '',
+    favorite INTEGER NOT NULL DEFAULT 0,
+    created TEXT NOT NULL,
+    updated TEXT NOT NULL
+))",
+    R"(CREATE TABLE IF NOT EXISTS connections (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    customer_id INTEGER NOT NULL REFERENCES customers(id) ON DELETE CASCADE,
+    type TEXT NOT NULL,
+    address TEXT NOT NULL,
+    label TEXT DEFAULT '',
+    username TEXT DEFAULT '',
+    password_enc TEXT DEFAULT ''
+))",
+    R"(CREATE TABLE IF NOT EXISTS sessions (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    customer_id INTEGER NOT NULL REFERENCES customers(id) ON DELETE CASCADE,
+    connection_id INTEGER REFERENCES connections(id) ON DELETE SET NULL,
+    conn_type TEXT DEFAULT '',
+    started TEXT NOT NULL,
+    ended TEXT,
+    note TEXT DEFAULT ''
+))",
+    "CREATE INDEX IF NOT EXISTS idx_conn_customer ON connections(customer_id)",
+    "CREATE INDEX IF NOT EXISTS idx_sess_started ON sessions(started)",
+    // The customer list's latest session, the detail pane and the customer delete look
+    // sessions up by customer.
+    "CREATE INDEX IF NOT EXISTS idx_sess_customer ON sessions(customer_id, started)",
+};
+} // namespace
+
+std::string _now() {
+    const std::time_t seconds =
+        std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    std::tm local{};
+#ifdef _WIN32
+    localtime_s(&local, &seconds);
+#else
+    localtime_r(&seconds, &local);
+#endif
+    char text[24];
+    const size_t length = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local);
+    return std::string(text, length);
+}
+
+SQLite::Database open_connection() {
+    SQLite::Database database(platform::path_to_utf8(paths::db_path()),
+                              SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE, BUSY_TIMEOUT_MS);
+    database.exec("PRAGMA foreign_keys = ON");
+    return database;
+}
+
+void init() {
+    SQLite::Database database = open_connection();
+    for (const char* statement : SCHEMA) {
+        database.exec(statement);
+    }
+}
+
+std::string text(const SQLite::Statement& row, const char* column) {
+    const SQLite::Column value = row.getColumn(column);
+    return value.isNull() ? std::string() : value.getString();
+}
+
+std::optional<std::string> optional_text(const SQLite::Statement& row, const char* column) {
+    const SQLite::Column value = row.getColumn(column);
+    return value.isNull() ? std::nullopt : std::optional<std::string>(value.getString());
+}
+
+std::optional<Id> optional_id(const SQLite::Statement& row, const char* column) {
+    const SQLite::Column value = row.getColumn(column);
+    return value.isNull() ? std::nullopt : std::optional<Id>(value.getInt64());
+}
+
+} // namespace db

@@ -1,0 +1,85 @@
+// The database: schema, scoped access and the record types that the operations return.
+#pragma once
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+
+namespace db {
+
+using Id = std::int64_t;
+
+// Records are snapshots of one row: plain values that outlive their connection.
+struct Customer {
+    Id id = 0;
+    std::string name;
+    std::string company;
+    std::string phone;
+    std::string email;
+    std::optional<std::string> tags;
+    std::string notes;
+    int favorite = 0;
+    std::string created;
+    std::string updated;
+    // Added by list_customers only.
+    std::optional<std::string> conn_summary;
+    std::optional<std::string> last_session;
+};
+
+struct Connection {
+    Id id = 0;
+    Id customer_id = 0;
+    std::string type;
+    std::string address;
+    std::string label;
+    std::string username;
+    std::string password_enc;
+};
+
+struct Session {
+    Id id = 0;
+    Id customer_id = 0;
+    std::optional<Id> connection_id;
+    std::string conn_type;
+    std::string started;
+    std::optional<std::string> ended;
+    std::string note;
+    // Added by list_sessions only.
+    std::string customer;
+    std::string company;
+    int minutes = 0;
+};
+
+// The current local time as YYYY-MM-DDTHH:MM:SS, the fraction of the second cut off.
+std::string _now();
+
+// Opens a connection to the live database with foreign keys on and a 5 s busy wait.
+SQLite::Database open_connection();
+
+// Runs one operation on its own connection: committed when the operation returns normally,
+// rolled back when it throws; the connection is closed in both cases.
+template <class Operation> auto connect(Operation&& operation) {
+    SQLite::Database database = open_connection();
+    database.exec("BEGIN");
+    if constexpr (std::is_void_v<decltype(operation(database))>) {
+        std::forward<Operation>(operation)(database);
+        database.exec("COMMIT");
+    } else {
+        auto result = std::forward<Operation>(operation)(database);
+        database.exec("COMMIT");
+        return result;
+    }
+}
+
+// Creates every missing table and index; keeps all rows.
+void init();
+
+// Column readers that map NULL to the empty text or to nothing.
+std::string text(const SQLite::Statement& row, const char* column);
+std::optional<std::string> optional_text(const SQLite::Statement& row, const char* column);
+std::optional<Id> optional_id(const SQLite::Statement& row, const char* column);
+
+} // namespace db

@@ -1,0 +1,122 @@
+#include "core/logfile.h"
+
+#include <chrono>
+#include <ctime>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "platform/platform.h"
+
+namespace logfile {
+
+namespace {
+std::string_view level_name(Level level) {
+    switch (level) {
+    case Level::Info:
+        return "INFO";
+    case Level::Warning:
+        return "WARNING";
+    case Level::Error:
+        return "ERROR";
+    }
+    return "INFO";
+}
+
+std::string local_timestamp() {
+    using namespace std::chrono;
+    const auto now = system_clock::now();
+    const std::time_t seconds = system_clock::to_time_t(now);
+    const auto millis = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
+    std::tm local{};
+#ifdef _WIN32
+    localtime_s(&local, &seconds);
+#else
+    localtime_r(&seconds, &local);
+#endif
+    char text[32];
+    const size_t length = std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+    char fraction[8];
+    std::snprintf(fraction, sizeof fraction, ",%03d", static_cast<int>(millis));
+    return std::string(text, length) + fraction;
+}
+
+std::unique_ptr<RotatingLog>& program_log() {
+    static std::unique_ptr<RotatingLog> log;
+    return log;
+}
+
+void write(Level level, std::string_view message, std::string_view trace) {
+    if (auto& log = program_log()) {
+        log->write(level, message, trace);
+    }
+}
+} // namespace
+
+std::string format_record(Level level, std::string_view message, std::string_view trace) {
+    std::string record = local_timestamp();
+    record += " [";
+    record += level_name(level);
+    record += "] ";
+    record += message;
+    record += "\r\n";
+    while (!trace.empty()) {
+        const size_t end = trace.find('\n');
+        std::string_view line = trace.substr(0, end);
+        if (!line.empty() && line.back() == '\r') {
+            line.remove_suffix(1);
+        }
+        record += line;
+        record += "\r\n";
+        trace = end == std::string_view::npos ? std::string_view() : trace.substr(end + 1);
+    }
+    return record;
+}
+
+RotatingLog::RotatingLog(std::filesystem::path path, std::uintmax_t max_bytes)
+    : path_(std::move(path)), max_bytes_(max_bytes) {
+    stream_.open(path_, std::ios::binary | std::ios::app);
+    if (!stream_) {
+        throw std::runtime_error("Logdatei kann nicht geöffnet werden: " + platform::path_to_utf8(path_));
+    }
+}
+
+void RotatingLog::write(Level level, std::string_view message, std::string_view trace) noexcept {
+    try {
+        const std::string record = format_record(level, message, trace);
+        std::error_code error;
+        const auto size = std::filesystem::file_size(path_, error);
+        if (!error && size + record.size() >= max_bytes_) {
+            rotate();
+        }
+        stream_ << record;
+        stream_.flush();
+    } catch (...) {
+        // A record that cannot be written is lost; logging never stops the program.
+    }
+}
+
+void RotatingLog::rotate() {
+    stream_.close();
+    std::error_code ignored;
+    auto numbered = [this](int n) {
+        auto name = path_;
+        name += "." + std::to_string(n);
+        return name;
+    };
+    std::filesystem::remove(numbered(BACKUP_COUNT), ignored);
+    for (int n = BACKUP_COUNT - 1; n >= 1; --n) {
+        std::filesystem::rename(numbered(n), numbered(n + 1), ignored);
+    }
+    std::filesystem::rename(path_, numbered(1), ignored);
+    stream_.clear();
+    stream_.open(path_, std::ios::binary | std::ios::app);
+}
+
+void setup(const std::filesystem::path& path) { program_log() = std::make_unique<RotatingLog>(path); }
+
+void info(std::string_view message) { write(Level::Info, message, {}); }
+void warning(std::string_view message) { write(Level::Warning, message, {}); }
+void error(std::string_view message, std::string_view trace) { write(Level::Error, message, trace); }
+
+} // namespace logfile

@@ -1,0 +1,52 @@
+// The user's settings: one in-memory copy of settings.json, loaded at first use and written
+// back whole on every change. Members the program does not know are kept as they are.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace settings {
+
+using Value = nlohmann::ordered_json;
+
+inline constexpr std::string_view PATHS = "paths";
+inline constexpr std::string_view AUTO_BACKUP = "auto_backup";
+inline constexpr std::string_view LEGACY_ASKED = "legacy_asked";
+
+class Store {
+public:
+    explicit Store(std::filesystem::path file);
+
+    // The stored value, or nothing when the key is absent.
+    std::optional<Value> get(std::string_view key);
+    // Puts the value into the copy, then rewrites the whole file. A write failure throws,
+    // with the copy already holding the new value.
+    void set(std::string_view key, Value value);
+
+    // A boolean setting; absent or of another type gives the default.
+    bool get_bool(std::string_view key, bool fallback);
+    // The program paths by connection-type key; anything but an object of texts counts as empty.
+    std::map<std::string, std::string> get_paths();
+
+private:
+    void load();
+
+    std::filesystem::path file_;
+    bool loaded_ = false;
+    Value copy_ = Value::object();
+};
+
+// The file's text exactly as written: two-space indent, CR LF lines, no final line break.
+std::string serialize(const Value& copy);
+
+// The store of this run, over settings_path() of the data folder.
+Store& store();
+
+std::optional<Value> get(std::string_view key);
+void set(std::string_view key, Value value);
+
+} // namespace settings

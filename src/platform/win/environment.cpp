@@ -1,0 +1,63 @@
+#include "platform/platform.h"
+
+#include <shlobj.h>
+#include <windows.h>
+
+#include <vector>
+
+#include "win/wide.h"
+
+namespace platform {
+
+std::optional<std::string> env(std::string_view name) {
+    const std::wstring wide_name = win::widen(name);
+    DWORD size = GetEnvironmentVariableW(wide_name.c_str(), nullptr, 0);
+    if (size == 0) {
+        if (GetLastError() == ERROR_ENVVAR_NOT_FOUND) {
+            return std::nullopt;
+        }
+        return std::string();
+    }
+    std::wstring value(size, L'\0');
+    size = GetEnvironmentVariableW(wide_name.c_str(), value.data(), size);
+    value.resize(size);
+    return win::narrow(value);
+}
+
+std::filesystem::path home_dir() {
+    PWSTR folder = nullptr;
+    std::filesystem::path result;
+    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_Profile, 0, nullptr, &folder))) {
+        result = std::filesystem::path(folder);
+    } else if (auto profile = env("USERPROFILE"); profile && !profile->empty()) {
+        result = path_from_utf8(*profile);
+    }
+    CoTaskMemFree(folder);
+    return result;
+}
+
+std::filesystem::path executable_dir() {
+    std::vector<wchar_t> buffer(MAX_PATH);
+    for (;;) {
+        const DWORD length =
+            GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+        if (length < buffer.size()) {
+            return std::filesystem::path(std::wstring(buffer.data(), length)).parent_path();
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+std::filesystem::path default_data_home() { return home_dir(); }
+
+void set_app_user_model_id(std::string_view id) {
+    SetCurrentProcessExplicitAppUserModelID(win::widen(id).c_str());
+}
+
+std::filesystem::path path_from_utf8(std::string_view utf8) {
+    return std::filesystem::path(win::widen(utf8));
+}
+
+std::string path_to_utf8(const std::filesystem::path& path) { return win::narrow(path.wstring()); }
+
+} // namespace platform
