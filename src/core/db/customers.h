@@ -1,0 +1,50 @@
+// Customers and their connections.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/db/database.h"
+
+namespace db {
+
+// The fields a save writes; a field not given is written as empty text (favorite as 0).
+// A name or address of nothing is written as NULL, which the schema refuses.
+struct CustomerData {
+    std::optional<std::string> name = std::string();
+    std::string company;
+    std::string phone;
+    std::string email;
+    std::string tags;
+    std::string notes;
+    int favorite = 0;
+};
+
+struct ConnectionData {
+    std::string type;
+    std::optional<std::string> address = std::string();
+    std::string label;
+    std::string username;
+    std::string password_enc;
+};
+
+// Customers that pass the search text, the tag and the favourites filter, favourites first,
+// then by name (NOCASE); each with conn_summary and last_session.
+std::vector<Customer> list_customers(const std::string& search = {}, const std::string& tag = {},
+                                     bool favorites_only = false);
+std::optional<Customer> get_customer(Id cid);
+// Updates the customer when cid is given (not 0), else inserts; returns the id.
+Id save_customer(const CustomerData& data, std::optional<Id> cid = std::nullopt);
+void set_favorite(Id cid, bool fav);
+void delete_customer(Id cid);
+std::vector<std::string> all_tags();
+int count_customers();
+
+std::vector<Connection> list_connections(Id cid);
+std::optional<Connection> get_connection(Id conn_id);
+// Updates the connection when conn_id is given (not 0), else inserts one for cid.
+Id save_connection(Id cid, const ConnectionData& data, std::optional<Id> conn_id = std::nullopt);
+void delete_connection(Id conn_id);
+
+} // namespace db
