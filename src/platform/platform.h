@@ -4,10 +4,24 @@
 
 #include <filesystem>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
 namespace platform {
+
+// A failure reported by the operating system: the Windows error code (POSIX errno mapped to
+// the nearest Windows code) and the system's message, as "[WinError N] message".
+class OsError : public std::runtime_error {
+public:
+    OsError(unsigned long code, const std::string& text) : std::runtime_error(text), code_(code) {}
+    unsigned long code() const { return code_; }
+    // Whether the error means that a file or path was not found.
+    bool is_file_not_found() const;
+
+private:
+    unsigned long code_;
+};
 
 // The value of an environment variable, or nothing when it is not set.
 std::optional<std::string> env(std::string_view name);

@@ -1,0 +1,32 @@
+// Finding the installed remote-support programs and starting the right one for a connection.
+#pragma once
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+namespace connectors {
+
+// A failure whose message is shown to the user unchanged.
+class ConnectError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The program to start for a kind: the custom path when it exists, else a known location.
+std::optional<std::string> find_exe(const std::string& kind);
+
+// The remote-support ID without blanks.
+std::string _clean_id(const std::string& address);
+
+// Host and port of "host[:port]"; the default port when none is given.
+std::pair<std::string, std::optional<long long>>
+_split_host(const std::string& address, std::optional<long long> default_port = std::nullopt);
+
+// Starts the program of the kind for the address; returns once it was started. Throws
+// ConnectError for an unknown kind or a missing program, platform::OsError otherwise.
+void connect(const std::string& kind, const std::string& address,
+             const std::string& username = {}, const std::string& password = {});
+
+} // namespace connectors

@@ -1,0 +1,13 @@
+// Connection passwords, protected for the user's account and stored as Base64 text.
+#pragma once
+
+#include <string>
+
+namespace vault {
+
+// The protected text of a password; the empty text for an empty password.
+std::string encrypt(const std::string& plain);
+// The password of a protected text; throws platform::OsError when it cannot be opened.
+std::string decrypt(const std::string& token);
+
+} // namespace vault
