@@ -1,11 +1,4 @@
 // Start-up: log, process identity, Qt application with icon and style sheet, database, window.
-#include <QApplication>
-#include <QFile>
-#include <QIcon>
-#include <QMessageBox>
-#include <exception>
-#include <optional>
-
 #include "app/main_window.h"
 #include "app/qt_text.h"
 #include "core/constants.h"
@@ -14,8 +7,17 @@
 #include "core/paths.h"
 #include "platform/platform.h"
 
+#include <QApplication>
+#include <QFile>
+#include <QIcon>
+#include <QMessageBox>
+#include <exception>
+#include <optional>
+
 namespace {
-void _setup_logging() { logfile::setup(paths::log_path()); }
+void _setup_logging() {
+    logfile::setup(paths::log_path());
+}
 
 void load_style(QApplication& app) {
     QFile file(path_to_qstring(paths::resource_path("style.qss")));

@@ -1,5 +1,13 @@
 #include "app/main_window.h"
 
+#include "app/customers_page.h"
+#include "app/html.h"
+#include "app/qt_text.h"
+#include "app/reports_page.h"
+#include "app/settings_page.h"
+#include "core/constants.h"
+#include "core/paths.h"
+
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QFrame>
@@ -10,13 +18,6 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 
-#include "app/customers_page.h"
-#include "app/qt_text.h"
-#include "app/reports_page.h"
-#include "app/settings_page.h"
-#include "core/constants.h"
-#include "core/paths.h"
-
 namespace {
 constexpr int TOAST_MS = 4000;
 constexpr int SIDEBAR_WIDTH = 210;
@@ -25,7 +26,7 @@ QString brand_html() {
     const QString icon = path_to_qstring(paths::resource_path("app_icon.png"));
     return QStringLiteral("<img src='%1' width='28' height='28' style='vertical-align:middle'>"
                           "&nbsp; Wartorium")
-        .arg(QString(icon).replace('\\', '/').toHtmlEscaped());
+        .arg(html_escape(QString(icon).replace('\\', '/')));
 }
 } // namespace
 
@@ -68,16 +69,20 @@ MainWindow::MainWindow() {
     connect(nav, &QButtonGroup::idClicked, this, &MainWindow::_nav);
 
     side->addStretch();
-    auto* version = new QLabel(QStringLiteral("Version %1 · %2")
-                                   .arg(to_qstring(constants::APP_VERSION),
-                                        to_qstring(constants::PUBLISHER_WEB)));
+    auto* version = new QLabel(
+        QStringLiteral("Version %1 · %2")
+            .arg(to_qstring(constants::APP_VERSION), to_qstring(constants::PUBLISHER_WEB)));
     version->setObjectName("version");
     version->setTextFormat(Qt::PlainText);
     side->addWidget(version);
 
+    timer_bar = build_timer_bar();
+    connect(customers, &CustomersPage::session_started, this, &MainWindow::start_session);
+
     auto* content = new QWidget;
     auto* content_layout = new QVBoxLayout(content);
     content_layout->setContentsMargins(16, 14, 16, 10);
+    content_layout->addWidget(timer_bar);
     content_layout->addWidget(stack, 1);
 
     auto* central = new QWidget;
@@ -94,8 +99,15 @@ MainWindow::MainWindow() {
     customers->refresh();
 }
 
-void MainWindow::toast(const QString& msg) { statusBar()->showMessage(msg, TOAST_MS); }
+void MainWindow::toast(const QString& msg) {
+    statusBar()->showMessage(msg, TOAST_MS);
+}
 
-void MainWindow::closeEvent(QCloseEvent* event) { QMainWindow::closeEvent(event); }
+void MainWindow::closeEvent(QCloseEvent* event) {
+    stop_session();
+    QMainWindow::closeEvent(event);
+}
 
-void MainWindow::_nav(int idx) { stack->setCurrentIndex(idx); }
+void MainWindow::_nav(int idx) {
+    stack->setCurrentIndex(idx);
+}

@@ -1,9 +1,15 @@
 // The program's one top-level window: sidebar with navigation, page stack and status bar.
 #pragma once
 
+#include <QDateTime>
 #include <QMainWindow>
+#include <optional>
 
 class QButtonGroup;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QTimer;
 class QStackedWidget;
 class CustomersPage;
 class ReportsPage;
@@ -24,9 +30,26 @@ public:
     ReportsPage* reports = nullptr;
     SettingsPage* settings_page = nullptr;
 
+    // The session timer bar above the pages.
+    QFrame* timer_bar = nullptr;
+    QLabel* timer_lbl = nullptr;
+    QLineEdit* timer_note = nullptr;
+    QTimer* tick = nullptr;
+    std::optional<qint64> session_id;
+    std::optional<QDateTime> session_start;
+
+    // Shows session sid of the named customer, ending a running one first.
+    void start_session(qint64 sid, const QString& name);
+    // Stores the end and the note of the running session, if any, and hides the bar.
+    void stop_session();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
     void _nav(int idx);
+    QFrame* build_timer_bar();
+    void _tick();
+
+    QString _session_name;
 };

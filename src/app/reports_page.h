@@ -1,4 +1,5 @@
-// The reports page: sessions by date range, totals and the CSV and PDF reports. A placeholder until the page is built.
+// The reports page: sessions by date range, totals and the CSV and PDF reports. A placeholder until
+// the page is built.
 #pragma once
 
 #include <QWidget>

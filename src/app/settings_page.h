@@ -1,4 +1,5 @@
-// The settings page: program paths, CSV, takeover and backups. A placeholder until the page is built.
+// The settings page: program paths, CSV, takeover and backups. A placeholder until the page is
+// built.
 #pragma once
 
 #include <QWidget>

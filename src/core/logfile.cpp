@@ -1,12 +1,12 @@
 #include "core/logfile.h"
 
+#include "platform/platform.h"
+
 #include <chrono>
 #include <ctime>
 #include <memory>
 #include <stdexcept>
 #include <string>
-
-#include "platform/platform.h"
 
 namespace logfile {
 
@@ -77,7 +77,8 @@ RotatingLog::RotatingLog(std::filesystem::path path, std::uintmax_t max_bytes)
     : path_(std::move(path)), max_bytes_(max_bytes) {
     stream_.open(path_, std::ios::binary | std::ios::app);
     if (!stream_) {
-        throw std::runtime_error("Logdatei kann nicht geöffnet werden: " + platform::path_to_utf8(path_));
+        throw std::runtime_error("Logdatei kann nicht geöffnet werden: " +
+                                 platform::path_to_utf8(path_));
     }
 }
 
@@ -113,10 +114,18 @@ void RotatingLog::rotate() {
     stream_.open(path_, std::ios::binary | std::ios::app);
 }
 
-void setup(const std::filesystem::path& path) { program_log() = std::make_unique<RotatingLog>(path); }
+void setup(const std::filesystem::path& path) {
+    program_log() = std::make_unique<RotatingLog>(path);
+}
 
-void info(std::string_view message) { write(Level::Info, message, {}); }
-void warning(std::string_view message) { write(Level::Warning, message, {}); }
-void error(std::string_view message, std::string_view trace) { write(Level::Error, message, trace); }
+void info(std::string_view message) {
+    write(Level::Info, message, {});
+}
+void warning(std::string_view message) {
+    write(Level::Warning, message, {});
+}
+void error(std::string_view message, std::string_view trace) {
+    write(Level::Error, message, trace);
+}
 
 } // namespace logfile

@@ -21,7 +21,9 @@ std::filesystem::path ensured(std::filesystem::path folder) {
 }
 } // namespace
 
-std::filesystem::path resource_dir() { return platform::executable_dir(); }
+std::filesystem::path resource_dir() {
+    return platform::executable_dir();
+}
 
 std::filesystem::path resource_path(std::string_view relative) {
     return resource_dir() / platform::path_from_utf8(relative);
@@ -32,9 +34,17 @@ std::filesystem::path user_data_dir() {
                    platform::path_from_utf8(constants::APP_NAME));
 }
 
-std::filesystem::path db_path() { return user_data_dir() / "wartorium.db"; }
-std::filesystem::path settings_path() { return user_data_dir() / "settings.json"; }
-std::filesystem::path backup_dir() { return ensured(user_data_dir() / "Backups"); }
-std::filesystem::path log_path() { return user_data_dir() / "app.log"; }
+std::filesystem::path db_path() {
+    return user_data_dir() / "wartorium.db";
+}
+std::filesystem::path settings_path() {
+    return user_data_dir() / "settings.json";
+}
+std::filesystem::path backup_dir() {
+    return ensured(user_data_dir() / "Backups");
+}
+std::filesystem::path log_path() {
+    return user_data_dir() / "app.log";
+}
 
 } // namespace paths

@@ -1,11 +1,11 @@
 #include "core/settings.h"
 
+#include "core/paths.h"
+#include "platform/platform.h"
+
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
-
-#include "core/paths.h"
-#include "platform/platform.h"
 
 namespace settings {
 
@@ -72,8 +72,8 @@ std::map<std::string, std::string> Store::get_paths() {
 std::string serialize(const Value& copy) {
     // The library indents with LF; line breaks inside strings are escaped, so every raw LF
     // is a line end.
-    const std::string text = copy.dump(2, ' ', /*ensure_ascii=*/false,
-                                       Value::error_handler_t::replace);
+    const std::string text =
+        copy.dump(2, ' ', /*ensure_ascii=*/false, Value::error_handler_t::replace);
     std::string result;
     result.reserve(text.size() + text.size() / 16);
     for (char c : text) {
@@ -90,7 +90,11 @@ Store& store() {
     return instance;
 }
 
-std::optional<Value> get(std::string_view key) { return store().get(key); }
-void set(std::string_view key, Value value) { store().set(key, std::move(value)); }
+std::optional<Value> get(std::string_view key) {
+    return store().get(key);
+}
+void set(std::string_view key, Value value) {
+    store().set(key, std::move(value));
+}
 
 } // namespace settings

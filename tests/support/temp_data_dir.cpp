@@ -1,12 +1,12 @@
 #include "support/temp_data_dir.h"
 
+#include "platform/platform.h"
+
 #include <cstdlib>
 #include <fstream>
 #include <random>
 #include <sstream>
 #include <stdexcept>
-
-#include "platform/platform.h"
 
 namespace testing_support {
 
@@ -25,8 +25,7 @@ void set_env(const char* name, const std::optional<std::string>& value) {
 } // namespace
 
 TempDataDir::TempDataDir()
-    : saved_appdata_(platform::env("APPDATA")),
-      saved_localappdata_(platform::env("LOCALAPPDATA")) {
+    : saved_appdata_(platform::env("APPDATA")), saved_localappdata_(platform::env("LOCALAPPDATA")) {
     std::random_device random;
     root_ = std::filesystem::temp_directory_path() /
             ("wartorium-test-" + std::to_string(random()) + std::to_string(random()));
@@ -42,7 +41,9 @@ TempDataDir::~TempDataDir() {
     std::filesystem::remove_all(root_, ignored);
 }
 
-std::filesystem::path TempDataDir::data_dir() const { return root_ / "Korvanel" / "Wartorium"; }
+std::filesystem::path TempDataDir::data_dir() const {
+    return root_ / "Korvanel" / "Wartorium";
+}
 
 void write_file(const std::filesystem::path& file, const std::string& bytes) {
     std::ofstream out(file, std::ios::binary | std::ios::trunc);

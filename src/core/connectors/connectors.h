@@ -26,7 +26,7 @@ _split_host(const std::string& address, std::optional<long long> default_port = 
 
 // Starts the program of the kind for the address; returns once it was started. Throws
 // ConnectError for an unknown kind or a missing program, platform::OsError otherwise.
-void connect(const std::string& kind, const std::string& address,
-             const std::string& username = {}, const std::string& password = {});
+void connect(const std::string& kind, const std::string& address, const std::string& username = {},
+             const std::string& password = {});
 
 } // namespace connectors

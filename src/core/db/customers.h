@@ -1,11 +1,11 @@
 // Customers and their connections.
 #pragma once
 
+#include "core/db/database.h"
+
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "core/db/database.h"
 
 namespace db {
 

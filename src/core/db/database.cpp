@@ -1,10 +1,10 @@
 #include "core/db/database.h"
 
-#include <chrono>
-#include <ctime>
-
 #include "core/paths.h"
 #include "platform/platform.h"
+
+#include <chrono>
+#include <ctime>
 
 namespace db {
 

@@ -1,11 +1,11 @@
 // The session log behind the timer bar and the reports.
 #pragma once
 
+#include "core/db/database.h"
+
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "core/db/database.h"
 
 namespace db {
 

@@ -1,11 +1,9 @@
 #include "platform/platform.h"
+#include "win/wide.h"
 
 #include <shlobj.h>
-#include <windows.h>
-
 #include <vector>
-
-#include "win/wide.h"
+#include <windows.h>
 
 namespace platform {
 
@@ -48,7 +46,9 @@ std::filesystem::path executable_dir() {
     }
 }
 
-std::filesystem::path default_data_home() { return home_dir(); }
+std::filesystem::path default_data_home() {
+    return home_dir();
+}
 
 void set_app_user_model_id(std::string_view id) {
     SetCurrentProcessExplicitAppUserModelID(win::widen(id).c_str());
@@ -58,6 +58,8 @@ std::filesystem::path path_from_utf8(std::string_view utf8) {
     return std::filesystem::path(win::widen(utf8));
 }
 
-std::string path_to_utf8(const std::filesystem::path& path) { return win::narrow(path.wstring()); }
+std::string path_to_utf8(const std::filesystem::path& path) {
+    return win::narrow(path.wstring());
+}
 
 } // namespace platform

@@ -1,0 +1,36 @@
+// The one place where the program asks the user something or tells of a failure in a box,
+// and where it picks files. Tests install a responder instead of showing modal boxes.
+#pragma once
+
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+namespace prompts {
+
+enum class Kind { Question, Information, Warning, Critical, OpenFile, SaveFile };
+
+struct Request {
+    Kind kind;
+    QString title;
+    QString text;   // the message, or the file dialog's start folder or file
+    QString filter; // file dialogs only
+};
+
+// Answers a request in place of the user: "yes"/"no" for questions, a path or "" for file
+// dialogs, anything for the message boxes.
+using Responder = std::function<QString(const Request&)>;
+void set_responder(Responder responder);
+
+bool ask_yes_no(QWidget* parent, const QString& title, const QString& text);
+void information(QWidget* parent, const QString& title, const QString& text);
+void warning(QWidget* parent, const QString& title, const QString& text);
+void critical(QWidget* parent, const QString& title, const QString& text);
+// The chosen file, or the empty text when the user cancelled.
+QString open_file(QWidget* parent, const QString& title, const QString& start,
+                  const QString& filter);
+QString save_file(QWidget* parent, const QString& title, const QString& start,
+                  const QString& filter);
+
+} // namespace prompts
