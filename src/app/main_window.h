@@ -50,6 +50,10 @@ private:
     void _nav(int idx);
     QFrame* build_timer_bar();
     void _tick();
+    // The daily backup at start-up, when switched on; a failure is logged.
+    void run_startup_backup();
+    // The one-time offer to take over the predecessor's database.
+    void _first_start();
 
     QString _session_name;
 };
