@@ -1,0 +1,268 @@
+#include "core/db/customers.h"
+
+#include "core/db/customer_list_query.h"
+#include "core/text_case.h"
+
+#include <algorithm>
+#include <iterator>
+#include <set>
+#include <string_view>
+
+namespace db {
+
+namespace {
+
+std::string without_spaces(std::string_view text) {
+    std::string result;
+    result.reserve(text.size());
+    std::copy_if(text.begin(), text.end(), std::back_inserter(result),
+                 [](char c) { return c != ' '; });
+    return result;
+}
+
+Customer read_customer(const SQLite::Statement& row) {
+    Customer customer;
+    customer.id = row.getColumn("id").getInt64();
+    customer.name = text(row, "name");
+    customer.company = text(row, "company");
+    customer.phone = text(row, "phone");
+    customer.email = text(row, "email");
+    customer.tags = optional_text(row, "tags");
+    customer.notes = text(row, "notes");
+    customer.favorite = row.getColumn("favorite").getInt();
+    customer.created = text(row, "created");
+    customer.updated = text(row, "updated");
+    return customer;
+}
+
+Connection read_connection(const SQLite::Statement& row) {
+    Connection connection;
+    connection.id = row.getColumn("id").getInt64();
+    connection.customer_id = row.getColumn("customer_id").getInt64();
+    connection.type = text(row, "type");
+    connection.address = text(row, "address");
+    connection.label = text(row, "label");
+    connection.username = text(row, "username");
+    connection.password_enc = text(row, "password_enc");
+    return connection;
+}
+
+void bind_optional(SQLite::Statement& statement, int index,
+                   const std::optional<std::string>& value) {
+    if (value) {
+        statement.bind(index, *value);
+    } else {
+        statement.bind(index);
+    }
+}
+
+// Binds the seven customer fields to the parameters 1 to 7.
+void bind_customer(SQLite::Statement& statement, const CustomerData& data) {
+    bind_optional(statement, 1, data.name);
+    statement.bind(2, data.company);
+    statement.bind(3, data.phone);
+    statement.bind(4, data.email);
+    statement.bind(5, data.tags);
+    statement.bind(6, data.notes);
+    statement.bind(7, data.favorite);
+}
+
+// Binds the five connection fields to the parameters 1 to 5.
+void bind_connection(SQLite::Statement& statement, const ConnectionData& data) {
+    statement.bind(1, data.type);
+    bind_optional(statement, 2, data.address);
+    statement.bind(3, data.label);
+    statement.bind(4, data.username);
+    statement.bind(5, data.password_enc);
+}
+
+bool is_given(std::optional<Id> id) {
+    return id.has_value() && *id != 0;
+}
+
+std::string_view trimmed(std::string_view piece) {
+    constexpr std::string_view WHITE_SPACE = " \t\r\n\f\v";
+    const size_t first = piece.find_first_not_of(WHITE_SPACE);
+    if (first == std::string_view::npos) {
+        return {};
+    }
+    const size_t last = piece.find_last_not_of(WHITE_SPACE);
+    return piece.substr(first, last - first + 1);
+}
+
+// Adds the comma-separated entries of one tags text, trimmed, leaving out empty ones.
+void add_tags(std::string_view stored, std::set<std::string>& tags) {
+    while (true) {
+        const size_t comma = stored.find(',');
+        const std::string_view piece = trimmed(stored.substr(0, comma));
+        if (!piece.empty()) {
+            tags.emplace(piece);
+        }
+        if (comma == std::string_view::npos) {
+            return;
+        }
+        stored.remove_prefix(comma + 1);
+    }
+}
+
+} // namespace
+
+std::vector<Customer> list_customers(const std::string& search, const std::string& tag,
+                                     bool favorites_only) {
+    return connect([&](SQLite::Database& database) {
+        SQLite::Statement query(database, LIST_CUSTOMERS_SQL);
+        query.bind(":search", search);
+        query.bind(":pattern", "%" + search + "%");
+        query.bind(":compact", "%" + without_spaces(search) + "%");
+        query.bind(":tag", tag);
+        query.bind(":tag_pattern", "%," + without_spaces(tag) + ",%");
+        query.bind(":favorites_only", favorites_only ? 1 : 0);
+        std::vector<Customer> customers;
+        while (query.executeStep()) {
+            Customer customer = read_customer(query);
+            customer.conn_summary = optional_text(query, "conn_summary");
+            customer.last_session = optional_text(query, "last_session");
+            customers.push_back(std::move(customer));
+        }
+        return customers;
+    });
+}
+
+std::optional<Customer> get_customer(Id cid) {
+    return connect([&](SQLite::Database& database) -> std::optional<Customer> {
+        SQLite::Statement query(database, "SELECT * FROM customers WHERE id = ?");
+        query.bind(1, cid);
+        if (!query.executeStep()) {
+            return std::nullopt;
+        }
+        return read_customer(query);
+    });
+}
+
+Id save_customer(const CustomerData& data, std::optional<Id> cid) {
+    return connect([&](SQLite::Database& database) -> Id {
+        if (is_given(cid)) {
+            SQLite::Statement update(database,
+                                     "UPDATE customers SET name = ?1, company = ?2, phone = ?3, "
+                                     "email = ?4, tags = ?5, notes = ?6, favorite = ?7, "
+                                     "updated = ?8 WHERE id = ?9");
+            bind_customer(update, data);
+            update.bind(8, _now());
+            update.bind(9, *cid);
+            update.exec();
+            return *cid;
+        }
+        SQLite::Statement insert(database,
+                                 "INSERT INTO customers (name, company, phone, email, tags, "
+                                 "notes, favorite, created, updated) "
+                                 "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)");
+        bind_customer(insert, data);
+        insert.bind(8, _now());
+        insert.bind(9, _now());
+        insert.exec();
+        return database.getLastInsertRowid();
+    });
+}
+
+void set_favorite(Id cid, bool fav) {
+    connect([&](SQLite::Database& database) {
+        SQLite::Statement update(database, "UPDATE customers SET favorite = ? WHERE id = ?");
+        update.bind(1, fav ? 1 : 0);
+        update.bind(2, cid);
+        update.exec();
+    });
+}
+
+void delete_customer(Id cid) {
+    connect([&](SQLite::Database& database) {
+        SQLite::Statement remove(database, "DELETE FROM customers WHERE id = ?");
+        remove.bind(1, cid);
+        remove.exec();
+    });
+}
+
+std::vector<std::string> all_tags() {
+    const std::set<std::string> distinct = connect([](SQLite::Database& database) {
+        SQLite::Statement query(database,
+                                "SELECT tags FROM customers WHERE tags IS NOT NULL AND tags != ''");
+        std::set<std::string> tags;
+        while (query.executeStep()) {
+            add_tags(query.getColumn(0).getString(), tags);
+        }
+        return tags;
+    });
+    // Sorted by the lower-cased text; tags equal in it keep the byte order of the set.
+    std::vector<std::pair<std::string, std::string>> keyed;
+    keyed.reserve(distinct.size());
+    for (const std::string& tag : distinct) {
+        keyed.emplace_back(text_case::to_lower(tag), tag);
+    }
+    std::sort(keyed.begin(), keyed.end());
+    std::vector<std::string> tags;
+    tags.reserve(keyed.size());
+    for (auto& [key, tag] : keyed) {
+        tags.push_back(std::move(tag));
+    }
+    return tags;
+}
+
+int count_customers() {
+    return connect([](SQLite::Database& database) {
+        return database.execAndGet("SELECT COUNT(*) FROM customers").getInt();
+    });
+}
+
+std::vector<Connection> list_connections(Id cid) {
+    return connect([&](SQLite::Database& database) {
+        SQLite::Statement query(database,
+                                "SELECT * FROM connections WHERE customer_id = ? ORDER BY id");
+        query.bind(1, cid);
+        std::vector<Connection> connections;
+        while (query.executeStep()) {
+            connections.push_back(read_connection(query));
+        }
+        return connections;
+    });
+}
+
+std::optional<Connection> get_connection(Id conn_id) {
+    return connect([&](SQLite::Database& database) -> std::optional<Connection> {
+        SQLite::Statement query(database, "SELECT * FROM connections WHERE id = ?");
+        query.bind(1, conn_id);
+        if (!query.executeStep()) {
+            return std::nullopt;
+        }
+        return read_connection(query);
+    });
+}
+
+Id save_connection(Id cid, const ConnectionData& data, std::optional<Id> conn_id) {
+    return connect([&](SQLite::Database& database) -> Id {
+        if (is_given(conn_id)) {
+            SQLite::Statement update(database,
+                                     "UPDATE connections SET type = ?1, address = ?2, label = ?3, "
+                                     "username = ?4, password_enc = ?5 WHERE id = ?6");
+            bind_connection(update, data);
+            update.bind(6, *conn_id);
+            update.exec();
+            return *conn_id;
+        }
+        SQLite::Statement insert(database,
+                                 "INSERT INTO connections (type, address, label, username, "
+                                 "password_enc, customer_id) VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
+        bind_connection(insert, data);
+        insert.bind(6, cid);
+        insert.exec();
+        return database.getLastInsertRowid();
+    });
+}
+
+void delete_connection(Id conn_id) {
+    connect([&](SQLite::Database& database) {
+        SQLite::Statement remove(database, "DELETE FROM connections WHERE id = ?");
+        remove.bind(1, conn_id);
+        remove.exec();
+    });
+}
+
+} // namespace db

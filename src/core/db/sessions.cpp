@@ -1,0 +1,94 @@
+#include "core/db/sessions.h"
+
+namespace db {
+
+namespace {
+
+constexpr const char* LIST_SESSIONS = R"(
+SELECT s.*, cu.name AS customer, cu.company AS company,
+    CAST(ROUND((julianday(COALESCE(s.ended, s.started)) - julianday(s.started)) * 1440)
+         AS INTEGER) AS minutes
+FROM sessions AS s
+JOIN customers AS cu ON cu.id = s.customer_id
+WHERE date(s.started) BETWEEN :date_from AND :date_to
+  AND (:cid = 0 OR s.customer_id = :cid)
+ORDER BY s.started DESC
+)";
+
+Session read_session(const SQLite::Statement& row) {
+    Session session;
+    session.id = row.getColumn("id").getInt64();
+    session.customer_id = row.getColumn("customer_id").getInt64();
+    session.connection_id = optional_id(row, "connection_id");
+    session.conn_type = text(row, "conn_type");
+    session.started = text(row, "started");
+    session.ended = optional_text(row, "ended");
+    session.note = text(row, "note");
+    session.customer = text(row, "customer");
+    session.company = text(row, "company");
+    session.minutes = row.getColumn("minutes").getInt();
+    return session;
+}
+
+} // namespace
+
+Id start_session(Id cid, std::optional<Id> conn_id, const std::string& conn_type) {
+    return connect([&](SQLite::Database& database) {
+        SQLite::Statement insert(database, "INSERT INTO sessions (customer_id, connection_id, "
+                                           "conn_type, started) VALUES (?, ?, ?, ?)");
+        insert.bind(1, cid);
+        if (conn_id) {
+            insert.bind(2, *conn_id);
+        } else {
+            insert.bind(2);
+        }
+        insert.bind(3, conn_type);
+        insert.bind(4, _now());
+        insert.exec();
+        return database.getLastInsertRowid();
+    });
+}
+
+void end_session(Id sid, const std::string& note) {
+    connect([&](SQLite::Database& database) {
+        SQLite::Statement update(database, "UPDATE sessions SET ended = ?, note = ? WHERE id = ?");
+        update.bind(1, _now());
+        update.bind(2, note);
+        update.bind(3, sid);
+        update.exec();
+    });
+}
+
+std::vector<Session> list_sessions(const std::string& date_from, const std::string& date_to,
+                                   std::optional<Id> cid) {
+    return connect([&](SQLite::Database& database) {
+        SQLite::Statement query(database, LIST_SESSIONS);
+        query.bind(":date_from", date_from);
+        query.bind(":date_to", date_to);
+        query.bind(":cid", cid.value_or(0));
+        std::vector<Session> sessions;
+        while (query.executeStep()) {
+            sessions.push_back(read_session(query));
+        }
+        return sessions;
+    });
+}
+
+void update_session_note(Id sid, const std::string& note) {
+    connect([&](SQLite::Database& database) {
+        SQLite::Statement update(database, "UPDATE sessions SET note = ? WHERE id = ?");
+        update.bind(1, note);
+        update.bind(2, sid);
+        update.exec();
+    });
+}
+
+void delete_session(Id sid) {
+    connect([&](SQLite::Database& database) {
+        SQLite::Statement remove(database, "DELETE FROM sessions WHERE id = ?");
+        remove.bind(1, sid);
+        remove.exec();
+    });
+}
+
+} // namespace db

@@ -1,0 +1,15 @@
+// Validity of UTF-8 text.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+namespace utf8 {
+
+// The length of the valid UTF-8 sequence at text[at], or 0 when none starts there
+// (overlong forms, surrogates and code points above U+10FFFF are invalid).
+std::size_t sequence_length(std::string_view text, std::size_t at);
+
+bool is_valid(std::string_view text);
+
+} // namespace utf8

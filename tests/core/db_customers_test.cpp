@@ -1,0 +1,393 @@
+#include "core/db/customer_list_query.h"
+#include "core/db/customers.h"
+#include "core/db/sessions.h"
+#include "support/db_data.h"
+#include "support/temp_data_dir.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+using db::CustomerData;
+using db::Id;
+using testing_support::connection_to;
+using testing_support::customer_named;
+
+class CustomersTest : public ::testing::Test {
+protected:
+    void SetUp() override { db::init(); }
+
+    static Id add(const std::string& name, const std::string& tags = {}, int favorite = 0) {
+        return db::save_customer(customer_named(name, tags, favorite));
+    }
+
+    static Id add_connection(Id cid, const std::string& type, const std::string& address,
+                             const std::string& label = {}) {
+        return db::save_connection(cid, connection_to(type, address, label));
+    }
+
+    // Runs statements that the operations cannot express (NULL tags, fixed time stamps).
+    static void exec(const std::string& sql) { db::open_connection().exec(sql); }
+
+    static std::vector<std::string> names(const std::vector<db::Customer>& customers) {
+        std::vector<std::string> result;
+        for (const db::Customer& customer : customers) {
+            result.push_back(customer.name);
+        }
+        return result;
+    }
+
+    static std::vector<std::string> listed(const std::string& search, const std::string& tag = {},
+                                           bool favorites_only = false) {
+        return names(db::list_customers(search, tag, favorites_only));
+    }
+
+    testing_support::TempDataDir data_dir;
+};
+
+using Names = std::vector<std::string>;
+
+TEST_F(CustomersTest, EmptyDatabaseHasNoCustomersNoTagsAndCountZero) {
+    EXPECT_TRUE(db::list_customers().empty());
+    EXPECT_TRUE(db::list_customers("_").empty());
+    EXPECT_TRUE(db::all_tags().empty());
+    EXPECT_EQ(db::count_customers(), 0);
+}
+
+TEST_F(CustomersTest, SearchFollowsSqliteLikeAndIgnoresSpacesOnlyInAddresses) {
+    const Id hans = add("Hans Muster");
+    add_connection(hans, "anydesk", "123 456 789", "Empfang PC");
+    const Id praxis = db::save_customer({.name = "Ärztehaus Nord",
+                                         .company = "Praxis Dr. Weber",
+                                         .phone = "0711 555 0",
+                                         .email = "info@aerztehaus.example",
+                                         .tags = "",
+                                         .notes = "Server im Keller\nZugang über Hof",
+                                         .favorite = 0});
+    add_connection(praxis, "teamviewer", "987654321");
+    add_connection(praxis, "vnc", "55\t66");
+    add("Café Sonne", "Gastro, Kasse");
+
+    struct Case {
+        std::string search;
+        Names expected;
+    };
+    const std::vector<Case> cases = {
+        {"muster", {"Hans Muster"}},         // ASCII letters without case
+        {"ärzte", {}},                       // umlauts keep their case
+        {"Ärzte", {"Ärztehaus Nord"}},       //
+        {"CAFÉ", {}},                        //
+        {"123456789", {"Hans Muster"}},      // address spaces ignored
+        {"987 654 321", {"Ärztehaus Nord"}}, // search spaces ignored for addresses
+        {"5566", {}},                        // only the space character goes
+        {"HansMuster", {}},                  // names keep their spaces
+        {"EmpfangPC", {}},                   // labels keep their spaces
+        {"empfang pc", {"Hans Muster"}},     // label
+        {"dr. weber", {"Ärztehaus Nord"}},   // company
+        {"0711 555", {"Ärztehaus Nord"}},    // phone
+        {"@aerztehaus", {"Ärztehaus Nord"}}, // email
+        {"zugang", {"Ärztehaus Nord"}},      // notes, second line
+        {"kasse", {"Café Sonne"}},           // tags
+        {"M_ster", {"Hans Muster"}},         // _ is one character
+        {"Han%789", {}},                     // % does not span two columns
+        {"Han%ter", {"Hans Muster"}},        // % is any text
+        {"_", {"Café Sonne", "Hans Muster", "Ärztehaus Nord"}},
+        {"%", {"Café Sonne", "Hans Muster", "Ärztehaus Nord"}},
+        {"Müller", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("search: " + c.search);
+        EXPECT_EQ(listed(c.search), c.expected);
+    }
+}
+
+TEST_F(CustomersTest, TagFilterMatchesWholeEntriesWithoutSpacesAndAsciiCase) {
+    add("Eins", "Privat, Wartungsvertrag");
+    add("Zwei", "wartungsvertrag");
+    add("Drei", "Wartungsvertrag 2024");
+    add("Vier", "WartungPlus");
+    add("Fünf", "");
+    exec("INSERT INTO customers (name, tags, created, updated) "
+         "VALUES ('Sechs', NULL, '2024-01-01T00:00:00', '2024-01-01T00:00:00')");
+
+    struct Case {
+        std::string tag;
+        Names expected;
+    };
+    const std::vector<Case> cases = {
+        {"Wartungsvertrag", {"Eins", "Zwei"}},
+        {"WARTUNGSVERTRAG", {"Eins", "Zwei"}},
+        {"Wartungsvertrag 2024", {"Drei"}},
+        {"wartungsvertrag2024", {"Drei"}},
+        {"Wartung Plus", {"Vier"}},
+        {"Privat", {"Eins"}},
+        {"Wartung", {}},
+        {"Wartung%", {"Drei", "Eins", "Vier", "Zwei"}},
+        {"Wartung_Plus", {}},
+        // Every text with its two added commas is LIKE "%,%,%"; only NULL tags never pass.
+        {"%", {"Drei", "Eins", "Fünf", "Vier", "Zwei"}},
+        {"", {"Drei", "Eins", "Fünf", "Sechs", "Vier", "Zwei"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("tag: " + c.tag);
+        EXPECT_EQ(listed("", c.tag), c.expected);
+    }
+}
+
+TEST_F(CustomersTest, SearchTagAndFavouritesMustAllPass) {
+    add("Müller A", "VIP", 1);
+    add("Müller B", "VIP", 0);
+    add("Müller C", "Privat", 1);
+    add("Schmidt", "VIP", 1);
+
+    struct Case {
+        std::string search;
+        std::string tag;
+        bool favorites_only;
+        Names expected;
+    };
+    const std::vector<Case> cases = {
+        {"Müller", "VIP", true, {"Müller A"}},
+        {"Müller", "VIP", false, {"Müller A", "Müller B"}},
+        {"Müller", "", true, {"Müller A", "Müller C"}},
+        {"", "VIP", true, {"Müller A", "Schmidt"}},
+        {"", "", true, {"Müller A", "Müller C", "Schmidt"}},
+        {"Schmidt", "Privat", false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("search: " + c.search + ", tag: " + c.tag +
+                     ", favourites only: " + std::to_string(c.favorites_only));
+        EXPECT_EQ(listed(c.search, c.tag, c.favorites_only), c.expected);
+    }
+}
+
+TEST_F(CustomersTest, FavouritesFirstThenNameWithoutAsciiCaseUmlautsLast) {
+    for (const char* name : {"beta", "Öko", "Ähre", "Carl", "zorro", "Alpha"}) {
+        add(name);
+    }
+    add("Zeta", "", 1);
+    add("Ärztin", "", 1);
+    add("anton", "", 1);
+
+    EXPECT_EQ(listed(""),
+              (Names{"anton", "Zeta", "Ärztin", "Alpha", "beta", "Carl", "zorro", "Ähre", "Öko"}));
+}
+
+TEST_F(CustomersTest, ListAddsConnectionSummaryInIdOrderAndLatestSession) {
+    const Id with_all = add("Mit allem");
+    const Id bare = add("Ohne alles");
+    // Inserted out of id order: the summary still follows the ids.
+    exec("INSERT INTO connections (id, customer_id, type, address) VALUES (20, " +
+         std::to_string(with_all) + ", 'rdp', 'srv01:3389')");
+    exec("INSERT INTO connections (id, customer_id, type, address) VALUES (10, " +
+         std::to_string(with_all) + ", 'anydesk', '123 456 789')");
+    for (const char* started :
+         {"2024-03-01T10:00:00", "2024-05-02T08:00:00", "2024-04-30T23:59:59"}) {
+        exec("INSERT INTO sessions (customer_id, started) VALUES (" + std::to_string(with_all) +
+             ", '" + started + "')");
+    }
+
+    const std::vector<db::Customer> customers = db::list_customers();
+    ASSERT_EQ(names(customers), (Names{"Mit allem", "Ohne alles"}));
+    EXPECT_EQ(customers[0].conn_summary, "anydesk:123 456 789|rdp:srv01:3389");
+    EXPECT_EQ(customers[0].last_session, "2024-05-02T08:00:00");
+    EXPECT_EQ(customers[1].id, bare);
+    EXPECT_EQ(customers[1].conn_summary, std::nullopt);
+    EXPECT_EQ(customers[1].last_session, std::nullopt);
+}
+
+TEST_F(CustomersTest, ListLooksUpConnectionsAndSessionsThroughTheCustomerIndexes) {
+    SQLite::Database database = db::open_connection();
+    SQLite::Statement plan(database, std::string("EXPLAIN QUERY PLAN ") + db::LIST_CUSTOMERS_SQL);
+    plan.bind(":search", "x");
+    plan.bind(":tag", "y");
+    std::vector<std::string> steps;
+    while (plan.executeStep()) {
+        steps.push_back(plan.getColumn("detail").getString());
+    }
+    const auto has_step = [&](const std::string& prefix) {
+        return std::any_of(steps.begin(), steps.end(),
+                           [&](const std::string& step) { return step.starts_with(prefix); });
+    };
+    SCOPED_TRACE(::testing::PrintToString(steps));
+    EXPECT_TRUE(has_step("SEARCH s USING COVERING INDEX idx_sess_customer (customer_id=?)"));
+    EXPECT_TRUE(has_step("SEARCH co USING INDEX idx_conn_customer (customer_id=?)"));
+    EXPECT_TRUE(has_step("SEARCH connections USING INDEX idx_conn_customer (customer_id=?)"));
+    EXPECT_FALSE(has_step("SCAN s"));
+    EXPECT_FALSE(has_step("SCAN connections"));
+}
+
+TEST_F(CustomersTest, SaveInsertsUpdatesAllFieldsAndIgnoresMissingIds) {
+    const CustomerData full{.name = "Hans Muster",
+                            .company = "Muster GmbH",
+                            .phone = "0711 1",
+                            .email = "hans@muster.example",
+                            .tags = "Privat, VIP",
+                            .notes = "Zeile 1\nZeile 2",
+                            .favorite = 1};
+    const Id cid = db::save_customer(full, 0);
+    const std::optional<db::Customer> inserted = db::get_customer(cid);
+    ASSERT_TRUE(inserted);
+    EXPECT_EQ(inserted->name, "Hans Muster");
+    EXPECT_EQ(inserted->company, "Muster GmbH");
+    EXPECT_EQ(inserted->phone, "0711 1");
+    EXPECT_EQ(inserted->email, "hans@muster.example");
+    EXPECT_EQ(inserted->tags, "Privat, VIP");
+    EXPECT_EQ(inserted->notes, "Zeile 1\nZeile 2");
+    EXPECT_EQ(inserted->favorite, 1);
+    EXPECT_EQ(inserted->created.size(), 19u);
+    EXPECT_LE(inserted->created, inserted->updated);
+
+    // An update writes all seven fields: the ones not given become empty.
+    EXPECT_EQ(db::save_customer(customer_named("Hans"), cid), cid);
+    const std::optional<db::Customer> updated = db::get_customer(cid);
+    ASSERT_TRUE(updated);
+    EXPECT_EQ(updated->name, "Hans");
+    EXPECT_EQ(updated->company, "");
+    EXPECT_EQ(updated->tags, "");
+    EXPECT_EQ(updated->notes, "");
+    EXPECT_EQ(updated->favorite, 0);
+    EXPECT_EQ(updated->created, inserted->created);
+
+    // A customer without a name is stored with the empty name.
+    const Id nameless = db::save_customer({});
+    EXPECT_EQ(db::get_customer(nameless).value().name, "");
+
+    const Id missing = nameless + 100;
+    EXPECT_EQ(db::save_customer(full, missing), missing);
+    EXPECT_EQ(db::get_customer(missing), std::nullopt);
+    EXPECT_EQ(db::count_customers(), 2);
+}
+
+TEST_F(CustomersTest, UpdatedChangesOnSaveButNotOnFavouriteOrConnectionChanges) {
+    const Id cid = add("Hans Muster");
+    const std::string old_stamp = "2000-01-01T00:00:00";
+    exec("UPDATE customers SET created = '" + old_stamp + "', updated = '" + old_stamp + "'");
+
+    db::set_favorite(cid, true);
+    EXPECT_EQ(db::get_customer(cid).value().favorite, 1);
+    db::set_favorite(cid, false);
+    EXPECT_EQ(db::get_customer(cid).value().favorite, 0);
+    const Id conn = add_connection(cid, "ssh", "host");
+    db::save_connection(cid, connection_to("rdp", "host:3389"), conn);
+    EXPECT_EQ(db::get_customer(cid).value().updated, old_stamp);
+
+    db::save_customer(customer_named("Hans Muster"), cid);
+    const std::optional<db::Customer> saved = db::get_customer(cid);
+    ASSERT_TRUE(saved);
+    EXPECT_GT(saved->updated, old_stamp);
+    EXPECT_EQ(saved->created, old_stamp);
+}
+
+TEST_F(CustomersTest, ConnectionsAreListedPerCustomerAndUpdatedInPlace) {
+    const Id hans = add("Hans");
+    const Id erna = add("Erna");
+    const Id first = add_connection(hans, "anydesk", "123 456 789", "Büro");
+    const Id foreign = add_connection(erna, "web", "https://erna.example");
+    const Id second = add_connection(hans, "ssh", "admin@host:22");
+
+    std::vector<db::Connection> connections = db::list_connections(hans);
+    ASSERT_EQ(connections.size(), 2u);
+    EXPECT_EQ(connections[0].id, first);
+    EXPECT_EQ(connections[0].customer_id, hans);
+    EXPECT_EQ(connections[0].type, "anydesk");
+    EXPECT_EQ(connections[0].address, "123 456 789");
+    EXPECT_EQ(connections[0].label, "Büro");
+    EXPECT_EQ(connections[1].id, second);
+
+    // The update writes all five fields and keeps the owner, whatever customer is passed.
+    const db::ConnectionData changed{.type = "rdp",
+                                     .address = "srv:3389",
+                                     .label = "Server",
+                                     .username = "admin",
+                                     .password_enc = "AQID"};
+    EXPECT_EQ(db::save_connection(erna, changed, first), first);
+    const std::optional<db::Connection> updated = db::get_connection(first);
+    ASSERT_TRUE(updated);
+    EXPECT_EQ(updated->customer_id, hans);
+    EXPECT_EQ(updated->type, "rdp");
+    EXPECT_EQ(updated->address, "srv:3389");
+    EXPECT_EQ(updated->label, "Server");
+    EXPECT_EQ(updated->username, "admin");
+    EXPECT_EQ(updated->password_enc, "AQID");
+    EXPECT_EQ(db::save_connection(hans, connection_to("vnc", "pc"), first), first);
+    EXPECT_EQ(db::get_connection(first).value().password_enc, "");
+
+    const Id missing = second + 100;
+    EXPECT_EQ(db::save_connection(hans, changed, missing), missing);
+    EXPECT_EQ(db::get_connection(missing), std::nullopt);
+    EXPECT_EQ(db::list_connections(hans).size(), 2u);
+    EXPECT_EQ(db::list_connections(erna).size(), 1u);
+    EXPECT_EQ(db::list_connections(erna)[0].id, foreign);
+}
+
+TEST_F(CustomersTest, DeletingCascadesToConnectionsAndSessionsOrSetsTheirConnectionNull) {
+    const Id hans = add("Hans");
+    const Id erna = add("Erna");
+    const Id hans_conn = add_connection(hans, "anydesk", "1");
+    const Id erna_conn = add_connection(erna, "rustdesk", "2");
+    const Id erna_kept = add_connection(erna, "web", "3");
+    db::start_session(hans, hans_conn, "anydesk");
+    const Id erna_session = db::start_session(erna, erna_conn, "rustdesk");
+
+    db::delete_connection(erna_conn);
+    EXPECT_EQ(db::get_connection(erna_conn), std::nullopt);
+    std::vector<db::Session> sessions = db::list_sessions("2000-01-01", "9999-12-31", erna);
+    ASSERT_EQ(sessions.size(), 1u);
+    EXPECT_EQ(sessions[0].id, erna_session);
+    EXPECT_EQ(sessions[0].connection_id, std::nullopt);
+    EXPECT_EQ(sessions[0].conn_type, "rustdesk");
+
+    db::delete_customer(hans);
+    EXPECT_EQ(db::get_customer(hans), std::nullopt);
+    EXPECT_EQ(db::get_connection(hans_conn), std::nullopt);
+    sessions = db::list_sessions("2000-01-01", "9999-12-31");
+    ASSERT_EQ(sessions.size(), 1u);
+    EXPECT_EQ(sessions[0].id, erna_session);
+    ASSERT_EQ(db::list_connections(erna).size(), 1u);
+    EXPECT_EQ(db::list_connections(erna)[0].id, erna_kept);
+
+    // Deleting what is not there changes nothing.
+    db::delete_customer(hans);
+    db::delete_connection(hans_conn);
+    EXPECT_EQ(db::count_customers(), 1);
+}
+
+TEST_F(CustomersTest, RecordsKeepTheirValuesAfterTheRowChanges) {
+    const Id cid = add("Hans", "VIP");
+    const Id conn = add_connection(cid, "ssh", "host");
+    const std::optional<db::Customer> customer = db::get_customer(cid);
+    const std::vector<db::Customer> listed_before = db::list_customers();
+    const std::optional<db::Connection> connection = db::get_connection(conn);
+
+    db::save_customer(customer_named("Erna"), cid);
+    db::save_connection(cid, connection_to("rdp", "other"), conn);
+    db::delete_customer(cid);
+
+    ASSERT_TRUE(customer && connection);
+    ASSERT_EQ(listed_before.size(), 1u);
+    EXPECT_EQ(customer->name, "Hans");
+    EXPECT_EQ(customer->tags, "VIP");
+    EXPECT_EQ(listed_before[0].conn_summary, "ssh:host");
+    EXPECT_EQ(connection->address, "host");
+}
+
+TEST_F(CustomersTest, AllTagsAreTrimmedDistinctWithCaseAndSortedByLowerCase) {
+    add("A", "Privat, Wartungsvertrag");
+    add("B", "privat");
+    add("C", " Übung ,, Zahnarzt,\tKasse ");
+    add("D", "Öl, äpfel, Ähnlich");
+    add("E", "Łódź, łabędź, Privat");
+    add("F", "");
+    exec("INSERT INTO customers (name, tags, created, updated) "
+         "VALUES ('G', NULL, '2024-01-01T00:00:00', '2024-01-01T00:00:00')");
+
+    // "Privat" and "privat" are equal when lower-cased; their order is byte order.
+    EXPECT_EQ(db::all_tags(), (Names{"Kasse", "Privat", "privat", "Wartungsvertrag", "Zahnarzt",
+                                     "Ähnlich", "äpfel", "Öl", "Übung", "łabędź", "Łódź"}));
+}
+
+} // namespace

@@ -1,0 +1,150 @@
+#include "core/db/customers.h"
+#include "core/db/database.h"
+#include "core/db/sessions.h"
+#include "support/db_data.h"
+#include "support/temp_data_dir.h"
+
+#include <functional>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+using db::Id;
+using testing_support::connection_to;
+using testing_support::customer_named;
+
+class SchemaTest : public ::testing::Test {
+protected:
+    void SetUp() override { db::init(); }
+
+    // Every row of the tables, the AUTOINCREMENT counters included, as one text.
+    static std::string dump(const std::vector<std::string>& tables = {
+                                "customers", "connections", "sessions", "sqlite_sequence"}) {
+        SQLite::Database database = db::open_connection();
+        std::string text;
+        for (const std::string& table : tables) {
+            SQLite::Statement rows(database, "SELECT * FROM " + table);
+            text += table + ":\n";
+            while (rows.executeStep()) {
+                for (int column = 0; column < rows.getColumnCount(); ++column) {
+                    const SQLite::Column value = rows.getColumn(column);
+                    text += value.isNull() ? "NULL" : "'" + value.getString() + "'";
+                    text += ' ';
+                }
+                text += '\n';
+            }
+        }
+        return text;
+    }
+
+    static std::vector<std::string> schema_objects() {
+        SQLite::Database database = db::open_connection();
+        SQLite::Statement rows(database, "SELECT type || ' ' || name FROM sqlite_master "
+                                         "WHERE name NOT LIKE 'sqlite_%' ORDER BY type, name");
+        std::vector<std::string> names;
+        while (rows.executeStep()) {
+            names.push_back(rows.getColumn(0).getString());
+        }
+        return names;
+    }
+
+    testing_support::TempDataDir data_dir;
+};
+
+const std::vector<std::string> FULL_SCHEMA = {
+    "index idx_conn_customer", "index idx_sess_customer", "index idx_sess_started",
+    "table connections",       "table customers",         "table sessions",
+};
+
+TEST_F(SchemaTest, InitCreatesTheWholeSchemaAndKeepsRowsAndIdsWhenRunAgain) {
+    EXPECT_EQ(schema_objects(), FULL_SCHEMA);
+    const Id cid = db::save_customer(customer_named("Hans"));
+    const Id conn = db::save_connection(cid, connection_to("ssh", "host"));
+    db::start_session(cid, conn, "ssh");
+    const std::string before = dump();
+
+    db::init();
+    db::init();
+
+    EXPECT_EQ(dump(), before);
+    EXPECT_EQ(schema_objects(), FULL_SCHEMA);
+    EXPECT_EQ(db::save_customer(customer_named("Erna")), cid + 1);
+}
+
+TEST_F(SchemaTest, InitAddsAMissingIndexOrTableAndKeepsTheOtherRows) {
+    const Id cid = db::save_customer(customer_named("Hans"));
+    db::save_connection(cid, connection_to("ssh", "host"));
+    const std::vector<std::string> kept = {"customers", "connections", "sqlite_sequence"};
+    for (const char* drop : {"DROP INDEX idx_conn_customer", "DROP INDEX idx_sess_started",
+                             "DROP INDEX idx_sess_customer", "DROP TABLE sessions"}) {
+        SCOPED_TRACE(drop);
+        db::open_connection().exec(drop);
+        ASSERT_NE(schema_objects(), FULL_SCHEMA);
+        const std::string before = dump(kept);
+
+        db::init();
+
+        EXPECT_EQ(schema_objects(), FULL_SCHEMA);
+        EXPECT_EQ(dump(kept), before);
+    }
+}
+
+TEST_F(SchemaTest, IdsAreNotHandedOutAgainAfterTheHighestWasDeleted) {
+    const Id first = db::save_customer(customer_named("Eins"));
+    const Id second = db::save_customer(customer_named("Zwei"));
+    const Id conn = db::save_connection(second, connection_to("ssh", "host"));
+    const Id sid = db::start_session(second, conn, "ssh");
+    db::delete_customer(second);
+
+    const Id third = db::save_customer(customer_named("Drei"));
+    EXPECT_GT(third, second);
+    EXPECT_GT(second, first);
+    EXPECT_GT(db::save_connection(third, connection_to("ssh", "host")), conn);
+    EXPECT_GT(db::start_session(third, std::nullopt, "ssh"), sid);
+}
+
+TEST_F(SchemaTest, AFailingOperationLeavesTheDatabaseExactlyAsBefore) {
+    const Id cid = db::save_customer(customer_named("Hans", "VIP"));
+    const Id conn = db::save_connection(cid, connection_to("ssh", "host"));
+    db::start_session(cid, conn, "ssh");
+    const Id missing = 999;
+
+    struct Case {
+        std::string what;
+        std::function<void()> operation;
+    };
+    const std::vector<Case> cases = {
+        {"customer without name", [] { db::save_customer(customer_named(std::nullopt)); }},
+        {"update to no name", [cid] { db::save_customer(customer_named(std::nullopt), cid); }},
+        {"connection of a missing customer",
+         [missing] { db::save_connection(missing, connection_to("ssh", "host")); }},
+        {"connection without address",
+         [cid] { db::save_connection(cid, connection_to("ssh", std::nullopt)); }},
+        {"update to no address",
+         [cid, conn] { db::save_connection(cid, connection_to("rdp", std::nullopt), conn); }},
+        {"session of a missing customer",
+         [missing] { db::start_session(missing, std::nullopt, "ssh"); }},
+        {"session of a missing connection",
+         [cid, missing] { db::start_session(cid, missing, "ssh"); }},
+        {"second statement of one access fails",
+         [cid] {
+             db::connect([cid](SQLite::Database& database) {
+                 database.exec("DELETE FROM sessions");
+                 database.exec("UPDATE customers SET name = 'Neu' WHERE id = " +
+                               std::to_string(cid));
+                 database.exec("INSERT INTO connections (customer_id, type, address) "
+                               "VALUES (999, 'ssh', 'host')");
+             });
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string before = dump();
+        EXPECT_THROW(c.operation(), SQLite::Exception);
+        EXPECT_EQ(dump(), before);
+    }
+}
+
+} // namespace

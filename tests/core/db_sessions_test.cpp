@@ -1,0 +1,174 @@
+#include "core/db/customers.h"
+#include "core/db/sessions.h"
+#include "support/db_data.h"
+#include "support/temp_data_dir.h"
+
+#include <gtest/gtest.h>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using db::Id;
+using testing_support::connection_to;
+using testing_support::customer_named;
+
+constexpr const char* ALL_FROM = "2000-01-01";
+constexpr const char* ALL_TO = "9999-12-31";
+
+class SessionsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        db::init();
+        db::CustomerData muster = customer_named("Hans Muster");
+        muster.company = "Muster GmbH";
+        hans = db::save_customer(muster);
+        erna = db::save_customer(customer_named("Erna"));
+        hans_conn = db::save_connection(hans, connection_to("anydesk", "123 456 789"));
+    }
+
+    // Inserts a session with fixed time stamps, which start_session cannot.
+    static Id insert_session(Id cid, const std::string& started,
+                             const std::optional<std::string>& ended) {
+        SQLite::Database database = db::open_connection();
+        SQLite::Statement insert(database, "INSERT INTO sessions (customer_id, conn_type, "
+                                           "started, ended) VALUES (?, 'web', ?, ?)");
+        insert.bind(1, cid);
+        insert.bind(2, started);
+        if (ended) {
+            insert.bind(3, *ended);
+        } else {
+            insert.bind(3);
+        }
+        insert.exec();
+        return database.getLastInsertRowid();
+    }
+
+    static std::vector<Id> ids(const std::vector<db::Session>& sessions) {
+        std::vector<Id> result;
+        for (const db::Session& session : sessions) {
+            result.push_back(session.id);
+        }
+        return result;
+    }
+
+    testing_support::TempDataDir data_dir;
+    Id hans = 0;
+    Id erna = 0;
+    Id hans_conn = 0;
+};
+
+TEST_F(SessionsTest, MinutesAreTheRoundedDurationAndZeroWhileRunning) {
+    struct Case {
+        std::string started;
+        std::optional<std::string> ended;
+        int minutes;
+    };
+    const std::vector<Case> cases = {
+        {"2024-03-01T10:00:00", "2024-03-01T10:00:29", 0},
+        {"2024-03-02T10:00:00", "2024-03-02T10:00:31", 1},
+        {"2024-03-03T10:00:00", "2024-03-03T11:29:40", 90},
+        {"2024-03-04T23:50:00", "2024-03-05T00:20:00", 30},
+        {"2024-03-06T08:00:00", "2024-03-06T16:00:00", 480},
+        {"2024-03-07T09:00:00", std::nullopt, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.started + " to " + c.ended.value_or("running"));
+        const Id sid = insert_session(hans, c.started, c.ended);
+        const std::string day = c.started.substr(0, 10);
+        const std::vector<db::Session> sessions = db::list_sessions(day, day);
+        ASSERT_EQ(ids(sessions), std::vector<Id>{sid});
+        EXPECT_EQ(sessions[0].minutes, c.minutes);
+        EXPECT_EQ(sessions[0].ended, c.ended);
+    }
+}
+
+TEST_F(SessionsTest, RangeCountsOnlyTheStartDayNewestFirst) {
+    // Inserted out of time order: the list follows the start, not the id.
+    const Id night = insert_session(erna, "2024-03-10T23:59:59", std::nullopt);
+    const Id overnight = insert_session(hans, "2024-03-09T23:50:00", "2024-03-10T00:20:00");
+    const Id next_day = insert_session(hans, "2024-03-11T08:00:00", "2024-03-11T09:00:00");
+    const Id morning = insert_session(hans, "2024-03-10T00:00:00", "2024-03-10T00:05:00");
+
+    struct Case {
+        std::string from;
+        std::string to;
+        std::vector<Id> expected;
+    };
+    const std::vector<Case> cases = {
+        {"2024-03-10", "2024-03-10", {night, morning}},
+        {"2024-03-09", "2024-03-09", {overnight}},
+        {"2024-03-09", "2024-03-11", {next_day, night, morning, overnight}},
+        {"2024-03-11", "2024-03-10", {}},
+        {"2024-03-12", "2024-12-31", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.from + " to " + c.to);
+        EXPECT_EQ(ids(db::list_sessions(c.from, c.to)), c.expected);
+    }
+}
+
+TEST_F(SessionsTest, CustomerFilterKeepsOneCustomersSessionsWithNameAndCompany) {
+    const Id hans_early = insert_session(hans, "2024-01-01T10:00:00", "2024-01-01T10:10:00");
+    const Id erna_only = insert_session(erna, "2024-01-02T10:00:00", "2024-01-02T10:10:00");
+    const Id hans_late = insert_session(hans, "2024-01-03T10:00:00", "2024-01-03T10:10:00");
+
+    EXPECT_EQ(ids(db::list_sessions(ALL_FROM, ALL_TO, hans)),
+              (std::vector<Id>{hans_late, hans_early}));
+    EXPECT_EQ(ids(db::list_sessions(ALL_FROM, ALL_TO, erna)), std::vector<Id>{erna_only});
+    const std::vector<Id> everyone{hans_late, erna_only, hans_early};
+    EXPECT_EQ(ids(db::list_sessions(ALL_FROM, ALL_TO, 0)), everyone);
+    EXPECT_EQ(ids(db::list_sessions(ALL_FROM, ALL_TO)), everyone);
+
+    const std::vector<db::Session> sessions = db::list_sessions(ALL_FROM, ALL_TO);
+    EXPECT_EQ(sessions[0].customer, "Hans Muster");
+    EXPECT_EQ(sessions[0].company, "Muster GmbH");
+    EXPECT_EQ(sessions[1].customer, "Erna");
+    EXPECT_EQ(sessions[1].company, "");
+}
+
+TEST_F(SessionsTest, StartEndNoteAndDeleteFollowTheSessionsLife) {
+    const Id sid = db::start_session(hans, hans_conn, "anydesk");
+    std::vector<db::Session> sessions = db::list_sessions(ALL_FROM, ALL_TO);
+    ASSERT_EQ(sessions.size(), 1u);
+    EXPECT_EQ(sessions[0].id, sid);
+    EXPECT_EQ(sessions[0].customer_id, hans);
+    EXPECT_EQ(sessions[0].connection_id, hans_conn);
+    EXPECT_EQ(sessions[0].conn_type, "anydesk");
+    EXPECT_EQ(sessions[0].started.size(), 19u);
+    EXPECT_EQ(sessions[0].ended, std::nullopt);
+    EXPECT_EQ(sessions[0].note, "");
+    EXPECT_EQ(sessions[0].minutes, 0);
+
+    // A note edited while the session runs is replaced by the note given at its end.
+    db::update_session_note(sid, "Zwischenstand");
+    sessions = db::list_sessions(ALL_FROM, ALL_TO);
+    EXPECT_EQ(sessions[0].note, "Zwischenstand");
+    EXPECT_EQ(sessions[0].ended, std::nullopt);
+    db::end_session(sid, "Drucker eingerichtet");
+    sessions = db::list_sessions(ALL_FROM, ALL_TO);
+    ASSERT_TRUE(sessions[0].ended);
+    EXPECT_GE(*sessions[0].ended, sessions[0].started);
+    EXPECT_EQ(sessions[0].note, "Drucker eingerichtet");
+
+    // Ending again sets a new end and replaces the note; a later note edit keeps both stamps.
+    db::end_session(sid);
+    db::update_session_note(sid, "Nachtrag");
+    const std::vector<db::Session> edited = db::list_sessions(ALL_FROM, ALL_TO);
+    EXPECT_EQ(edited[0].note, "Nachtrag");
+    EXPECT_EQ(edited[0].started, sessions[0].started);
+    EXPECT_GE(edited[0].ended, sessions[0].ended);
+
+    const Id without_connection = db::start_session(erna, std::nullopt, "web");
+    db::delete_session(sid);
+    // Ending or editing a deleted session neither fails nor brings it back.
+    db::end_session(sid, "zu spät");
+    db::update_session_note(sid, "zu spät");
+    db::delete_session(sid);
+    sessions = db::list_sessions(ALL_FROM, ALL_TO);
+    ASSERT_EQ(ids(sessions), std::vector<Id>{without_connection});
+    EXPECT_EQ(sessions[0].connection_id, std::nullopt);
+}
+
+} // namespace
