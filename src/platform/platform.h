@@ -3,10 +3,12 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -41,5 +43,61 @@ void set_app_user_model_id(std::string_view id);
 
 std::filesystem::path path_from_utf8(std::string_view utf8);
 std::string path_to_utf8(const std::filesystem::path& path);
+
+struct SpawnOptions {
+    // Written whole into the new process's standard input through a pipe, which is then closed.
+    std::optional<std::string> input;
+    // Windows: the process gets a console window of its own (CREATE_NEW_CONSOLE).
+    bool new_console = false;
+    // Windows: a console process runs without a window (CREATE_NO_WINDOW).
+    bool no_window = false;
+    // Waits for the end, with standard output and standard error captured together. The input
+    // is written first, so a program that writes much before it reads must get little input.
+    bool wait = false;
+};
+
+// What a waited-for process left; empty when the call did not wait.
+struct SpawnResult {
+    unsigned long exit_code = 0;
+    std::string output;
+};
+
+// Starts a program with an argument vector; every argument reaches it as one argument, blanks,
+// quotes and backslashes included. A bare program name is looked up by the system's rules.
+// Returns once the process exists (and the input is written), or after its end when asked to
+// wait. Throws OsError. On Windows a batch file is refused when an argument holds a character
+// that cmd would read.
+SpawnResult spawn(const std::string& program, const std::vector<std::string>& args,
+                  const SpawnOptions& options = {});
+
+// The program of that name in the folders of PATH (on Windows with the extensions of PATHEXT).
+std::optional<std::filesystem::path> find_on_path(std::string_view name);
+
+// Hands a URI, file or folder to its registered handler. Throws OsError.
+void shell_open(const std::string& target);
+
+// Asks the default web browser to open the URL; whether one opened is the result.
+bool open_browser(const std::string& url);
+
+// Stores a generic credential for the user as `cmdkey /generic` does, persisted in the
+// user's credential store; where the system has no such store it does nothing. Throws OsError.
+void write_generic_credential(const std::string& target, const std::string& user,
+                              const std::string& secret);
+
+// Sees every write_generic_credential call before it is carried out; a null function
+// removes the observer. For the tests, which otherwise could not see the writes on a system
+// without a credential store.
+using CredentialObserver = std::function<void(const std::string& target, const std::string& user,
+                                              const std::string& secret)>;
+void set_credential_observer(CredentialObserver observer);
+
+// Whether this build can protect data for the user at all.
+bool protection_available();
+
+// Protects bytes for the user's account (DPAPI on Windows; elsewhere authenticated encryption
+// under a per-user key kept outside the data folder). The same entropy opens them again.
+// Throws OsError, unprotect also when the data was made by another user or with other entropy.
+std::string protect(std::string_view data, std::string_view entropy);
+std::string unprotect(std::string_view data, std::string_view entropy);
 
 } // namespace platform

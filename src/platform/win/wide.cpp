@@ -5,14 +5,20 @@
 namespace platform::win {
 
 std::wstring widen(std::string_view utf8) {
+    std::wstring wide;
+    widen_into(utf8, wide);
+    return wide;
+}
+
+void widen_into(std::string_view utf8, std::wstring& wide) {
     if (utf8.empty()) {
-        return {};
+        wide.clear();
+        return;
     }
     const int size =
         MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    std::wstring wide(static_cast<size_t>(size), L'\0');
+    wide.assign(static_cast<size_t>(size), L'\0');
     MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), size);
-    return wide;
 }
 
 std::string narrow(std::wstring_view wide) {

@@ -1,0 +1,21 @@
+// The command that opens an SSH session in a terminal window.
+#pragma once
+
+#include "platform/platform.h"
+
+#include <string>
+#include <vector>
+
+namespace connectors {
+
+struct Command {
+    std::string program;
+    std::vector<std::string> args;
+    platform::SpawnOptions options;
+};
+
+// ssh with its target and port inside Windows Terminal (in_terminal) or else inside a new
+// cmd console. Throws ConnectError when host or user name cannot reach ssh literally there.
+Command ssh_command(const std::string& address, const std::string& username, bool in_terminal);
+
+} // namespace connectors

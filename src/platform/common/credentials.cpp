@@ -1,0 +1,28 @@
+#include "common/credentials.h"
+
+#include "platform/platform.h"
+
+#include <utility>
+
+namespace platform {
+
+namespace {
+CredentialObserver& observer() {
+    static CredentialObserver instance;
+    return instance;
+}
+} // namespace
+
+void set_credential_observer(CredentialObserver new_observer) {
+    observer() = std::move(new_observer);
+}
+
+void write_generic_credential(const std::string& target, const std::string& user,
+                              const std::string& secret) {
+    if (observer()) {
+        observer()(target, user, secret);
+    }
+    store_generic_credential(target, user, secret);
+}
+
+} // namespace platform

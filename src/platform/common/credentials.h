@@ -1,0 +1,11 @@
+// The system's half of write_generic_credential.
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+void store_generic_credential(const std::string& target, const std::string& user,
+                              const std::string& secret);
+
+} // namespace platform

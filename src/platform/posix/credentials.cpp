@@ -1,0 +1,8 @@
+#include "common/credentials.h"
+
+namespace platform {
+
+// There is no credential store for a remote-desktop client to read here.
+void store_generic_credential(const std::string&, const std::string&, const std::string&) {}
+
+} // namespace platform

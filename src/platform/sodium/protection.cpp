@@ -1,0 +1,175 @@
+// The stand-in for the Windows Data Protection API: XChaCha20-Poly1305 under a random 32-byte
+// key of the user's own, in a file only the user may read, outside the data folder. Copying the
+// data folder to another account therefore leaves its protected texts unreadable there.
+// Layout of a protected text: the 24-byte nonce, then the ciphertext with its tag.
+#include "common/os_error.h"
+#include "platform/platform.h"
+#include "posix/errno_error.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <fcntl.h>
+#include <sodium.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+using Key = std::array<unsigned char, crypto_aead_xchacha20poly1305_ietf_KEYBYTES>;
+constexpr size_t NONCE_SIZE = crypto_aead_xchacha20poly1305_ietf_NPUBBYTES;
+constexpr size_t TAG_SIZE = crypto_aead_xchacha20poly1305_ietf_ABYTES;
+
+// Wipes the key when it goes out of use.
+struct WipedKey {
+    Key bytes{};
+    ~WipedKey() { sodium_memzero(bytes.data(), bytes.size()); }
+};
+
+OsError invalid_data() {
+    return os_error(ERROR_CODE_INVALID_DATA, "Die Daten sind ungültig.");
+}
+
+std::filesystem::path key_file() {
+    std::filesystem::path config;
+    if (auto xdg = env("XDG_CONFIG_HOME"); xdg && !xdg->empty()) {
+        config = path_from_utf8(*xdg);
+    } else {
+        config = home_dir() / ".config";
+    }
+    return config / "Korvanel" / "Wartorium" / "vault.key";
+}
+
+void ensure_sodium() {
+    if (sodium_init() < 0) {
+        throw os_error(ERROR_CODE_NOT_SUPPORTED, "Die Verschlüsselung ließ sich nicht starten.");
+    }
+}
+
+// Reads the key; a file of another size is damaged and left alone, never replaced.
+bool read_key(const std::filesystem::path& file, Key& key) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT) {
+            return false;
+        }
+        throw posix::errno_error(errno);
+    }
+    unsigned char buffer[crypto_aead_xchacha20poly1305_ietf_KEYBYTES + 1];
+    size_t total = 0;
+    while (total < sizeof buffer) {
+        const ssize_t count = ::read(fd, buffer + total, sizeof buffer - total);
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count <= 0) {
+            break;
+        }
+        total += static_cast<size_t>(count);
+    }
+    ::close(fd);
+    const bool complete = total == key.size();
+    if (complete) {
+        std::copy(buffer, buffer + key.size(), key.begin());
+    }
+    sodium_memzero(buffer, sizeof buffer);
+    if (!complete) {
+        throw os_error(ERROR_CODE_INVALID_DATA,
+                       "Der Schlüssel des Tresors ist beschädigt: " + path_to_utf8(file));
+    }
+    return true;
+}
+
+// Writes a new key beside the final name and links it into place, so that a key file is
+// always complete and a key that another process made first wins.
+void create_key(const std::filesystem::path& file) {
+    std::error_code error;
+    std::filesystem::create_directories(file.parent_path(), error);
+    if (error) {
+        throw posix::errno_error(error.value());
+    }
+    const auto temporary = file.parent_path() / (".vault.key." + std::to_string(::getpid()));
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        throw posix::errno_error(errno);
+    }
+    WipedKey key;
+    randombytes_buf(key.bytes.data(), key.bytes.size());
+    const bool written =
+        ::fchmod(fd, 0600) == 0 &&
+        ::write(fd, key.bytes.data(), key.bytes.size()) == static_cast<ssize_t>(key.bytes.size()) &&
+        ::fsync(fd) == 0;
+    const int write_error = errno;
+    ::close(fd);
+    const bool linked = written && ::link(temporary.c_str(), file.c_str()) == 0;
+    const int link_error = errno;
+    ::unlink(temporary.c_str());
+    if (!written) {
+        throw posix::errno_error(write_error);
+    }
+    if (!linked && link_error != EEXIST) {
+        throw posix::errno_error(link_error);
+    }
+}
+
+void load_key(Key& key, bool create) {
+    const auto file = key_file();
+    if (read_key(file, key)) {
+        return;
+    }
+    if (!create) {
+        throw invalid_data();
+    }
+    create_key(file);
+    if (!read_key(file, key)) {
+        throw invalid_data();
+    }
+}
+
+const unsigned char* bytes(std::string_view text) {
+    return reinterpret_cast<const unsigned char*>(text.data());
+}
+
+} // namespace
+
+bool protection_available() {
+    return true;
+}
+
+std::string protect(std::string_view data, std::string_view entropy) {
+    ensure_sodium();
+    WipedKey key;
+    load_key(key.bytes, /*create=*/true);
+    std::string result(NONCE_SIZE + data.size() + TAG_SIZE, '\0');
+    auto* out = reinterpret_cast<unsigned char*>(result.data());
+    randombytes_buf(out, NONCE_SIZE);
+    unsigned long long sealed_size = 0;
+    crypto_aead_xchacha20poly1305_ietf_encrypt(out + NONCE_SIZE, &sealed_size, bytes(data),
+                                               data.size(), bytes(entropy), entropy.size(), nullptr,
+                                               out, key.bytes.data());
+    result.resize(NONCE_SIZE + static_cast<size_t>(sealed_size));
+    return result;
+}
+
+std::string unprotect(std::string_view data, std::string_view entropy) {
+    if (data.size() < NONCE_SIZE + TAG_SIZE) {
+        throw invalid_data();
+    }
+    ensure_sodium();
+    WipedKey key;
+    load_key(key.bytes, /*create=*/false);
+    std::string plain(data.size() - NONCE_SIZE - TAG_SIZE, '\0');
+    unsigned long long plain_size = 0;
+    if (crypto_aead_xchacha20poly1305_ietf_decrypt(
+            reinterpret_cast<unsigned char*>(plain.data()), &plain_size, nullptr,
+            bytes(data) + NONCE_SIZE, data.size() - NONCE_SIZE, bytes(entropy), entropy.size(),
+            bytes(data), key.bytes.data()) != 0) {
+        throw invalid_data();
+    }
+    plain.resize(static_cast<size_t>(plain_size));
+    return plain;
+}
+
+} // namespace platform

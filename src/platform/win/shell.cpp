@@ -1,0 +1,59 @@
+#include "platform/platform.h"
+#include "win/wide.h"
+#include "win/win_error.h"
+
+// windows.h comes first: the other Win32 headers build on it.
+// clang-format off
+#include <windows.h>
+#include <objbase.h>
+#include <shellapi.h>
+// clang-format on
+
+namespace platform {
+
+namespace {
+
+// Shell handlers may use COM, which the calling thread must have entered.
+class ComScope {
+public:
+    ComScope()
+        : entered_(SUCCEEDED(
+              CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE))) {}
+    ~ComScope() {
+        if (entered_) {
+            CoUninitialize();
+        }
+    }
+    ComScope(const ComScope&) = delete;
+    ComScope& operator=(const ComScope&) = delete;
+
+private:
+    bool entered_;
+};
+
+// The "open" verb on the target; false with the thread's error set when the shell refused.
+bool shell_execute_open(const std::string& target) {
+    const std::wstring wide_target = win::widen(target);
+    ComScope com;
+    SHELLEXECUTEINFOW info{};
+    info.cbSize = sizeof info;
+    info.fMask = SEE_MASK_NOASYNC;
+    info.lpVerb = L"open";
+    info.lpFile = wide_target.c_str();
+    info.nShow = SW_SHOWNORMAL;
+    return ShellExecuteExW(&info) != FALSE;
+}
+
+} // namespace
+
+void shell_open(const std::string& target) {
+    if (!shell_execute_open(target)) {
+        throw win::last_error();
+    }
+}
+
+bool open_browser(const std::string& url) {
+    return shell_execute_open(url);
+}
+
+} // namespace platform

@@ -1,0 +1,342 @@
+// The launchers against recording programs: what each kind hands to which program.
+#include "core/connectors/connectors.h"
+#include "core/settings.h"
+#include "platform/platform.h"
+#include "recorder/recording.h"
+#include "support/temp_data_dir.h"
+
+#include <gtest/gtest.h>
+
+using testing_support::Record;
+using testing_support::Recorders;
+
+namespace {
+
+struct Credential {
+    std::string target;
+    std::string user;
+    std::string secret;
+    bool operator==(const Credential&) const = default;
+};
+
+// Program names on PATH, and at most one program set as the kind's path in the settings.
+struct Installed {
+    std::vector<std::string> on_path;
+    std::string custom_program;
+};
+
+struct Row {
+    const char* name;
+    const char* kind;
+    const char* address;
+    const char* user;
+    const char* password;
+    Installed installed;
+    Record expected;
+    std::vector<Credential> credentials;
+};
+
+class LaunchTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        // One data folder for the run, since the settings store is the run's; program-files
+        // bases that hold nothing, read by the first search.
+        static testing_support::TempDataDir data;
+        for (const char* base : {"ProgramFiles", "ProgramFiles(x86)", "LOCALAPPDATA"}) {
+            testing_support::set_env(base, platform::path_to_utf8(data.root() / "empty"));
+        }
+    }
+
+    void SetUp() override {
+        settings::set(settings::PATHS, settings::Value::object());
+        platform::set_credential_observer(
+            [this](const std::string& target, const std::string& user, const std::string& secret) {
+                credentials.push_back({target, user, secret});
+            });
+    }
+    void TearDown() override { platform::set_credential_observer(nullptr); }
+
+    void install(Recorders& recorders, const char* kind, const Installed& installed) {
+        for (const auto& name : installed.on_path) {
+            recorders.install(name);
+        }
+        if (!installed.custom_program.empty()) {
+            const auto path = recorders.install_at(recorders.root() / "Program Files" / kind /
+                                                   installed.custom_program);
+            settings::set(settings::PATHS, {{kind, platform::path_to_utf8(path)}});
+        }
+    }
+
+    std::vector<Credential> credentials;
+};
+
+TEST_F(LaunchTest, EveryKindHandsItsArgumentsInputAndCredentialToItsProgram) {
+    const Installed nothing;
+    const Installed anydesk{{"xdg-open"}, "AnyDesk.exe"};
+    const Installed teamviewer{{"xdg-open"}, "TeamViewer.exe"};
+    const Installed rustdesk{{}, "rustdesk.exe"};
+    const Installed hoptodesk{{}, "hoptodesk.exe"};
+    const Installed vnc{{"xdg-open"}, "vncviewer.exe"};
+    const Installed opener{{"xdg-open"}, ""};
+    const Installed windows{{"mstsc", "cmdkey"}, ""};
+    const Installed terminal{{"wt", "cmd"}, ""};
+    const Installed console{{"cmd"}, ""};
+    const Row rows[] = {
+        {"anydesk password by stdin",
+         "anydesk",
+         "123 456 789",
+         "u",
+         "geheim wört ",
+         anydesk,
+         {"AnyDesk", {"123456789", "--with-password"}, "geheim wört \n"},
+         {}},
+        {"anydesk without password",
+         "anydesk",
+         " 123 456 789 ",
+         "",
+         "",
+         anydesk,
+         {"AnyDesk", {"123456789"}, ""},
+         {}},
+        {"anydesk uri",
+         "anydesk",
+         "123 456 789",
+         "",
+         "pw",
+         opener,
+         {"xdg-open", {"anydesk:123456789"}, ""},
+         {}},
+        {"teamviewer password",
+         "teamviewer",
+         "1 234 567 890",
+         "",
+         "pw 1",
+         teamviewer,
+         {"TeamViewer", {"-i", "1234567890", "--Password", "pw 1"}, ""},
+         {}},
+        {"teamviewer without password",
+         "teamviewer",
+         "1 234 567 890",
+         "",
+         "",
+         teamviewer,
+         {"TeamViewer", {"-i", "1234567890"}, ""},
+         {}},
+        {"teamviewer uri keeps the password back",
+         "teamviewer",
+         "1 234 567 890",
+         "",
+         "pw",
+         opener,
+         {"xdg-open", {"teamviewer10://control?device=1234567890"}, ""},
+         {}},
+        {"rustdesk password",
+         "rustdesk",
+         "123 456 789",
+         "",
+         "pw",
+         rustdesk,
+         {"rustdesk", {"--connect", "123456789", "--password", "pw"}, ""},
+         {}},
+        {"rustdesk without password",
+         "rustdesk",
+         "123456789",
+         "",
+         "",
+         rustdesk,
+         {"rustdesk", {"--connect", "123456789"}, ""},
+         {}},
+        {"hoptodesk password",
+         "hoptodesk",
+         "123 456 789",
+         "",
+         "pw",
+         hoptodesk,
+         {"hoptodesk", {"--connect", "123456789", "--password", "pw"}, ""},
+         {}},
+        {"rdp credential without port",
+         "rdp",
+         " srv01:3390 ",
+         "admin",
+         "pw wört",
+         windows,
+         {"mstsc", {"/v:srv01:3390"}, ""},
+         {{"TERMSRV/srv01", "admin", "pw wört"}}},
+        {"rdp user name only",
+         "rdp",
+         "srv01",
+         "admin",
+         "",
+         windows,
+         {"mstsc", {"/v:srv01"}, ""},
+         {}},
+        {"rdp password only", "rdp", "srv01", "", "pw", windows, {"mstsc", {"/v:srv01"}, ""}, {}},
+        {"ssh in terminal",
+         "ssh",
+         "srv01:2222",
+         "admin",
+         "pw",
+         terminal,
+         {"wt", {"new-tab", "--title", "srv01", "ssh", "admin@srv01", "-p", "2222"}, ""},
+         {}},
+        {"ssh in console",
+         "ssh",
+         "srv01:2222",
+         "admin",
+         "",
+         console,
+         {"cmd", {"/k", "ssh", "admin@srv01", "-p", "2222"}, ""},
+         {}},
+        {"ssh without user and port",
+         "ssh",
+         "srv01",
+         "",
+         "",
+         console,
+         {"cmd", {"/k", "ssh", "srv01"}, ""},
+         {}},
+        {"ssh port 0", "ssh", "srv01:0", "", "", console, {"cmd", {"/k", "ssh", "srv01"}, ""}, {}},
+        {"ssh leading zeros",
+         "ssh",
+         "srv01:0022",
+         "",
+         "",
+         console,
+         {"cmd", {"/k", "ssh", "srv01", "-p", "22"}, ""},
+         {}},
+        {"ssh ipv6",
+         "ssh",
+         "fe80::1",
+         "root",
+         "",
+         console,
+         {"cmd", {"/k", "ssh", "root@fe80::1"}, ""},
+         {}},
+        {"vnc program", "vnc", "  host:5901 ", "", "pw", vnc, {"vncviewer", {"host:5901"}, ""}, {}},
+        {"vnc uri",
+         "vnc",
+         "  host:5901 ",
+         "",
+         "",
+         opener,
+         {"xdg-open", {"vnc://host:5901"}, ""},
+         {}},
+        {"web adds https",
+         "web",
+         " 192.168.1.1 ",
+         "",
+         "",
+         opener,
+         {"xdg-open", {"https://192.168.1.1"}, ""},
+         {}},
+        {"web keeps any scheme",
+         "web",
+         "ftp://nas/a?b=c://d",
+         "",
+         "",
+         opener,
+         {"xdg-open", {"ftp://nas/a?b=c://d"}, ""},
+         {}},
+        {"web keeps :// anywhere",
+         "web",
+         "nas/x?u=a://b",
+         "",
+         "",
+         opener,
+         {"xdg-open", {"nas/x?u=a://b"}, ""},
+         {}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        credentials.clear();
+        Recorders recorders;
+        install(recorders, row.kind, row.installed);
+
+        connectors::connect(row.kind, row.address, row.user, row.password);
+
+        EXPECT_EQ(recorders.wait_for(1), std::vector<Record>{row.expected});
+        EXPECT_EQ(credentials, row.credentials);
+        settings::set(settings::PATHS, settings::Value::object());
+    }
+}
+
+TEST_F(LaunchTest, FailuresBecomeConnectErrorsWithTheirTexts) {
+    struct Case {
+        const char* kind;
+        const char* address;
+        Installed installed;
+        std::string message;
+    };
+    const std::string not_found = "[WinError 2] ";
+    const Case cases[] = {
+        {"rustdesk",
+         "1",
+         {{"xdg-open"}, ""},
+         "RustDesk wurde nicht gefunden (Pfad in den Einstellungen hinterlegen)."},
+        {"hoptodesk",
+         "1",
+         {{"xdg-open"}, ""},
+         "HopToDesk wurde nicht gefunden (Pfad in den Einstellungen hinterlegen)."},
+        {"telnet",
+         "srv01",
+         {{"xdg-open", "mstsc", "cmd"}, ""},
+         "Unbekannter Verbindungstyp: telnet"},
+        {"rdp", "srv01", {{"cmdkey"}, ""}, not_found},
+        {"ssh", "srv01", {{}, ""}, not_found},
+        {"anydesk", "1", {{}, ""}, not_found},
+        {"vnc", "srv01", {{}, ""}, not_found},
+        {"ssh", "a&b", {{"cmd"}, ""}, "Ungültiges Zeichen in Adresse oder Benutzername: &"},
+        {"ssh",
+         "-oProxyCommand=x",
+         {{"wt"}, ""},
+         "Adresse oder Benutzername darf nicht mit einem Bindestrich („-“) beginnen."},
+        {"anydesk",
+         "-x",
+         {{}, "AnyDesk.exe"},
+         "Adresse oder Benutzername darf nicht mit einem Bindestrich („-“) beginnen."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.kind) + " " + c.address);
+        Recorders recorders;
+        install(recorders, c.kind, c.installed);
+        try {
+            connectors::connect(c.kind, c.address, "admin", "pw");
+            ADD_FAILURE() << "no error";
+        } catch (const connectors::ConnectError& error) {
+            EXPECT_EQ(std::string(error.what()).substr(0, c.message.size()), c.message);
+            if (c.message == not_found) {
+                EXPECT_GT(std::string(error.what()).size(), not_found.size());
+            }
+        }
+        EXPECT_TRUE(recorders.wait_for(0).empty());
+        settings::set(settings::PATHS, settings::Value::object());
+    }
+}
+
+TEST_F(LaunchTest, OtherSystemErrorsPassUnchanged) {
+    Recorders recorders;
+    // Something exists at the custom path, but it cannot be run.
+    const auto not_executable = recorders.root() / "vncviewer.exe";
+    testing_support::write_file(not_executable, "no program");
+    settings::set(settings::PATHS, {{"vnc", platform::path_to_utf8(not_executable)}});
+    try {
+        connectors::connect("vnc", "srv01");
+        ADD_FAILURE() << "no error";
+    } catch (const platform::OsError& error) {
+        EXPECT_EQ(error.code(), 5U);
+        EXPECT_EQ(std::string(error.what()).rfind("[WinError 5] ", 0), 0U);
+    }
+}
+
+TEST_F(LaunchTest, FailedCredentialWriteStillStartsTheClient) {
+    platform::set_credential_observer(
+        [](const std::string&, const std::string&, const std::string&) {
+            throw platform::OsError(1312, "[WinError 1312] no log-on session");
+        });
+    Recorders recorders;
+    recorders.install("mstsc");
+    connectors::connect("rdp", "srv01", "admin", "pw");
+    EXPECT_EQ(recorders.wait_for(1), (std::vector<Record>{{"mstsc", {"/v:srv01"}, ""}}));
+}
+
+} // namespace

@@ -1,0 +1,107 @@
+// A stand-in for an outside program: it records its name, its arguments and its standard
+// input into a file of its own in the folder $RECORDER_DIR, then ends with exit code 0.
+// Record layout: "program <n>\n<name>\n", per argument "arg <n>\n<bytes>\n", then
+// "stdin <n>\n<bytes>\n", n being the byte count.
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace {
+
+void field(std::string& record, const char* tag, const std::string& bytes) {
+    record += tag;
+    record += ' ' + std::to_string(bytes.size()) + '\n' + bytes + '\n';
+}
+
+// Standard input when it was redirected; a console or terminal is never read.
+std::string redirected_input() {
+#ifdef _WIN32
+    const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+    if (input == nullptr || input == INVALID_HANDLE_VALUE || GetFileType(input) == FILE_TYPE_CHAR) {
+        return {};
+    }
+    _setmode(_fileno(stdin), _O_BINARY);
+#else
+    if (isatty(STDIN_FILENO)) {
+        return {};
+    }
+#endif
+    std::string bytes;
+    char buffer[4096];
+    size_t count = 0;
+    while ((count = std::fread(buffer, 1, sizeof buffer, stdin)) > 0) {
+        bytes.append(buffer, count);
+    }
+    return bytes;
+}
+
+int record(const std::string& name, const std::vector<std::string>& args) {
+    const char* folder = std::getenv("RECORDER_DIR");
+    if (folder == nullptr) {
+        return 2;
+    }
+    std::string record;
+    field(record, "program", name);
+    for (const auto& arg : args) {
+        field(record, "arg", arg);
+    }
+    field(record, "stdin", redirected_input());
+#ifdef _WIN32
+    const std::string id = std::to_string(GetCurrentProcessId());
+#else
+    const std::string id = std::to_string(getpid());
+#endif
+    const std::filesystem::path dir = std::filesystem::u8path(folder);
+    const auto partial = dir / ("." + id + ".partial");
+    {
+        std::ofstream out(partial, std::ios::binary);
+        out << record;
+    }
+    // Renamed into place, so that a reader sees a record whole or not at all.
+    std::filesystem::rename(partial, dir / (name + "-" + id + ".rec"));
+    return 0;
+}
+
+std::string program_name(std::filesystem::path path) {
+    if (path.extension() == ".exe" || path.extension() == ".EXE") {
+        path.replace_extension();
+    }
+    const auto name = path.filename().u8string();
+    return std::string(name.begin(), name.end());
+}
+
+} // namespace
+
+#ifdef _WIN32
+std::string utf8(const wchar_t* wide) {
+    const int size = WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
+    std::string text(static_cast<size_t>(size > 0 ? size - 1 : 0), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide, -1, text.data(), size, nullptr, nullptr);
+    return text;
+}
+
+int wmain(int argc, wchar_t** argv) {
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) {
+        args.push_back(utf8(argv[i]));
+    }
+    wchar_t module[MAX_PATH];
+    GetModuleFileNameW(nullptr, module, MAX_PATH);
+    return record(program_name(std::filesystem::path(module)), args);
+}
+#else
+int main(int argc, char** argv) {
+    return record(program_name(argv[0]), std::vector<std::string>(argv + 1, argv + argc));
+}
+#endif

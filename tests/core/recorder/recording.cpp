@@ -1,0 +1,150 @@
+#include "recorder/recording.h"
+
+#include "platform/platform.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <thread>
+#include <tuple>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+namespace testing_support {
+
+namespace {
+
+#ifdef _WIN32
+constexpr const char* EXE_SUFFIX = ".exe";
+#else
+constexpr const char* EXE_SUFFIX = "";
+#endif
+
+void use_null_input() {
+#ifdef _WIN32
+    SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    const HANDLE null_device = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                           &inheritable, OPEN_EXISTING, 0, nullptr);
+    SetStdHandle(STD_INPUT_HANDLE, null_device);
+#else
+    const int null_device = ::open("/dev/null", O_RDONLY);
+    ::dup2(null_device, STDIN_FILENO);
+    ::close(null_device);
+#endif
+}
+
+// Reads one "tag n\n<n bytes>\n" field; false at the end of the record.
+bool read_field(std::istream& in, std::string& tag, std::string& bytes) {
+    size_t size = 0;
+    if (!(in >> tag >> size) || in.get() != '\n') {
+        return false;
+    }
+    bytes.assign(size, '\0');
+    in.read(bytes.data(), static_cast<std::streamsize>(size));
+    return in.get() == '\n';
+}
+
+Record parse(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    Record record;
+    std::string tag;
+    std::string bytes;
+    while (read_field(in, tag, bytes)) {
+        if (tag == "program") {
+            record.program = bytes;
+        } else if (tag == "arg") {
+            record.args.push_back(bytes);
+        } else {
+            record.input = bytes;
+        }
+    }
+    return record;
+}
+
+std::vector<Record> read_records(const std::filesystem::path& log) {
+    std::vector<Record> records;
+    for (const auto& entry : std::filesystem::directory_iterator(log)) {
+        if (entry.path().extension() == ".rec") {
+            records.push_back(parse(entry.path()));
+        }
+    }
+    std::sort(records.begin(), records.end(), [](const Record& a, const Record& b) {
+        return std::tie(a.program, a.args, a.input) < std::tie(b.program, b.args, b.input);
+    });
+    return records;
+}
+
+} // namespace
+
+void PrintTo(const Record& record, std::ostream* out) {
+    *out << record.program << " [";
+    for (size_t i = 0; i < record.args.size(); ++i) {
+        *out << (i == 0 ? "" : ", ") << '"' << record.args[i] << '"';
+    }
+    *out << "] input \"" << record.input << '"';
+}
+
+void set_env(const char* name, const std::optional<std::string>& value) {
+#ifdef _WIN32
+    // The C runtime's copy and the process's environment both; an empty value removes.
+    _wputenv_s(platform::path_from_utf8(name).c_str(),
+               value ? platform::path_from_utf8(*value).c_str() : L"");
+#else
+    if (value) {
+        setenv(name, value->c_str(), 1);
+    } else {
+        unsetenv(name);
+    }
+#endif
+}
+
+Recorders::Recorders() : saved_path_(platform::env("PATH")) {
+    std::random_device random;
+    root_ = std::filesystem::temp_directory_path() /
+            ("wartorium-recorders-" + std::to_string(random()) + std::to_string(random()));
+    bin_ = root_ / "bin";
+    log_ = root_ / "log";
+    std::filesystem::create_directories(bin_);
+    std::filesystem::create_directories(log_);
+    set_env("PATH", platform::path_to_utf8(bin_));
+    set_env("RECORDER_DIR", platform::path_to_utf8(log_));
+    use_null_input();
+}
+
+Recorders::~Recorders() {
+    set_env("PATH", saved_path_);
+    set_env("RECORDER_DIR", std::nullopt);
+    std::error_code ignored;
+    std::filesystem::remove_all(root_, ignored);
+}
+
+std::filesystem::path Recorders::install(const std::string& name) {
+    return install_at(bin_ / platform::path_from_utf8(name + EXE_SUFFIX));
+}
+
+std::filesystem::path Recorders::install_at(const std::filesystem::path& file) {
+    std::filesystem::create_directories(file.parent_path());
+    const auto recorder = platform::executable_dir() / (std::string("recorder") + EXE_SUFFIX);
+    std::filesystem::copy_file(recorder, file, std::filesystem::copy_options::overwrite_existing);
+    return file;
+}
+
+std::vector<Record> Recorders::wait_for(size_t count) const {
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (;;) {
+        auto records = read_records(log_);
+        if (records.size() >= count || std::chrono::steady_clock::now() > give_up) {
+            return records;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+} // namespace testing_support

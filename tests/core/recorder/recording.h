@@ -1,0 +1,56 @@
+// Recording programs for the tests: copies of the recorder under the names of the programs
+// that the system starts, alone on PATH while a Recorders object lives, and what they recorded.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+struct Record {
+    std::string program;
+    std::vector<std::string> args;
+    std::string input;
+
+    bool operator==(const Record&) const = default;
+};
+
+// How a record shows in a failed expectation.
+void PrintTo(const Record& record, std::ostream* out);
+
+class Recorders {
+public:
+    // Also gives this process the null device as standard input, which the programs it starts
+    // without a pipe inherit.
+    Recorders();
+    ~Recorders();
+    Recorders(const Recorders&) = delete;
+    Recorders& operator=(const Recorders&) = delete;
+
+    // Puts a recording program of that name into the folder on PATH ("name.exe" on Windows).
+    std::filesystem::path install(const std::string& name);
+    // Puts a recording program at that path, for a program found elsewhere than on PATH.
+    std::filesystem::path install_at(const std::filesystem::path& file);
+
+    // The records, sorted, once `count` of them are there; after a generous wait whatever is
+    // there, so that a missing start fails the comparison instead of hanging the test.
+    std::vector<Record> wait_for(size_t count) const;
+
+    // A scratch folder beside the one on PATH.
+    const std::filesystem::path& root() const { return root_; }
+    const std::filesystem::path& bin() const { return bin_; }
+
+private:
+    std::filesystem::path root_;
+    std::filesystem::path bin_;
+    std::filesystem::path log_;
+    std::optional<std::string> saved_path_;
+};
+
+// Sets or, with nothing, removes an environment variable of this process.
+void set_env(const char* name, const std::optional<std::string>& value);
+
+} // namespace testing_support

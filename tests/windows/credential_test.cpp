@@ -1,0 +1,81 @@
+// The RDP credential written with CredWriteW and read back with CredReadW.
+#include "core/connectors/connectors.h"
+#include "core/settings.h"
+#include "platform/platform.h"
+#include "recorder/recording.h"
+#include "support/temp_data_dir.h"
+
+#include <gtest/gtest.h>
+// windows.h comes first: the other Win32 headers build on it.
+// clang-format off
+#include <windows.h>
+#include <wincred.h>
+// clang-format on
+
+using testing_support::Record;
+using testing_support::Recorders;
+
+namespace {
+
+struct Stored {
+    std::wstring user;
+    std::wstring secret;
+    DWORD persist = 0;
+};
+
+std::optional<Stored> read_credential(const wchar_t* target) {
+    CREDENTIALW* credential = nullptr;
+    if (!CredReadW(target, CRED_TYPE_GENERIC, 0, &credential)) {
+        return std::nullopt;
+    }
+    Stored stored{credential->UserName,
+                  std::wstring(reinterpret_cast<const wchar_t*>(credential->CredentialBlob),
+                               credential->CredentialBlobSize / sizeof(wchar_t)),
+                  credential->Persist};
+    CredFree(credential);
+    CredDeleteW(target, CRED_TYPE_GENERIC, 0);
+    return stored;
+}
+
+TEST(WindowsCredentialTest, WrittenAsCmdkeyWritesAGenericCredential) {
+    platform::write_generic_credential("TERMSRV/srv01", "CORP\\admin", "pässwort \"1\"");
+    const auto stored = read_credential(L"TERMSRV/srv01");
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->user, L"CORP\\admin");
+    EXPECT_EQ(stored->secret, L"pässwort \"1\"");
+    EXPECT_EQ(stored->persist, static_cast<DWORD>(CRED_PERSIST_ENTERPRISE));
+}
+
+TEST(WindowsCredentialTest, RdpWritesTheCredentialOnlyWithUserAndPassword) {
+    struct Case {
+        const char* user;
+        const char* password;
+        bool written;
+    };
+    for (const Case c :
+         {Case{"admin", "pw", true}, Case{"admin", "", false}, Case{"", "pw", false}}) {
+        Recorders recorders;
+        recorders.install("mstsc");
+        connectors::connect("rdp", " srv02:3390 ", c.user, c.password);
+        EXPECT_EQ(recorders.wait_for(1), (std::vector<Record>{{"mstsc", {"/v:srv02:3390"}, ""}}));
+        const auto stored = read_credential(L"TERMSRV/srv02");
+        ASSERT_EQ(stored.has_value(), c.written) << c.user << "/" << c.password;
+        if (stored) {
+            EXPECT_EQ(stored->secret, L"pw");
+        }
+    }
+}
+
+TEST(WindowsCredentialTest, AnyDeskGetsThePasswordThroughItsInput) {
+    // The settings store stays with the data folder of its first use: the run's.
+    static testing_support::TempDataDir data;
+    Recorders recorders;
+    const auto anydesk = recorders.install_at(recorders.root() / "Any Desk" / "AnyDesk.exe");
+    settings::set(settings::PATHS, {{"anydesk", platform::path_to_utf8(anydesk)}});
+    connectors::connect("anydesk", "123 456 789", "", "geheim wört");
+    EXPECT_EQ(
+        recorders.wait_for(1),
+        (std::vector<Record>{{"AnyDesk", {"123456789", "--with-password"}, "geheim wört\n"}}));
+}
+
+} // namespace
