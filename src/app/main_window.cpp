@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStatusBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -95,8 +96,10 @@ MainWindow::MainWindow() {
 
     statusBar()->setSizeGripEnabled(false);
 
+    run_startup_backup();
     customers->reload_tags();
     customers->refresh();
+    QTimer::singleShot(400, this, &MainWindow::_first_start);
 }
 
 void MainWindow::toast(const QString& msg) {

@@ -1,6 +1,7 @@
 #include "app/prompts.h"
 
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QMessageBox>
 
 namespace prompts {
@@ -66,6 +67,21 @@ QString save_file(QWidget* parent, const QString& title, const QString& start,
         return answer({Kind::SaveFile, title, start, filter});
     }
     return QFileDialog::getSaveFileName(parent, title, start, filter);
+}
+
+std::optional<QString> get_text(QWidget* parent, const QString& title, const QString& label,
+                                const QString& value) {
+    if (responder()) {
+        QString entered = answer({Kind::Text, title, label, {}, value});
+        return entered.isNull() ? std::nullopt : std::optional<QString>(std::move(entered));
+    }
+    bool ok = false;
+    // The dialog's label reads "&" as a mnemonic; user text in it (a customer's name) must not.
+    QString literal_label = label;
+    literal_label.replace(QLatin1Char('&'), QLatin1String("&&"));
+    QString entered =
+        QInputDialog::getText(parent, title, literal_label, QLineEdit::Normal, value, &ok);
+    return ok ? std::optional<QString>(std::move(entered)) : std::nullopt;
 }
 
 } // namespace prompts

@@ -4,22 +4,25 @@
 
 #include <QString>
 #include <functional>
+#include <optional>
 
 class QWidget;
 
 namespace prompts {
 
-enum class Kind { Question, Information, Warning, Critical, OpenFile, SaveFile };
+enum class Kind { Question, Information, Warning, Critical, OpenFile, SaveFile, Text };
 
 struct Request {
     Kind kind;
     QString title;
-    QString text;   // the message, or the file dialog's start folder or file
-    QString filter; // file dialogs only
+    QString text;    // the message, the input's label, or the file dialog's start folder or file
+    QString filter;  // file dialogs only
+    QString value{}; // text inputs only: the prefilled text
 };
 
 // Answers a request in place of the user: "yes"/"no" for questions, a path or "" for file
-// dialogs, anything for the message boxes.
+// dialogs, the entered text or a null QString (cancel) for a text input, anything for the
+// message boxes.
 using Responder = std::function<QString(const Request&)>;
 void set_responder(Responder responder);
 
@@ -32,5 +35,8 @@ QString open_file(QWidget* parent, const QString& title, const QString& start,
                   const QString& filter);
 QString save_file(QWidget* parent, const QString& title, const QString& start,
                   const QString& filter);
+// A one-line text input prefilled with `value`; nothing when the user cancelled.
+std::optional<QString> get_text(QWidget* parent, const QString& title, const QString& label,
+                                const QString& value);
 
 } // namespace prompts

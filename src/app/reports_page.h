@@ -1,10 +1,17 @@
-// The reports page: sessions by date range, totals and the CSV and PDF reports. A placeholder until
-// the page is built.
+// The reports page: the sessions of a date range, of all customers or of one, with their total
+// time; notes are corrected here, sessions deleted, and the list saved as CSV or PDF.
 #pragma once
 
+#include "core/db/database.h"
+
 #include <QWidget>
+#include <vector>
 
 class MainWindow;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QTableWidget;
 
 class ReportsPage : public QWidget {
     Q_OBJECT
@@ -12,6 +19,30 @@ class ReportsPage : public QWidget {
 public:
     explicit ReportsPage(MainWindow* window);
 
+    // Rebuilds the customer filter, keeping the chosen customer while it exists; no refresh.
+    void reload_customers();
+    // Lists the sessions of the range and the chosen customer, with the totals.
+    void refresh();
+    void export_csv();
+    void export_pdf();
+
+    QDateEdit* date_from = nullptr;
+    QDateEdit* date_to = nullptr;
+    QComboBox* customer = nullptr;
+    QTableWidget* table = nullptr;
+    QLabel* total = nullptr;
+    // The sessions shown, newest first; row i of the table shows rows[i].
+    std::vector<db::Session> rows;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
-    MainWindow* window_;
+    void _quick(int index);
+    void _edit_row(int row, int column);
+    void _menu(const QPoint& position);
+    void _delete_row(int row);
+    QString _filename(const QString& extension) const;
+
+    MainWindow* main;
 };

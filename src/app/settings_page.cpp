@@ -1,5 +1,269 @@
 #include "app/settings_page.h"
 
+#include "app/customers_page.h"
 #include "app/main_window.h"
+#include "app/prompts.h"
+#include "app/qt_text.h"
+#include "app/reported_action.h"
+#include "core/connectors/connectors.h"
+#include "core/constants.h"
+#include "core/db/backup.h"
+#include "core/db/csv.h"
+#include "core/db/legacy.h"
+#include "core/legacy_search.h"
+#include "core/paths.h"
+#include "core/settings.h"
+#include "platform/platform.h"
 
-SettingsPage::SettingsPage(MainWindow* window) : window_(window) {}
+#include <QCheckBox>
+#include <QDir>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStringList>
+#include <QVBoxLayout>
+#include <array>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string_view>
+
+namespace {
+// The kinds served by an installed program, in row order.
+constexpr std::array<std::string_view, 5> PROGRAM_KINDS = {"anydesk", "teamviewer", "rustdesk",
+                                                           "hoptodesk", "vnc"};
+constexpr int BROWSE_WIDTH = 36;
+
+QString label_of(std::string_view kind) {
+    return to_qstring(constants::type_label(kind));
+}
+
+QString expected_columns() {
+    QStringList columns;
+    for (const std::string_view field : db::CSV_FIELDS) {
+        columns << to_qstring(field);
+    }
+    return columns.join(QStringLiteral(", "));
+}
+} // namespace
+
+SettingsPage::SettingsPage(MainWindow* window) : main(window) {
+    auto* layout = new QVBoxLayout(this);
+    auto* title = new QLabel(QStringLiteral("Einstellungen"));
+    title->setObjectName("pageTitle");
+    layout->addWidget(title);
+
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    auto* body = new QWidget;
+    auto* body_layout = new QVBoxLayout(body);
+    body_layout->setAlignment(Qt::AlignTop);
+    body_layout->addWidget(_programs_group());
+    body_layout->addWidget(_data_group());
+    scroll->setWidget(body);
+    layout->addWidget(scroll, 1);
+}
+
+QWidget* SettingsPage::_programs_group() {
+    auto* group = new QGroupBox(QStringLiteral("Programme"));
+    auto* form = new QFormLayout(group);
+    const std::map<std::string, std::string> stored = settings::store().get_paths();
+    for (const std::string_view kind_view : PROGRAM_KINDS) {
+        const std::string kind(kind_view);
+        auto* edit = new QLineEdit;
+        if (const auto path = stored.find(kind); path != stored.end()) {
+            edit->setText(to_qstring(path->second));
+        }
+        const std::optional<std::string> found = connectors::find_exe(kind);
+        edit->setPlaceholderText(found ? to_qstring(*found)
+                                       : QStringLiteral("nicht gefunden – Pfad wählen"));
+        connect(edit, &QLineEdit::editingFinished, this, &SettingsPage::_save_paths);
+
+        auto* browse = new QPushButton(QStringLiteral("…"));
+        browse->setFixedWidth(BROWSE_WIDTH);
+        connect(browse, &QPushButton::clicked, this, [this, kind, edit] { _browse(kind, edit); });
+
+        auto* row = new QHBoxLayout;
+        row->addWidget(edit);
+        row->addWidget(browse);
+        form->addRow(label_of(kind), row);
+        path_edits.emplace_back(kind, edit);
+    }
+    return group;
+}
+
+QWidget* SettingsPage::_data_group() {
+    auto* group = new QGroupBox(QStringLiteral("Daten"));
+    auto* layout = new QVBoxLayout(group);
+
+    auto* legacy = new QPushButton(QStringLiteral("Altes Wartorium übernehmen (fernliste.db) …"));
+    connect(legacy, &QPushButton::clicked, this, &SettingsPage::import_legacy);
+    layout->addWidget(legacy);
+
+    auto* csv_row = new QHBoxLayout;
+    imp_btn = new QPushButton(QStringLiteral("CSV importieren …"));
+    exp_btn = new QPushButton(QStringLiteral("CSV exportieren …"));
+    connect(imp_btn, &QPushButton::clicked, this, &SettingsPage::import_csv);
+    connect(exp_btn, &QPushButton::clicked, this, &SettingsPage::export_csv);
+    csv_row->addWidget(imp_btn);
+    csv_row->addWidget(exp_btn);
+    layout->addLayout(csv_row);
+
+    auto_backup = new QCheckBox(QStringLiteral("Tägliches automatisches Backup (behält 14 Tage)"));
+    auto_backup->setChecked(settings::store().get_bool(settings::AUTO_BACKUP, true));
+    connect(auto_backup, &QCheckBox::toggled, this, &SettingsPage::_toggle_backup);
+    layout->addWidget(auto_backup);
+
+    auto* backup_row = new QHBoxLayout;
+    auto* now = new QPushButton(QStringLiteral("Backup jetzt"));
+    auto* restore_btn = new QPushButton(QStringLiteral("Backup wiederherstellen …"));
+    auto* folder = new QPushButton(QStringLiteral("Datenordner öffnen"));
+    folder->setObjectName("flat");
+    connect(now, &QPushButton::clicked, this, &SettingsPage::backup_now);
+    connect(restore_btn, &QPushButton::clicked, this, &SettingsPage::restore);
+    connect(folder, &QPushButton::clicked, this, &SettingsPage::_open_data_dir);
+    backup_row->addWidget(now);
+    backup_row->addWidget(restore_btn);
+    backup_row->addWidget(folder);
+    backup_row->addStretch();
+    layout->addLayout(backup_row);
+    return group;
+}
+
+void SettingsPage::_save_paths() {
+    settings::Value paths = settings::Value::object();
+    for (const auto& [kind, edit] : path_edits) {
+        const QString path = edit->text().trimmed();
+        if (!path.isEmpty()) {
+            paths[kind] = to_utf8(path);
+        }
+    }
+    app::run_reported(this, QStringLiteral("Einstellungen"),
+                      QStringLiteral("Die Programmpfade konnten nicht gespeichert werden"),
+                      [&] { settings::set(settings::PATHS, std::move(paths)); });
+}
+
+void SettingsPage::_browse(const std::string& kind, QLineEdit* edit) {
+    const QString path =
+        prompts::open_file(this, QStringLiteral("%1 auswählen").arg(label_of(kind)), QString(),
+                           QStringLiteral("Programme (*.exe)"));
+    if (path.isEmpty()) {
+        return;
+    }
+    edit->setText(QDir::toNativeSeparators(path));
+    _save_paths();
+}
+
+void SettingsPage::import_legacy() {
+    std::vector<std::filesystem::path> found;
+    app::run_reported(this, QStringLiteral("Import"),
+                      QStringLiteral("Die Suche nach dem alten Wartorium ist fehlgeschlagen"),
+                      [&] { found = legacy_search::find_legacy_dbs(); });
+    const QString path =
+        prompts::open_file(this, QStringLiteral("Altes Wartorium wählen"),
+                           found.empty() ? QString() : path_to_qstring(found.front()),
+                           QStringLiteral("Datenbank (*.db)"));
+    if (path.isEmpty()) {
+        return;
+    }
+    int count = 0;
+    const bool done =
+        app::run_reported(this, QStringLiteral("Import"),
+                          QStringLiteral("Das alte Wartorium konnte nicht übernommen werden"),
+                          [&] { count = db::import_legacy(to_path(path)); });
+    // A takeover that failed part-way keeps the customers before the failing row: show them.
+    _reload_customers();
+    if (done) {
+        prompts::information(this, QStringLiteral("Import"),
+                             QStringLiteral("%1 Kunden übernommen.").arg(count));
+    }
+}
+
+void SettingsPage::import_csv() {
+    const QString path = prompts::open_file(this, QStringLiteral("CSV importieren"), QString(),
+                                            QStringLiteral("CSV (*.csv *.txt)"));
+    if (path.isEmpty()) {
+        return;
+    }
+    int count = 0;
+    if (!app::run_reported(this, QStringLiteral("Import"),
+                           QStringLiteral("CSV konnte nicht gelesen werden"),
+                           [&] { count = db::import_csv(to_path(path)); })) {
+        return;
+    }
+    _reload_customers();
+    prompts::information(this, QStringLiteral("Import"),
+                         QStringLiteral("%1 Kunden importiert.\n\nErwartete Spalten: %2")
+                             .arg(count)
+                             .arg(expected_columns()));
+}
+
+void SettingsPage::export_csv() {
+    const QString path =
+        prompts::save_file(this, QStringLiteral("CSV exportieren"), QStringLiteral("Wartorium.csv"),
+                           QStringLiteral("CSV (*.csv)"));
+    if (path.isEmpty()) {
+        return;
+    }
+    int count = 0;
+    if (app::run_reported(this, QStringLiteral("Export"),
+                          QStringLiteral("CSV konnte nicht gespeichert werden"),
+                          [&] { count = db::export_csv(to_path(path)); })) {
+        main->toast(QStringLiteral("%1 Zeilen exportiert").arg(count));
+    }
+}
+
+void SettingsPage::_toggle_backup(bool on) {
+    app::run_reported(this, QStringLiteral("Einstellungen"),
+                      QStringLiteral("Die Einstellung konnte nicht gespeichert werden"),
+                      [&] { settings::set(settings::AUTO_BACKUP, on); });
+}
+
+void SettingsPage::backup_now() {
+    std::filesystem::path file;
+    if (app::run_reported(this, QStringLiteral("Backup"),
+                          QStringLiteral("Das Backup ist fehlgeschlagen"),
+                          [&] { file = db::backup_now(); })) {
+        main->toast(QStringLiteral("Backup gespeichert: %1").arg(path_to_qstring(file.filename())));
+    }
+}
+
+void SettingsPage::restore() {
+    QString folder;
+    if (!app::run_reported(this, QStringLiteral("Wiederherstellen"),
+                           QStringLiteral("Der Ordner „Backups“ ist nicht erreichbar"),
+                           [&] { folder = path_to_qstring(paths::backup_dir()); })) {
+        return;
+    }
+    const QString path = prompts::open_file(this, QStringLiteral("Backup wählen"), folder,
+                                            QStringLiteral("Datenbank (*.db)"));
+    if (path.isEmpty()) {
+        return;
+    }
+    if (!prompts::ask_yes_no(this, QStringLiteral("Wiederherstellen"),
+                             QStringLiteral("Aktuelle Daten durch das Backup ersetzen?"))) {
+        return;
+    }
+    if (!app::run_reported(this, QStringLiteral("Wiederherstellen"),
+                           QStringLiteral("Das Backup konnte nicht wiederhergestellt werden"),
+                           [&] { db::restore(to_path(path)); })) {
+        return;
+    }
+    _reload_customers();
+    main->toast(QStringLiteral("Backup wiederhergestellt"));
+}
+
+void SettingsPage::_open_data_dir() {
+    app::run_reported(this, QStringLiteral("Datenordner"),
+                      QStringLiteral("Der Datenordner konnte nicht geöffnet werden"),
+                      [] { platform::shell_open(platform::path_to_utf8(paths::user_data_dir())); });
+}
+
+void SettingsPage::_reload_customers() {
+    main->customers->reload_tags();
+    main->customers->refresh();
+}

@@ -152,15 +152,7 @@ Id save_customer(const CustomerData& data, std::optional<Id> cid) {
             update.exec();
             return *cid;
         }
-        SQLite::Statement insert(database,
-                                 "INSERT INTO customers (name, company, phone, email, tags, "
-                                 "notes, favorite, created, updated) "
-                                 "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)");
-        bind_customer(insert, data);
-        insert.bind(8, _now());
-        insert.bind(9, _now());
-        insert.exec();
-        return database.getLastInsertRowid();
+        return insert_customer(database, data);
     });
 }
 
@@ -247,13 +239,7 @@ Id save_connection(Id cid, const ConnectionData& data, std::optional<Id> conn_id
             update.exec();
             return *conn_id;
         }
-        SQLite::Statement insert(database,
-                                 "INSERT INTO connections (type, address, label, username, "
-                                 "password_enc, customer_id) VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
-        bind_connection(insert, data);
-        insert.bind(6, cid);
-        insert.exec();
-        return database.getLastInsertRowid();
+        return insert_connection(database, cid, data);
     });
 }
 
@@ -263,6 +249,27 @@ void delete_connection(Id conn_id) {
         remove.bind(1, conn_id);
         remove.exec();
     });
+}
+
+Id insert_customer(SQLite::Database& database, const CustomerData& data) {
+    SQLite::Statement insert(database, "INSERT INTO customers (name, company, phone, email, tags, "
+                                       "notes, favorite, created, updated) "
+                                       "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)");
+    bind_customer(insert, data);
+    insert.bind(8, _now());
+    insert.bind(9, _now());
+    insert.exec();
+    return database.getLastInsertRowid();
+}
+
+Id insert_connection(SQLite::Database& database, Id cid, const ConnectionData& data) {
+    SQLite::Statement insert(database,
+                             "INSERT INTO connections (type, address, label, username, "
+                             "password_enc, customer_id) VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
+    bind_connection(insert, data);
+    insert.bind(6, cid);
+    insert.exec();
+    return database.getLastInsertRowid();
 }
 
 } // namespace db

@@ -47,4 +47,8 @@ std::optional<Connection> get_connection(Id conn_id);
 Id save_connection(Id cid, const ConnectionData& data, std::optional<Id> conn_id = std::nullopt);
 void delete_connection(Id conn_id);
 
+// Inserts on a connection the caller holds open, for operations made of many saves.
+Id insert_customer(SQLite::Database& database, const CustomerData& data);
+Id insert_connection(SQLite::Database& database, Id cid, const ConnectionData& data);
+
 } // namespace db

@@ -1,0 +1,158 @@
+// The reports page at scale: the PDF report of 1,000 and 10,000 sessions (HTML; layout and
+// writing), and
+// the refresh of a whole year in a database of 1,000 customers and 200,000 sessions over two
+// years, beside the bare list_sessions query behind it.
+#include "app/main_window.h"
+#include "app/report_pdf.h"
+#include "app/reports_page.h"
+#include "core/db/database.h"
+#include "core/db/sessions.h"
+#include "core/paths.h"
+#include "core/settings.h"
+#include "large_database.h"
+#include "support/temp_data_dir.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QDateEdit>
+#include <QFile>
+#include <QTableWidget>
+#include <benchmark/benchmark.h>
+#include <filesystem>
+#include <memory>
+
+namespace {
+
+constexpr int CUSTOMERS = 1000;
+constexpr int SESSIONS = 200000;
+// The generator spreads the sessions over the two years before 1 January 2026.
+const QDate YEAR_FROM(2025, 1, 1);
+const QDate YEAR_TO(2025, 12, 31);
+
+// The shown main window with the reports page current, over the large database.
+struct Workplace {
+    Workplace() {
+        std::filesystem::remove(paths::db_path());
+        db::init();
+        bench_data::fill_database({CUSTOMERS, 3, SESSIONS});
+        window = std::make_unique<MainWindow>();
+        window->show();
+        window->nav->button(1)->click();
+        QApplication::processEvents();
+    }
+    std::unique_ptr<MainWindow> window;
+};
+
+// Made at first use; dropped in main while the application object still exists.
+std::unique_ptr<Workplace>& current_workplace() {
+    static std::unique_ptr<Workplace> place;
+    return place;
+}
+
+Workplace& workplace() {
+    if (!current_workplace()) {
+        current_workplace() = std::make_unique<Workplace>();
+    }
+    return *current_workplace();
+}
+
+std::vector<db::Session> year_sessions() {
+    return db::list_sessions(YEAR_FROM.toString(Qt::ISODate).toStdString(),
+                             YEAR_TO.toString(Qt::ISODate).toStdString());
+}
+
+void BM_ListSessionsYear(benchmark::State& state) {
+    workplace();
+    std::size_t rows = 0;
+    for (auto _ : state) {
+        rows = year_sessions().size();
+    }
+    state.counters["rows"] = static_cast<double>(rows);
+}
+
+void BM_ReportRefreshYear(benchmark::State& state) {
+    ReportsPage* page = workplace().window->reports;
+    page->date_from->setDate(YEAR_FROM);
+    page->date_to->setDate(YEAR_TO);
+    for (auto _ : state) {
+        page->refresh();
+        state.PauseTiming();
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+    state.counters["rows"] = page->table->rowCount();
+}
+
+void BM_ReportRefreshYearAndPaint(benchmark::State& state) {
+    ReportsPage* page = workplace().window->reports;
+    page->date_from->setDate(YEAR_FROM);
+    page->date_to->setDate(YEAR_TO);
+    for (auto _ : state) {
+        page->refresh();
+        QApplication::processEvents();
+    }
+}
+
+// The newest sessions of the year, as many as asked, as the page would hand them to the PDF.
+std::vector<db::Session> pdf_rows(const benchmark::State& state) {
+    workplace();
+    std::vector<db::Session> rows = year_sessions();
+    rows.resize(std::min<std::size_t>(rows.size(), static_cast<std::size_t>(state.range(0))));
+    return rows;
+}
+
+void BM_ReportPdfHtml(benchmark::State& state) {
+    const std::vector<db::Session> rows = pdf_rows(state);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(app::report_html(rows, YEAR_FROM, YEAR_TO, std::nullopt));
+    }
+    state.counters["sessions"] = static_cast<double>(rows.size());
+}
+
+void BM_ReportPdfWrite(benchmark::State& state) {
+    const std::vector<db::Session> rows = pdf_rows(state);
+    const QString html = app::report_html(rows, YEAR_FROM, YEAR_TO, std::nullopt);
+    const QString file = QString::fromStdString((paths::user_data_dir() / "Rapport.pdf").string());
+    for (auto _ : state) {
+        app::write_report_pdf(html, file);
+    }
+    state.counters["sessions"] = static_cast<double>(rows.size());
+    state.counters["bytes"] = static_cast<double>(QFile(file).size());
+    // REPORT_BENCH_KEEP_PDF=file keeps a copy of the PDF, to look at it.
+    if (const QByteArray keep = qgetenv("REPORT_BENCH_KEEP_PDF"); !keep.isEmpty()) {
+        QFile::remove(QString::fromUtf8(keep));
+        QFile::copy(file, QString::fromUtf8(keep));
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_ListSessionsYear)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReportRefreshYear)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReportRefreshYearAndPaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReportPdfHtml)
+    ->Unit(benchmark::kMillisecond)
+    ->ArgName("sessions")
+    ->Arg(1000)
+    ->Arg(10000);
+BENCHMARK(BM_ReportPdfWrite)
+    ->Unit(benchmark::kMillisecond)
+    ->ArgName("sessions")
+    ->Arg(1000)
+    ->Arg(10000);
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication app(argc, argv);
+    const testing_support::TempDataDir folder;
+    settings::set(settings::AUTO_BACKUP, false);
+    settings::set(settings::LEGACY_ASKED, true);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    current_workplace().reset();
+    return 0;
+}

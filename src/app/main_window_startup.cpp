@@ -1,0 +1,90 @@
+// The two steps of the main window that follow its construction: the daily backup at start-up
+// and the one-time offer to take over the predecessor program's customers.
+#include "app/customers_page.h"
+#include "app/main_window.h"
+#include "app/prompts.h"
+#include "app/qt_text.h"
+#include "core/db/backup.h"
+#include "core/db/customers.h"
+#include "core/db/legacy.h"
+#include "core/legacy_search.h"
+#include "core/logfile.h"
+#include "core/settings.h"
+
+#include <QDir>
+#include <SQLiteCpp/Exception.h>
+#include <exception>
+#include <filesystem>
+#include <string>
+#include <typeinfo>
+
+namespace {
+
+// What the log shows of a failure in place of a stack trace: its type and its description.
+// The failures a backup meets are named in full; any other by its type's raw name.
+std::string describe_current_exception() {
+    try {
+        throw;
+    } catch (const SQLite::Exception& error) {
+        return "SQLite::Exception, Fehlercode " + std::to_string(error.getExtendedErrorCode()) +
+               "\n" + error.what();
+    } catch (const std::filesystem::filesystem_error& error) {
+        return std::string("std::filesystem::filesystem_error\n") + error.what();
+    } catch (const std::exception& error) {
+        return std::string(typeid(error).name()) + "\n" + error.what();
+    } catch (...) {
+        return "unbekannte Ausnahme";
+    }
+}
+
+// Takes the legacy file over; a failure is told in a box, and the customers taken over before
+// it stay and are listed.
+void take_over(MainWindow& window, const std::filesystem::path& file) {
+    try {
+        const int taken_over = db::import_legacy(file);
+        window.customers->refresh();
+        window.toast(QStringLiteral("%1 Kunden übernommen").arg(taken_over));
+    } catch (const std::exception& error) {
+        window.customers->refresh();
+        prompts::critical(&window, QStringLiteral("Import"),
+                          QStringLiteral("Altes Wartorium konnte nicht übernommen werden:\n%1")
+                              .arg(QString::fromUtf8(error.what())));
+    }
+}
+
+} // namespace
+
+void MainWindow::run_startup_backup() {
+    if (!settings::store().get_bool(settings::AUTO_BACKUP, true)) {
+        return;
+    }
+    try {
+        db::backup();
+    } catch (...) {
+        logfile::error("Backup fehlgeschlagen", describe_current_exception());
+    }
+}
+
+void MainWindow::_first_start() {
+    // Runs from a timer, so no failure may leave it: each one is told in a box.
+    try {
+        if (db::count_customers() > 0 ||
+            settings::store().get_bool(settings::LEGACY_ASKED, false)) {
+            return;
+        }
+        settings::store().set(settings::LEGACY_ASKED, true);
+        const auto candidates = legacy_search::find_legacy_dbs();
+        if (candidates.empty()) {
+            return;
+        }
+        const QString path = QDir::toNativeSeparators(path_to_qstring(candidates.front()));
+        if (prompts::ask_yes_no(this, QStringLiteral("Altes Wartorium gefunden"),
+                                QStringLiteral("Es wurde ein altes Wartorium gefunden:\n%1\n\n"
+                                               "Kunden jetzt übernehmen?")
+                                    .arg(path))) {
+            take_over(*this, candidates.front());
+        }
+    } catch (const std::exception& error) {
+        prompts::critical(this, QStringLiteral("Altes Wartorium"), QString::fromUtf8(error.what()));
+    }
+}

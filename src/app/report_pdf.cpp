@@ -1,0 +1,96 @@
+#include "app/report_pdf.h"
+
+#include "app/html.h"
+#include "app/qt_text.h"
+#include "app/report_rows.h"
+
+#include <QFileInfo>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPdfWriter>
+#include <QSaveFile>
+#include <QTextDocument>
+#include <stdexcept>
+
+namespace app {
+
+namespace {
+constexpr int PDF_DPI = 96;
+constexpr qreal PAGE_MARGIN_MM = 15;
+const QByteArray PDF_SIGNATURE = QByteArrayLiteral("%PDF-");
+
+[[noreturn]] void fail(const QString& reason) {
+    throw std::runtime_error(reason.toStdString());
+}
+
+QString row_html(const db::Session& row) {
+    return QStringLiteral("<tr><td>%1</td><td>%2</td><td align='right'>%3</td><td>%4</td>"
+                          "<td>%5</td></tr>")
+        .arg(start_date(row), start_time(row), QString::number(row.ended ? row.minutes : 0),
+             html_escape(to_qstring(row.customer)), html_escape(to_qstring(row.note)));
+}
+} // namespace
+
+QString report_html(const std::vector<db::Session>& rows, QDate from, QDate to,
+                    const std::optional<QString>& customer) {
+    const QString date_format = QStringLiteral("dd.MM.yyyy");
+    QString html = QStringLiteral("<h2 style='color:#8a6d2a'>Rapport Fernwartung</h2>");
+    html += QStringLiteral("<p>Zeitraum: %1 – %2")
+                .arg(from.toString(date_format), to.toString(date_format));
+    if (customer) {
+        html += QStringLiteral("<br>Kunde: ") + html_escape(*customer);
+    }
+    html += QStringLiteral("</p>");
+    html += QStringLiteral("<table width='100%' cellspacing='0' cellpadding='4' border='1' "
+                           "style='border-collapse:collapse'>");
+    html += QStringLiteral("<tr style='background:#eee'><th>Datum</th><th>Start</th><th>Min.</th>"
+                           "<th>Kunde</th><th>Tätigkeit</th></tr>");
+    for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
+        html += row_html(*row);
+    }
+    html += QStringLiteral("</table>");
+    const Totals sum = totals(rows);
+    html += QStringLiteral("<p><b>Total: %1 (%2 Sitzungen)</b></p>")
+                .arg(format_duration(sum.minutes))
+                .arg(sum.sessions);
+    return html;
+}
+
+void write_report_pdf(const QString& html, const QString& path) {
+    // Written beside the target and moved over it at the end, so a failed export never leaves a
+    // half-written or stale file under the chosen name.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        fail(file.errorString());
+    }
+    {
+        QPdfWriter writer(&file);
+        writer.setPageSize(QPageSize(QPageSize::A4));
+        writer.setResolution(PDF_DPI);
+        writer.setPageMargins(
+            QMarginsF(PAGE_MARGIN_MM, PAGE_MARGIN_MM, PAGE_MARGIN_MM, PAGE_MARGIN_MM),
+            QPageLayout::Millimeter);
+
+        QTextDocument document;
+        document.setHtml(html);
+        document.setPageSize(QSizeF(writer.width(), writer.height()));
+        document.print(&writer);
+    } // the writer completes the PDF when it is destroyed
+
+    if (file.error() != QFileDevice::NoError) {
+        fail(file.errorString());
+    }
+    if (file.size() < PDF_SIGNATURE.size()) {
+        fail(QStringLiteral("Der PDF-Treiber hat keine Seiten geschrieben."));
+    }
+    if (!file.commit()) {
+        fail(file.errorString());
+    }
+    QFile written(path);
+    if (!written.open(QIODevice::ReadOnly) ||
+        !written.read(PDF_SIGNATURE.size()).startsWith(PDF_SIGNATURE)) {
+        fail(QStringLiteral("Die Datei %1 enthält kein PDF.").arg(QFileInfo(path).fileName()));
+    }
+}
+
+} // namespace app

@@ -1,0 +1,27 @@
+// How the reports show a session: start date and time from its stored time stamp, and the
+// totals of a list of sessions.
+#pragma once
+
+#include "core/db/database.h"
+
+#include <QString>
+#include <vector>
+
+namespace app {
+
+// The start date as "DD.MM.YYYY"; a time stamp that is not of the form YYYY-MM-DDTHH:MM...
+// is shown as it is.
+QString start_date(const db::Session& session);
+// The start time as "HH:MM"; empty when the time stamp is not of that form.
+QString start_time(const db::Session& session);
+
+struct Totals {
+    int sessions = 0;
+    int minutes = 0; // a running session adds 0
+};
+Totals totals(const std::vector<db::Session>& rows);
+
+// Whole minutes as "{h} h {mm} min", the minutes always with two digits.
+QString format_duration(int minutes);
+
+} // namespace app

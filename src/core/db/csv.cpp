@@ -1,0 +1,264 @@
+#include "core/db/csv.h"
+
+#include "core/db/csv_format.h"
+#include "core/db/customers.h"
+#include "core/text_case.h"
+#include "platform/platform.h"
+
+#include <exception>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
+#include <utility>
+
+namespace db {
+
+namespace {
+
+constexpr char DELIMITER = ';';
+constexpr std::string_view SESSION_HEADER[] = {
+    "Datum", "Start", "Ende", "Minuten", "Kunde", "Firma", "Verbindung", "Notiz",
+};
+
+enum Field { NAME, COMPANY, PHONE, EMAIL, TAGS, NOTES, FAVORITE, TYPE, ADDRESS, LABEL };
+
+// A file written record by record; a failure to create or write it is an error.
+class OutputFile {
+public:
+    explicit OutputFile(const std::filesystem::path& path)
+        : path_(path), stream_(path, std::ios::binary | std::ios::trunc) {
+        if (!stream_) {
+            throw std::runtime_error("Datei kann nicht angelegt werden: " +
+                                     platform::path_to_utf8(path_));
+        }
+        stream_ << csv_format::BOM;
+    }
+
+    void write(const std::vector<std::string>& cells) {
+        line_.clear();
+        csv_format::append_record(line_, cells, DELIMITER);
+        stream_ << line_;
+    }
+
+    void close() {
+        stream_.close();
+        if (!stream_) {
+            throw std::runtime_error("Datei konnte nicht vollständig geschrieben werden: " +
+                                     platform::path_to_utf8(path_));
+        }
+    }
+
+private:
+    std::filesystem::path path_;
+    std::ofstream stream_;
+    std::string line_;
+};
+
+std::string read_bytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        throw std::runtime_error("Datei kann nicht geöffnet werden: " +
+                                 platform::path_to_utf8(path));
+    }
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    if (in.bad()) {
+        throw std::runtime_error("Datei kann nicht gelesen werden: " +
+                                 platform::path_to_utf8(path));
+    }
+    return std::move(bytes).str();
+}
+
+std::string trimmed(std::string_view text) {
+    constexpr std::string_view WHITE_SPACE = " \t\r\n\f\v";
+    const std::size_t first = text.find_first_not_of(WHITE_SPACE);
+    if (first == std::string_view::npos) {
+        return {};
+    }
+    return std::string(text.substr(first, text.find_last_not_of(WHITE_SPACE) - first + 1));
+}
+
+bool is_favorite_mark(const std::string& value) {
+    return value == "1" || value == "ja" || value == "true" || value == "x";
+}
+
+// The columns of the customer fields in a header, by their trimmed, lower-cased names; of
+// equal names the last one counts.
+std::array<std::optional<std::size_t>, CSV_FIELDS.size()>
+field_columns(const std::vector<std::string>& header) {
+    std::array<std::optional<std::size_t>, CSV_FIELDS.size()> columns;
+    for (std::size_t column = 0; column < header.size(); ++column) {
+        const std::string name = text_case::to_lower(trimmed(header[column]));
+        for (std::size_t field = 0; field < CSV_FIELDS.size(); ++field) {
+            if (name == CSV_FIELDS[field]) {
+                columns[field] = column;
+            }
+        }
+    }
+    return columns;
+}
+
+// "YYYY-MM-DDTHH:MM:SS" as the date "DD.MM.YYYY" and the time "HH:MM".
+struct StampCells {
+    std::string date;
+    std::string time;
+};
+
+StampCells stamp_cells(const std::string& stamp) {
+    const auto digits_at = [&](std::initializer_list<std::size_t> positions) {
+        for (std::size_t at : positions) {
+            if (at >= stamp.size() || stamp[at] < '0' || stamp[at] > '9') {
+                return false;
+            }
+        }
+        return true;
+    };
+    const bool well_formed = stamp.size() >= 16 &&
+                             digits_at({0, 1, 2, 3, 5, 6, 8, 9, 11, 12, 14, 15}) &&
+                             stamp[4] == '-' && stamp[7] == '-' &&
+                             (stamp[10] == 'T' || stamp[10] == ' ') && stamp[13] == ':';
+    if (!well_formed) {
+        throw std::runtime_error("Ungültiger Zeitstempel in den Sitzungen: " + stamp);
+    }
+    return {stamp.substr(8, 2) + "." + stamp.substr(5, 2) + "." + stamp.substr(0, 4),
+            stamp.substr(11, 5)};
+}
+
+// Saves the records of one import on one open connection, merging records of equal name and
+// company (compared in lower case) into one customer.
+class RecordSaver {
+public:
+    RecordSaver(SQLite::Database& database, const std::vector<std::string>& header)
+        : header_size_(header.size()), columns_(field_columns(header)), database_(database) {}
+
+    void save(const csv_format::Record& record) {
+        if (record.cells.size() > header_size_) {
+            throw csv_format::FormatError(
+                "Zeile " + std::to_string(record.line) + " hat " +
+                std::to_string(record.cells.size()) + " Zellen, die Kopfzeile nur " +
+                std::to_string(header_size_) +
+                ". Der Import endet hier; die Kunden der Zeilen davor sind gespeichert.");
+        }
+        const auto value = [&](Field field) {
+            const std::optional<std::size_t> column = columns_[field];
+            return column && *column < record.cells.size() ? trimmed(record.cells[*column])
+                                                           : std::string();
+        };
+        const std::string name = value(NAME);
+        if (name.empty()) {
+            return;
+        }
+        const std::string company = value(COMPANY);
+        const auto key = std::make_pair(text_case::to_lower(name), text_case::to_lower(company));
+        auto known = customer_of_key_.find(key);
+        if (known == customer_of_key_.end()) {
+            CustomerData customer;
+            customer.name = name;
+            customer.company = company;
+            customer.phone = value(PHONE);
+            customer.email = value(EMAIL);
+            customer.tags = value(TAGS);
+            customer.notes = value(NOTES);
+            customer.favorite = is_favorite_mark(value(FAVORITE)) ? 1 : 0;
+            known = customer_of_key_.emplace(key, insert_customer(database_, customer)).first;
+        }
+        const std::string address = value(ADDRESS);
+        if (!address.empty()) {
+            const std::string type = text_case::to_lower(value(TYPE));
+            ConnectionData connection;
+            connection.type = type.empty() ? "anydesk" : type;
+            connection.address = address;
+            connection.label = value(LABEL);
+            insert_connection(database_, known->second, connection);
+        }
+    }
+
+    int created() const { return static_cast<int>(customer_of_key_.size()); }
+
+private:
+    std::size_t header_size_;
+    std::array<std::optional<std::size_t>, CSV_FIELDS.size()> columns_;
+    SQLite::Database& database_;
+    std::map<std::pair<std::string, std::string>, Id> customer_of_key_;
+};
+
+} // namespace
+
+int export_csv(const std::filesystem::path& path) {
+    return connect([&](SQLite::Database& database) {
+        OutputFile file(path);
+        file.write({CSV_FIELDS.begin(), CSV_FIELDS.end()});
+        SQLite::Statement query(
+            database, "SELECT cu.name, cu.company, cu.phone, cu.email, cu.tags, cu.notes, "
+                      "cu.favorite, co.type, co.address, co.label "
+                      "FROM customers AS cu LEFT JOIN connections AS co ON co.customer_id = cu.id "
+                      "ORDER BY cu.name COLLATE NOCASE, cu.id, co.id");
+        int records = 0;
+        std::vector<std::string> cells(CSV_FIELDS.size());
+        while (query.executeStep()) {
+            for (std::size_t column = 0; column < cells.size(); ++column) {
+                const SQLite::Column value = query.getColumn(static_cast<int>(column));
+                cells[column] = value.isNull() ? std::string() : value.getString();
+            }
+            file.write(cells);
+            ++records;
+        }
+        file.close();
+        return records;
+    });
+}
+
+int import_csv(const std::filesystem::path& path) {
+    const std::string bytes = read_bytes(path);
+    const std::string_view text = csv_format::without_bom(bytes);
+    csv_format::check_utf8(text);
+    const std::vector<csv_format::Record> records =
+        csv_format::parse(text, csv_format::detect_dialect(text));
+
+    // One transaction with a savepoint per record: a failing record is undone alone, the
+    // records before it are committed, and then the failure passes on.
+    std::exception_ptr failure;
+    const int created = connect([&](SQLite::Database& database) {
+        RecordSaver saver(database, records.front().cells);
+        for (std::size_t index = 1; index < records.size(); ++index) {
+            database.exec("SAVEPOINT csv_record");
+            try {
+                saver.save(records[index]);
+                database.exec("RELEASE csv_record");
+            } catch (...) {
+                failure = std::current_exception();
+                database.exec("ROLLBACK TO csv_record");
+                database.exec("RELEASE csv_record");
+                break;
+            }
+        }
+        return saver.created();
+    });
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+    return created;
+}
+
+void export_sessions_csv(const std::vector<Session>& rows, const std::filesystem::path& path) {
+    // Every time stamp is read before the file is replaced.
+    std::vector<std::vector<std::string>> records;
+    records.reserve(rows.size());
+    for (const Session& session : rows) {
+        const StampCells start = stamp_cells(session.started);
+        records.push_back({start.date, start.time,
+                           session.ended ? stamp_cells(*session.ended).time : "",
+                           std::to_string(session.minutes), session.customer, session.company,
+                           session.conn_type, session.note});
+    }
+    OutputFile file(path);
+    file.write({std::begin(SESSION_HEADER), std::end(SESSION_HEADER)});
+    for (const auto& record : records) {
+        file.write(record);
+    }
+    file.close();
+}
+
+} // namespace db

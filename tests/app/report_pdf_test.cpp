@@ -1,0 +1,200 @@
+// The PDF report read back as a document (poppler's pdftotext and pdfinfo): its pieces, their
+// order, escaping, page size and page breaks; and the export from the reports page.
+#include "app/main_window.h"
+#include "app/report_pdf.h"
+#include "app/reports_page.h"
+#include "core/db/customers.h"
+#include "core/db/sessions.h"
+#include "recording_opener.h"
+#include "support/db_data.h"
+#include "ui_test_support.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QProcess>
+#include <QStatusBar>
+#include <QTest>
+
+using prompts::Kind;
+
+namespace {
+db::Session session(const std::string& started, std::optional<int> minutes,
+                    const std::string& customer, const std::string& note) {
+    db::Session row;
+    row.started = started;
+    row.ended = minutes ? std::optional<std::string>(started) : std::nullopt;
+    row.minutes = minutes.value_or(0);
+    row.customer = customer;
+    row.note = note;
+    return row;
+}
+
+// The output of a poppler tool; fails the test when the tool fails.
+QString poppler(const QString& tool, const QStringList& arguments) {
+    QProcess process;
+    process.start(tool, arguments);
+    if (!process.waitForFinished(30000) || process.exitCode() != 0) {
+        qWarning() << tool << "failed:" << process.readAllStandardError();
+        return QStringLiteral("<%1 fehlgeschlagen>").arg(tool);
+    }
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+QString pdf_text(const QString& pdf, int page = 0) {
+    QStringList arguments{QStringLiteral("-layout")};
+    if (page > 0) {
+        arguments << "-f" << QString::number(page) << "-l" << QString::number(page);
+    }
+    return poppler(QStringLiteral("pdftotext"), arguments << pdf << QStringLiteral("-"));
+}
+
+int page_count(const QString& pdf) {
+    static const QRegularExpression pages(QStringLiteral("Pages:\\s+(\\d+)"));
+    return pages.match(poppler(QStringLiteral("pdfinfo"), {pdf})).captured(1).toInt();
+}
+
+// Whether the pieces occur in the text in this order.
+bool in_order(const QString& text, const QStringList& pieces) {
+    qsizetype from = 0;
+    for (const QString& piece : pieces) {
+        from = text.indexOf(piece, from);
+        if (from < 0) {
+            qWarning() << "missing in order:" << piece;
+            return false;
+        }
+        from += piece.size();
+    }
+    return true;
+}
+
+QString file_in(const testing_support::TempDataDir& folder, const char* name) {
+    return QString::fromStdString((folder.root() / name).string());
+}
+} // namespace
+
+class ReportPdfTest : public QObject {
+    Q_OBJECT
+
+    ui_test::Environment env;
+    QString answer_save;
+
+private slots:
+    void init() {
+        env.reset();
+        answer_save.clear();
+        prompts::set_responder([this](const prompts::Request& request) {
+            env.requests.append(request);
+            return request.kind == Kind::SaveFile ? answer_save : QString();
+        });
+    }
+
+    void holds_title_range_rows_oldest_first_and_total() {
+        const std::vector<db::Session> rows = {
+            // newest first, as the page lists them
+            session("2024-03-28T16:45:00", std::nullopt, "Bern AG", "läuft noch"),
+            session("2024-03-12T09:05:00", 20, "Müller & Söhne", "<b>fett</b> & \"Zitat\""),
+            session("2024-03-01T08:00:00", 45, "Bern AG", ""),
+        };
+        const QString pdf = file_in(env.folder, "rapport.pdf");
+        app::write_report_pdf(
+            app::report_html(rows, QDate(2024, 3, 1), QDate(2024, 3, 31), std::nullopt), pdf);
+        const QString text = pdf_text(pdf);
+        QVERIFY2(in_order(text, {"Rapport Fernwartung",
+                                 "Zeitraum: 01.03.2024 – 31.03.2024",
+                                 "Datum",
+                                 "Start",
+                                 "Min.",
+                                 "Kunde",
+                                 "Tätigkeit",
+                                 "01.03.2024",
+                                 "08:00",
+                                 "45",
+                                 "Bern AG",
+                                 "12.03.2024",
+                                 "09:05",
+                                 "20",
+                                 "Müller & Söhne",
+                                 "<b>fett</b> & \"Zitat\"",
+                                 "28.03.2024",
+                                 "16:45",
+                                 "0",
+                                 "Bern AG",
+                                 "läuft noch",
+                                 "Total: 1 h 05 min (3 Sitzungen)"}),
+                 qPrintable(text));
+        QVERIFY(!text.contains("Kunde:"));
+        QVERIFY(poppler("pdfinfo", {pdf}).contains("(A4)"));
+        QCOMPARE(page_count(pdf), 1);
+    }
+
+    void names_the_customer_only_when_one_is_chosen() {
+        const std::vector<db::Session> rows = {session("2024-03-12T09:05:00", 65, "A&B <AG>", "x")};
+        const QString pdf = file_in(env.folder, "kunde.pdf");
+        app::write_report_pdf(app::report_html(rows, QDate(2024, 3, 1), QDate(2024, 3, 31),
+                                               QStringLiteral("A&B <AG>")),
+                              pdf);
+        const QString text = pdf_text(pdf);
+        QVERIFY2(in_order(text, {"Zeitraum: 01.03.2024 – 31.03.2024", "Kunde: A&B <AG>", "Datum",
+                                 "Total: 1 h 05 min (1 Sitzungen)"}),
+                 qPrintable(text));
+    }
+
+    void a_long_range_continues_on_further_pages() {
+        std::vector<db::Session> rows;
+        for (int i = 0; i < 200; ++i) {
+            const QDateTime start = QDateTime(QDate(2024, 1, 1), QTime(8, 0)).addSecs(-i * 3600);
+            rows.push_back(session(start.toString(Qt::ISODate).toStdString(), 10, "Meier",
+                                   "Eintrag " + std::to_string(i)));
+        }
+        const QString pdf = file_in(env.folder, "lang.pdf");
+        app::write_report_pdf(
+            app::report_html(rows, QDate(2023, 12, 1), QDate(2024, 1, 1), std::nullopt), pdf);
+        const int pages = page_count(pdf);
+        QVERIFY2(pages >= 3, qPrintable(QString::number(pages)));
+        QVERIFY(pdf_text(pdf, 1).contains("Eintrag 199")); // the oldest row opens the table
+        QVERIFY(!pdf_text(pdf, 1).contains("Total:"));
+        QVERIFY(pdf_text(pdf, pages).contains("Eintrag 0")); // the newest one closes it
+        QVERIFY(pdf_text(pdf, pages).contains("Total: 33 h 20 min (200 Sitzungen)"));
+    }
+
+    void a_file_that_cannot_be_written_fails_and_keeps_what_was_there() {
+        const QString html = app::report_html({}, QDate(2024, 3, 1), QDate(2024, 3, 31), {});
+        const QString missing_folder = file_in(env.folder, "fehlt/rapport.pdf");
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, app::write_report_pdf(html, missing_folder));
+        QVERIFY(!QFile::exists(missing_folder));
+
+        const std::filesystem::path folder = env.folder.root() / "ordner.pdf";
+        std::filesystem::create_directory(folder);
+        QVERIFY_THROWS_EXCEPTION(
+            std::runtime_error,
+            app::write_report_pdf(html, QString::fromStdString(folder.string())));
+        QVERIFY(std::filesystem::is_directory(folder));
+    }
+
+    void page_export_saves_announces_and_opens_the_file() {
+        const RecordingOpener opener(env.folder.root());
+        const db::Id cid = db::save_customer(testing_support::customer_named("Huber"));
+        db::save_customer(testing_support::customer_named("Anderer"));
+        db::start_session(cid, std::nullopt, "anydesk"); // running: 0 minutes in the PDF
+        MainWindow window;
+        window.show();
+        window.nav->button(1)->click();
+        ReportsPage* page = window.reports;
+        page->customer->setCurrentIndex(page->customer->findData(QVariant::fromValue(cid)));
+
+        answer_save = file_in(env.folder, "Rapport.pdf");
+        page->export_pdf();
+
+        QCOMPARE(window.statusBar()->currentMessage(), QStringLiteral("PDF gespeichert"));
+        QVERIFY(env.boxes(Kind::Critical).isEmpty());
+        const QString text = pdf_text(answer_save);
+        QVERIFY2(in_order(text, {"Kunde: Huber", "Huber", "Total: 0 h 00 min (1 Sitzungen)"}),
+                 qPrintable(text));
+        QTRY_VERIFY(opener.ran());
+        QCOMPARE(QString::fromStdString(opener.target()), answer_save);
+    }
+};
+
+QTEST_MAIN(ReportPdfTest)
+#include "report_pdf_test.moc"

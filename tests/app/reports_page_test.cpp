@@ -1,0 +1,401 @@
+// The reports page: quick ranges, the listed sessions and their totals, the customer filter,
+// note editing, the context menu and the two exports' dialogs and failures.
+#include "app/date_ranges.h"
+#include "app/main_window.h"
+#include "app/reports_page.h"
+#include "core/db/customers.h"
+#include "core/db/sessions.h"
+#include "support/db_data.h"
+#include "ui_test_support.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QMenu>
+#include <QStatusBar>
+#include <QTableWidget>
+#include <QTest>
+#include <map>
+
+using prompts::Kind;
+using testing_support::customer_named;
+
+namespace {
+db::Id add_customer(const std::string& name, const std::string& company = {}, int favorite = 0) {
+    db::CustomerData data = customer_named(name, {}, favorite);
+    data.company = company;
+    return db::save_customer(data);
+}
+
+QString stamp(const QDateTime& moment) {
+    return moment.toString(Qt::ISODate);
+}
+
+// A session that started at `start` and ran `minutes` (nothing: still running).
+db::Id add_session(db::Id cid, const QDateTime& start, std::optional<int> minutes,
+                   const std::string& note = {}, const std::string& type = "anydesk") {
+    return db::connect([&](SQLite::Database& database) {
+        SQLite::Statement insert(database, "INSERT INTO sessions (customer_id, conn_type, started, "
+                                           "ended, note) VALUES (?, ?, ?, ?, ?)");
+        insert.bind(1, cid);
+        insert.bind(2, type);
+        insert.bind(3, stamp(start).toStdString());
+        if (minutes) {
+            insert.bind(4, stamp(start.addSecs(*minutes * 60)).toStdString());
+        }
+        insert.bind(5, note);
+        insert.exec();
+        return database.getLastInsertRowid();
+    });
+}
+
+QDateTime today_at(int hour, int minute = 0) {
+    return QDateTime(QDate::currentDate(), QTime(hour, minute));
+}
+
+std::string stored_note(db::Id sid) {
+    return db::connect([&](SQLite::Database& database) {
+        SQLite::Statement query(database, "SELECT note FROM sessions WHERE id = ?");
+        query.bind(1, sid);
+        return query.executeStep() ? query.getColumn(0).getString() : std::string("<gelöscht>");
+    });
+}
+
+QStringList column(const QTableWidget* table, int index) {
+    QStringList texts;
+    for (int row = 0; row < table->rowCount(); ++row) {
+        texts << table->item(row, index)->text();
+    }
+    return texts;
+}
+
+QStringList combo_texts(const QComboBox* combo) {
+    QStringList texts;
+    for (int i = 0; i < combo->count(); ++i) {
+        texts << combo->itemText(i);
+    }
+    return texts;
+}
+
+QComboBox* quick_combo(const ReportsPage* page) {
+    for (auto* combo : page->findChildren<QComboBox*>()) {
+        if (combo != page->customer) {
+            return combo;
+        }
+    }
+    return nullptr;
+}
+
+// Picks the entry with this text of the popup menu that opens next; records whether one did.
+void pick_from_next_menu(const QString& entry, bool* opened) {
+    QTimer::singleShot(0, qApp, [entry, opened] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu) {
+            return;
+        }
+        *opened = true;
+        for (QAction* action : menu->actions()) {
+            if (action->text() == entry) {
+                menu->setActiveAction(action);
+                QTest::keyClick(menu, Qt::Key_Return);
+                return;
+            }
+        }
+        menu->close();
+    });
+}
+
+QPoint cell_centre(const QTableWidget* table, int row) {
+    return table->visualItemRect(table->item(row, 0)).center();
+}
+} // namespace
+
+class ReportsPageTest : public QObject {
+    Q_OBJECT
+
+    ui_test::Environment env;
+    // Answers of the file dialogs and text inputs, by kind; a kind without entry is cancelled.
+    std::map<Kind, QString> answers;
+
+    void answer_prompts() {
+        prompts::set_responder([this](const prompts::Request& request) {
+            env.requests.append(request);
+            if (request.kind == Kind::Question) {
+                return env.answer;
+            }
+            const auto found = answers.find(request.kind);
+            return found == answers.end() ? QString() : found->second;
+        });
+    }
+
+    // Shows the window with the reports page current, which refreshes it.
+    static ReportsPage* show_reports(MainWindow& window) {
+        window.show();
+        window.nav->button(1)->click();
+        return window.reports;
+    }
+
+private slots:
+    void init() {
+        env.reset();
+        answers.clear();
+        answer_prompts();
+    }
+
+    void quick_ranges_data() {
+        QTest::addColumn<QDate>("today");
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QDate>("from");
+        QTest::addColumn<QDate>("to");
+        QTest::newRow("last month in January")
+            << QDate(2025, 1, 20) << 1 << QDate(2024, 12, 1) << QDate(2024, 12, 31);
+        QTest::newRow("last month on 31 March")
+            << QDate(2023, 3, 31) << 1 << QDate(2023, 2, 1) << QDate(2023, 2, 28);
+        QTest::newRow("last month on 31 March, leap year")
+            << QDate(2024, 3, 31) << 1 << QDate(2024, 2, 1) << QDate(2024, 2, 29);
+        QTest::newRow("this month")
+            << QDate(2024, 3, 31) << 0 << QDate(2024, 3, 1) << QDate(2024, 3, 31);
+        QTest::newRow("this year")
+            << QDate(2024, 3, 31) << 2 << QDate(2024, 1, 1) << QDate(2024, 3, 31);
+        QTest::newRow("last 7 days over the leap day")
+            << QDate(2024, 3, 3) << 3 << QDate(2024, 2, 26) << QDate(2024, 3, 3);
+        QTest::newRow("last 7 days on New Year's Day")
+            << QDate(2025, 1, 1) << 3 << QDate(2024, 12, 26) << QDate(2025, 1, 1);
+    }
+    void quick_ranges() {
+        QFETCH(QDate, today);
+        QFETCH(int, index);
+        QFETCH(QDate, from);
+        QFETCH(QDate, to);
+        const app::DateRange range = app::quick_range(index, today);
+        QCOMPARE(range.from, from);
+        QCOMPARE(range.to, to);
+    }
+
+    void last_seven_days_chosen_on_the_page() {
+        const db::Id cid = add_customer("Meier");
+        const QDate today = QDate::currentDate();
+        add_session(cid, QDateTime(today.addDays(-7), QTime(23, 59)), 5, "zu alt");
+        add_session(cid, QDateTime(today.addDays(-6), QTime(0, 1)), 5, "erster Tag");
+        add_session(cid, today_at(0, 5), 5, "heute");
+        MainWindow window;
+        ReportsPage* page = show_reports(window);
+
+        QComboBox* quick = quick_combo(page);
+        QCOMPARE(combo_texts(quick), app::quick_range_names());
+        QCOMPARE(quick->currentText(), QStringLiteral("Dieser Monat"));
+        quick->setFocus();
+        QTest::keyClick(quick, Qt::Key_End); // the user picks the last entry
+        QCOMPARE(quick->currentText(), QStringLiteral("Letzte 7 Tage"));
+        QCOMPARE(page->date_from->date(), today.addDays(-6));
+        QCOMPARE(page->date_to->date(), today);
+        QCOMPARE(column(page->table, 5), (QStringList{"heute", "erster Tag"}));
+
+        page->date_from->setDate(today.addDays(-7));
+        QCOMPARE(page->table->rowCount(), 3);
+        QCOMPARE(quick->currentText(), QStringLiteral("Letzte 7 Tage"));
+    }
+
+    void first_show_lists_this_month_newest_first() {
+        const db::Id bern = add_customer("Bern AG", {}, 1);
+        const db::Id aare = add_customer("aare Treuhand");
+        add_customer("Zürich GmbH");
+        const QDate month_start(QDate::currentDate().year(), QDate::currentDate().month(), 1);
+        add_session(bern, QDateTime(month_start.addDays(-1), QTime(10, 0)), 30, "Vormonat");
+        add_session(aare, today_at(0, 10), 65, "Drucker eingerichtet", "anydesk");
+        add_session(bern, today_at(0, 40), std::nullopt, "", "telnet");
+        MainWindow window;
+        ReportsPage* page = window.reports;
+        QCOMPARE(page->customer->count(), 0); // nothing is loaded before the first show
+        QCOMPARE(page->table->rowCount(), 0);
+        show_reports(window);
+
+        QCOMPARE(combo_texts(page->customer),
+                 (QStringList{"Alle Kunden", "Bern AG", "aare Treuhand", "Zürich GmbH"}));
+        QCOMPARE(page->date_from->date(), month_start);
+        QCOMPARE(page->date_to->date(), QDate::currentDate());
+        QCOMPARE(page->date_from->displayFormat(), QStringLiteral("dd.MM.yyyy"));
+        const QString date = QDate::currentDate().toString("dd.MM.yyyy");
+        QCOMPARE(column(page->table, 0), (QStringList{date, date}));
+        QCOMPARE(column(page->table, 1), (QStringList{"00:40", "00:10"}));
+        QCOMPARE(column(page->table, 2), (QStringList{"läuft", "65"}));
+        QCOMPARE(column(page->table, 3), (QStringList{"Bern AG", "aare Treuhand"}));
+        QCOMPARE(column(page->table, 4), (QStringList{"telnet", "AnyDesk"}));
+        QCOMPARE(column(page->table, 5), (QStringList{"", "Drucker eingerichtet"}));
+        QCOMPARE(page->total->text(), QStringLiteral("Total: 2 Sitzungen · 1 h 05 min"));
+        QCOMPARE(page->total->objectName(), QStringLiteral("sectionTitle"));
+    }
+
+    void totals_data() {
+        QTest::addColumn<QList<int>>("durations"); // -1: still running
+        QTest::addColumn<QString>("total");
+        QTest::newRow("none") << QList<int>{} << "Total: 0 Sitzungen · 0 h 00 min";
+        QTest::newRow("one session") << QList<int>{65} << "Total: 1 Sitzungen · 1 h 05 min";
+        QTest::newRow("running adds nothing")
+            << QList<int>{59, 1, -1} << "Total: 3 Sitzungen · 1 h 00 min";
+        QTest::newRow("hours beyond a day")
+            << QList<int>{1500, 7} << "Total: 2 Sitzungen · 25 h 07 min";
+    }
+    void totals() {
+        QFETCH(QList<int>, durations);
+        QFETCH(QString, total);
+        const db::Id cid = add_customer("Meier");
+        for (int minutes : durations) {
+            add_session(cid, today_at(0), minutes < 0 ? std::nullopt : std::optional(minutes));
+        }
+        MainWindow window;
+        QCOMPARE(show_reports(window)->total->text(), total);
+    }
+
+    void reversed_range_is_empty() {
+        add_session(add_customer("Meier"), today_at(0), 10);
+        MainWindow window;
+        ReportsPage* page = show_reports(window);
+        page->date_from->setDate(QDate::currentDate().addDays(1));
+        QCOMPARE(page->table->rowCount(), 0);
+        QCOMPARE(page->total->text(), QStringLiteral("Total: 0 Sitzungen · 0 h 00 min"));
+    }
+
+    void customer_filter_uses_the_id_and_falls_back_after_a_delete() {
+        const db::Id first = add_customer("Meier", "Bäckerei");
+        const db::Id second = add_customer("Meier", "Metzgerei");
+        add_session(first, today_at(0, 1), 5, "Brot");
+        add_session(second, today_at(0, 2), 5, "Wurst");
+        MainWindow window;
+        ReportsPage* page = show_reports(window);
+        QCOMPARE(combo_texts(page->customer), (QStringList{"Alle Kunden", "Meier", "Meier"}));
+
+        page->customer->setCurrentIndex(page->customer->findData(QVariant::fromValue(second)));
+        QCOMPARE(column(page->table, 5), QStringList{"Wurst"});
+
+        // Shown again with the customer still there: the choice stays.
+        window.nav->button(0)->click();
+        window.nav->button(1)->click();
+        QCOMPARE(page->customer->currentData().value<qint64>(), second);
+
+        db::delete_customer(second);
+        window.nav->button(0)->click();
+        window.nav->button(1)->click();
+        QCOMPARE(page->customer->currentIndex(), 0);
+        QCOMPARE(page->customer->currentText(), QStringLiteral("Alle Kunden"));
+        QCOMPARE(column(page->table, 5), QStringList{"Brot"});
+    }
+
+    void double_click_edits_the_note() {
+        const db::Id sid = add_session(add_customer("Müller & Söhne"), today_at(0), 20, "alt");
+        MainWindow window;
+        ReportsPage* page = show_reports(window);
+        const auto double_click = [page] {
+            // The view takes a double-click only on the cell that the click before pressed.
+            const QPoint centre = cell_centre(page->table, 0);
+            QTest::mouseClick(page->table->viewport(), Qt::LeftButton, {}, centre);
+            QTest::mouseDClick(page->table->viewport(), Qt::LeftButton, {}, centre);
+        };
+
+        answers[Kind::Text] = QStringLiteral("  Server neu gestartet  ");
+        double_click();
+        const QList<prompts::Request> inputs = env.boxes(Kind::Text);
+        QCOMPARE(inputs.size(), 1);
+        QCOMPARE(inputs[0].title, QStringLiteral("Notiz"));
+        QCOMPARE(inputs[0].text, QStringLiteral("Was wurde bei Müller & Söhne gemacht?"));
+        QCOMPARE(inputs[0].value, QStringLiteral("alt"));
+        QCOMPARE(stored_note(sid), std::string("Server neu gestartet"));
+        QCOMPARE(page->table->item(0, 5)->text(), QStringLiteral("Server neu gestartet"));
+
+        answers.erase(Kind::Text); // cancelled: nothing changes
+        double_click();
+        QCOMPARE(stored_note(sid), std::string("Server neu gestartet"));
+
+        answers[Kind::Text] = QStringLiteral("   "); // OK on blanks stores the empty note
+        double_click();
+        QCOMPARE(stored_note(sid), std::string());
+        QCOMPARE(page->table->item(0, 5)->text(), QString());
+    }
+
+    void context_menu_edits_and_deletes_without_asking() {
+        const db::Id cid = add_customer("Meier");
+        const db::Id older = add_session(cid, today_at(0, 1), 5, "älter");
+        const db::Id newer = add_session(cid, today_at(0, 2), 5, "neuer");
+        MainWindow window;
+        ReportsPage* page = show_reports(window);
+        QTableWidget* table = page->table;
+
+        bool opened = false;
+        pick_from_next_menu({}, &opened);
+        emit table->customContextMenuRequested(QPoint(5, table->viewport()->height() - 3));
+        QCoreApplication::processEvents();
+        QVERIFY(!opened);
+
+        answers[Kind::Text] = QStringLiteral("geändert");
+        pick_from_next_menu(QStringLiteral("Notiz bearbeiten"), &opened);
+        emit table->customContextMenuRequested(cell_centre(table, 1));
+        QVERIFY(opened);
+        QCOMPARE(stored_note(older), std::string("geändert"));
+
+        opened = false;
+        pick_from_next_menu(QStringLiteral("Sitzung löschen"), &opened);
+        emit table->customContextMenuRequested(cell_centre(table, 0));
+        QVERIFY(opened);
+        QCOMPARE(stored_note(newer), std::string("<gelöscht>"));
+        QCOMPARE(column(table, 5), QStringList{"geändert"});
+        QVERIFY(env.boxes(Kind::Question).isEmpty());
+    }
+
+    void csv_export_writes_the_rows_as_listed() {
+        const db::Id cid = add_customer("Meier");
+        const QDate today = QDate::currentDate();
+        add_session(cid, today_at(0, 1), 5, "früh");
+        add_session(cid, today_at(0, 2), 5, "spät");
+        MainWindow window;
+        ReportsPage* page = show_reports(window);
+        page->date_from->setDate(QDate(today.year(), 3, 1));
+        page->date_to->setDate(QDate(today.year(), 3, 31));
+        const QString march = QStringLiteral("Rapport_%1-03-01_%1-03-31.").arg(today.year());
+
+        page->export_csv(); // cancelled: nothing happens
+        page->export_pdf();
+        const QList<prompts::Request> dialogs = env.boxes(Kind::SaveFile);
+        QCOMPARE(dialogs.size(), 2);
+        QCOMPARE(dialogs[0].title, QStringLiteral("Rapport speichern"));
+        QCOMPARE(dialogs[0].text, march + "csv");
+        QCOMPARE(dialogs[0].filter, QStringLiteral("CSV (*.csv)"));
+        QCOMPARE(dialogs[1].title, QStringLiteral("PDF speichern"));
+        QCOMPARE(dialogs[1].text, march + "pdf");
+        QCOMPARE(dialogs[1].filter, QStringLiteral("PDF (*.pdf)"));
+        QCOMPARE(window.statusBar()->currentMessage(), QString());
+
+        page->date_from->setDate(today);
+        page->date_to->setDate(today);
+        const std::filesystem::path file = env.folder.root() / "rapport.csv";
+        answers[Kind::SaveFile] = QString::fromStdString(file.string());
+        page->export_csv();
+        QCOMPARE(window.statusBar()->currentMessage(), QStringLiteral("Rapport gespeichert"));
+        const QString written = QString::fromStdString(testing_support::read_file(file));
+        QVERIFY(written.indexOf("spät") < written.indexOf("früh"));
+    }
+
+    void failed_exports_say_why_and_claim_nothing() {
+        add_session(add_customer("Meier"), today_at(0), 5);
+        MainWindow window;
+        ReportsPage* page = show_reports(window);
+        const std::filesystem::path missing = env.folder.root() / "fehlt" / "rapport";
+        for (const QString& extension : {QStringLiteral("csv"), QStringLiteral("pdf")}) {
+            answers[Kind::SaveFile] = QString::fromStdString(missing.string()) + "." + extension;
+            extension == "csv" ? page->export_csv() : page->export_pdf();
+        }
+        const QList<prompts::Request> errors = env.boxes(Kind::Critical);
+        QCOMPARE(errors.size(), 2);
+        QVERIFY2(errors[0].text.startsWith("Der Rapport konnte nicht gespeichert werden:\n"),
+                 qPrintable(errors[0].text));
+        QVERIFY2(errors[1].text.startsWith("Das PDF konnte nicht gespeichert werden:\n"),
+                 qPrintable(errors[1].text));
+        QVERIFY(errors[1].text.size() >
+                QStringLiteral("Das PDF konnte nicht gespeichert werden:\n").size());
+        QCOMPARE(window.statusBar()->currentMessage(), QString());
+        QVERIFY(!std::filesystem::exists(missing.parent_path()));
+    }
+};
+
+QTEST_MAIN(ReportsPageTest)
+#include "reports_page_test.moc"

@@ -1,0 +1,243 @@
+#include "core/db/backup.h"
+#include "core/db/customers.h"
+#include "core/db/sessions.h"
+#include "core/paths.h"
+#include "platform/platform.h"
+#include "support/db_data.h"
+#include "support/temp_data_dir.h"
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Exception.h>
+#include <SQLiteCpp/Statement.h>
+#include <algorithm>
+#include <chrono>
+#include <gtest/gtest.h>
+#include <set>
+
+namespace {
+
+using Names = std::set<std::string>;
+using testing_support::connection_to;
+using testing_support::customer_named;
+
+// The local date `days_ago` days before today as YYYY-MM-DD.
+std::string date_before(int days_ago) {
+    const std::string today = db::_now().substr(0, 10);
+    const std::chrono::year_month_day date{
+        std::chrono::sys_days(std::chrono::year_month_day(
+            std::chrono::year(std::stoi(today.substr(0, 4))),
+            std::chrono::month(static_cast<unsigned>(std::stoi(today.substr(5, 2)))),
+            std::chrono::day(static_cast<unsigned>(std::stoi(today.substr(8, 2)))))) -
+        std::chrono::days(days_ago)};
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(date.year()),
+                  static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()));
+    return text;
+}
+
+std::string daily(int days_ago) {
+    return "wartorium_" + date_before(days_ago) + ".db";
+}
+
+// Every row of the three tables with all columns, ids included.
+std::vector<std::string> rows_of(const std::filesystem::path& file) {
+    SQLite::Database database(platform::path_to_utf8(file), SQLite::OPEN_READONLY);
+    std::vector<std::string> rows;
+    for (const char* table : {"customers", "connections", "sessions"}) {
+        SQLite::Statement query(database, std::string("SELECT * FROM ") + table + " ORDER BY id");
+        while (query.executeStep()) {
+            std::string row = table;
+            for (int column = 0; column < query.getColumnCount(); ++column) {
+                const SQLite::Column value = query.getColumn(column);
+                row += "|" + (value.isNull() ? std::string("NULL") : value.getString());
+            }
+            rows.push_back(row);
+        }
+    }
+    return rows;
+}
+
+std::string integrity_of(const std::filesystem::path& file) {
+    SQLite::Database database(platform::path_to_utf8(file), SQLite::OPEN_READONLY);
+    return database.execAndGet("PRAGMA integrity_check").getString();
+}
+
+class BackupTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        db::init();
+        const db::Id cid = db::save_customer(customer_named("Erster Kunde"));
+        const db::Id conn = db::save_connection(cid, connection_to("anydesk", "123 456 789"));
+        db::end_session(db::start_session(cid, conn, "anydesk"), "erledigt");
+    }
+
+    static std::filesystem::path folder() { return paths::backup_dir(); }
+
+    static void place(const std::vector<std::string>& names) {
+        for (const std::string& name : names) {
+            testing_support::write_file(folder() / name, "placeholder");
+        }
+    }
+
+    static Names names_in_folder() {
+        Names names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder())) {
+            names.insert(platform::path_to_utf8(entry.path().filename()));
+        }
+        return names;
+    }
+
+    testing_support::TempDataDir data_dir;
+};
+
+TEST_F(BackupTest, DailyBackupIsACompleteDatabaseAndPrunesToTheNewest14) {
+    std::vector<std::string> earlier;
+    for (int day = 1; day <= 14; ++day) {
+        earlier.push_back(daily(day));
+    }
+    place(earlier);
+
+    const auto written = db::backup();
+    ASSERT_TRUE(written.has_value());
+    EXPECT_EQ(*written, folder() / daily(0));
+    EXPECT_EQ(integrity_of(*written), "ok");
+    EXPECT_EQ(rows_of(*written), rows_of(paths::db_path()));
+
+    Names expected(earlier.begin(), earlier.end() - 1);
+    expected.insert(daily(0));
+    EXPECT_EQ(names_in_folder(), expected) << "the oldest daily backup is deleted";
+}
+
+TEST_F(BackupTest, ManualBackupsOfYesterdayCountAsNewerThanItsDailyBackup) {
+    std::vector<std::string> files;
+    for (int day = 1; day <= 13; ++day) {
+        files.push_back(daily(day));
+    }
+    for (const char* time : {"_090000", "_120000", "_180000"}) {
+        files.push_back("wartorium_" + date_before(1) + time + ".db");
+    }
+    place(files);
+
+    db::backup();
+    Names expected(files.begin(), files.end());
+    for (int day : {11, 12, 13}) {
+        expected.erase(daily(day));
+    }
+    expected.insert(daily(0));
+    EXPECT_EQ(names_in_folder(), expected);
+}
+
+TEST_F(BackupTest, MatchingIsWithoutCaseAndAnAltFileAlwaysTakesAPlace) {
+    // The upper-case name matches and, sorted by name, comes last.
+    std::vector<std::string> files = {
+        "wartorium_alt.db", "WARTORIUM_2001-01-01.DB",  "notizen.txt",
+        "wartorium.db",     "wartorium_2001-01-01.txt", "kopie_wartorium_2001.db"};
+    for (int day = 1; day <= 14; ++day) {
+        files.push_back(daily(day));
+    }
+    place(files);
+
+    db::backup();
+    Names expected(files.begin(), files.end());
+    expected.erase(daily(13));
+    expected.erase(daily(14));
+    expected.erase("WARTORIUM_2001-01-01.DB");
+    expected.insert(daily(0));
+    EXPECT_EQ(names_in_folder(), expected);
+}
+
+TEST_F(BackupTest, SecondStartOfTheDayCopiesAndPrunesNothing) {
+    ASSERT_TRUE(db::backup().has_value());
+    const std::string first_copy = testing_support::read_file(folder() / daily(0));
+    db::save_customer(customer_named("Später"));
+    std::vector<std::string> many;
+    for (int day = 1; day <= 20; ++day) {
+        many.push_back(daily(day));
+    }
+    place(many);
+
+    EXPECT_FALSE(db::backup().has_value());
+    EXPECT_EQ(names_in_folder().size(), 21u);
+    EXPECT_EQ(testing_support::read_file(folder() / daily(0)), first_copy);
+}
+
+TEST_F(BackupTest, ManualBackupPrunesNothingAndDoesNotStandInForTheDailyOne) {
+    std::vector<std::string> many;
+    for (int day = 1; day <= 20; ++day) {
+        many.push_back(daily(day));
+    }
+    place(many);
+
+    const auto manual = db::backup_now();
+    const std::string name = platform::path_to_utf8(manual.filename());
+    EXPECT_EQ(manual.parent_path(), folder());
+    ASSERT_EQ(name.size(), std::string("wartorium_YYYY-MM-DD_HHMMSS.db").size());
+    EXPECT_EQ(name.substr(0, 21), "wartorium_" + date_before(0) + "_");
+    EXPECT_TRUE(std::all_of(name.begin() + 21, name.begin() + 27, ::isdigit)) << name;
+    EXPECT_EQ(integrity_of(manual), "ok");
+    EXPECT_EQ(rows_of(manual), rows_of(paths::db_path()));
+    EXPECT_EQ(names_in_folder().size(), 21u);
+
+    EXPECT_TRUE(db::backup().has_value()) << "today's daily backup is still made";
+    EXPECT_TRUE(std::filesystem::exists(folder() / daily(0)));
+}
+
+TEST_F(BackupTest, FailedDailyCopyLeavesNoFileAndPrunesNothing) {
+    std::vector<std::string> many;
+    for (int day = 1; day <= 20; ++day) {
+        many.push_back(daily(day));
+    }
+    place(many);
+    const std::string live = testing_support::read_file(paths::db_path());
+    testing_support::write_file(paths::db_path(), std::string(4096, 'x')); // no database
+
+    EXPECT_THROW(db::backup(), SQLite::Exception);
+    EXPECT_FALSE(std::filesystem::exists(folder() / daily(0)));
+    EXPECT_EQ(names_in_folder().size(), 20u);
+
+    testing_support::write_file(paths::db_path(), live);
+    ASSERT_TRUE(db::backup().has_value()) << "a later start of the day backs up";
+    EXPECT_EQ(integrity_of(folder() / daily(0)), "ok");
+}
+
+TEST_F(BackupTest, RestoreReplacesRowsAndIdsAndKeepsTheStateBeforeInTheSafetyCopy) {
+    const auto saved = db::backup_now();
+    const auto backed_up = rows_of(saved);
+
+    db::delete_customer(1);
+    db::save_customer(customer_named("Neu"));
+    const auto before_restore = rows_of(paths::db_path());
+    const auto old_time = std::filesystem::file_time_type::clock::now() - std::chrono::hours(50);
+    std::filesystem::last_write_time(paths::db_path(), old_time);
+
+    db::restore(saved);
+    EXPECT_EQ(rows_of(paths::db_path()), backed_up);
+    EXPECT_EQ(db::list_customers().front().id, 1);
+    const auto safety = data_dir.data_dir() / "wartorium.db.before-restore";
+    EXPECT_EQ(rows_of(safety), before_restore);
+    EXPECT_EQ(std::filesystem::last_write_time(safety), old_time);
+    EXPECT_EQ(integrity_of(paths::db_path()), "ok");
+
+    // Restoring the safety copy brings that state back; the safety copy then holds the
+    // restored backup's state.
+    db::restore(safety);
+    EXPECT_EQ(rows_of(paths::db_path()), before_restore);
+    EXPECT_EQ(rows_of(safety), backed_up);
+    EXPECT_EQ(db::save_customer(customer_named("Danach")), 3) << "ids go on from the restored rows";
+}
+
+TEST_F(BackupTest, RestoreFromNoDatabaseChangesNothing) {
+    const auto live = testing_support::read_file(paths::db_path());
+    const auto text_file = data_dir.root() / "kein_backup.db";
+    testing_support::write_file(text_file, std::string(4096, 'x'));
+    const auto safety = data_dir.data_dir() / "wartorium.db.before-restore";
+    testing_support::write_file(safety, "earlier safety copy");
+
+    EXPECT_THROW(db::restore(text_file), SQLite::Exception);
+    EXPECT_THROW(db::restore(data_dir.root() / "fehlt.db"), SQLite::Exception);
+    EXPECT_EQ(testing_support::read_file(paths::db_path()), live);
+    EXPECT_EQ(testing_support::read_file(safety), "earlier safety copy");
+    EXPECT_FALSE(std::filesystem::exists(data_dir.root() / "fehlt.db"));
+}
+
+} // namespace

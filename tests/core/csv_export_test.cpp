@@ -1,0 +1,134 @@
+#include "core/db/csv.h"
+#include "core/db/customers.h"
+#include "core/paths.h"
+#include "platform/platform.h"
+#include "support/db_data.h"
+#include "support/db_lines.h"
+#include "support/temp_data_dir.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using testing_support::connection_to;
+using testing_support::read_file;
+
+std::string fixture(const char* name) {
+    return read_file(platform::path_from_utf8(WARTORIUM_FIXTURES) / name);
+}
+
+class CsvExportTest : public ::testing::Test {
+protected:
+    void SetUp() override { db::init(); }
+
+    // Three customers whose cells need quotes, hold line breaks, or are NULL in the database.
+    static void add_customers() {
+        db::CustomerData kuhn;
+        kuhn.name = "Bäckerei Kuhn";
+        kuhn.company = "Kuhn; Söhne";
+        kuhn.email = "info@kuhn.ch";
+        kuhn.tags = "Privat";
+        kuhn.notes = "Tür \"hinten\"\nSchlüssel im Briefkasten";
+        kuhn.favorite = 1;
+        const db::Id kuhn_id = db::save_customer(kuhn);
+        db::save_connection(kuhn_id, connection_to("anydesk", "123 456 789", "Kasse"));
+        db::save_connection(kuhn_id, connection_to("rdp", "10.0.0.2:3389"));
+
+        db::CustomerData bank;
+        bank.name = "Zürich Bank";
+        bank.company = "ZB";
+        bank.tags = "Bank, Wartung";
+        bank.notes = "a,b";
+        db::save_connection(db::save_customer(bank),
+                            connection_to("web", "https://zb.example", "Web; Admin"));
+
+        db::open_connection().exec(
+            "INSERT INTO customers (name, company, phone, tags, created, updated) "
+            "VALUES ('anna Alt', NULL, '071 222 33 44', NULL, '2024-01-01T00:00:00', "
+            "'2024-01-01T00:00:00')");
+    }
+
+    std::filesystem::path file() const { return data_dir.root() / "out.csv"; }
+
+    testing_support::TempDataDir data_dir;
+};
+
+TEST_F(CsvExportTest, CustomerCsvMatchesTheFixtureByteForByte) {
+    add_customers();
+    EXPECT_EQ(db::export_csv(file()), 4);
+    EXPECT_EQ(read_file(file()), fixture("export_customers.csv"));
+}
+
+TEST_F(CsvExportTest, EmptyDatabaseWritesTheHeaderAloneAndReplacesAnOldFile) {
+    testing_support::write_file(file(), "old content that is longer than the header line");
+    EXPECT_EQ(db::export_csv(file()), 0);
+    EXPECT_EQ(read_file(file()),
+              "\xEF\xBB\xBFname;company;phone;email;tags;notes;favorite;type;address;label\r\n");
+}
+
+TEST_F(CsvExportTest, ExportedFileImportsAsTheSameCustomers) {
+    add_customers();
+    db::export_csv(file());
+    std::filesystem::remove(paths::db_path());
+    db::init();
+    EXPECT_EQ(db::import_csv(file()), 3);
+    // In the export's order; the NULLs of anna Alt come back as empty text.
+    EXPECT_EQ(testing_support::customer_lines(),
+              (std::vector<std::string>{
+                  "anna Alt||071 222 33 44||||0",
+                  "Bäckerei Kuhn|Kuhn; Söhne||info@kuhn.ch|Privat|Tür \"hinten\"\nSchlüssel im "
+                  "Briefkasten|1",
+                  "  anydesk|123 456 789|Kasse||",
+                  "  rdp|10.0.0.2:3389|||",
+                  "Zürich Bank|ZB|||Bank, Wartung|a,b|0",
+                  "  web|https://zb.example|Web; Admin||",
+              }));
+}
+
+TEST_F(CsvExportTest, SessionReportMatchesTheFixtureByteForByte) {
+    db::Session overnight;
+    overnight.started = "2024-03-05T23:50:10";
+    overnight.ended = "2024-03-06T00:20:40";
+    overnight.minutes = 30;
+    overnight.customer = "Bäckerei Kuhn";
+    overnight.company = "Kuhn; Söhne";
+    overnight.conn_type = "anydesk";
+    overnight.note = "Kasse neu gestartet;\n\"Drucker\" geprüft";
+    db::Session running;
+    running.started = "2024-03-07T08:05:00";
+    running.customer = "anna Alt";
+    running.conn_type = "rdp";
+
+    db::export_sessions_csv({overnight, running}, file());
+    EXPECT_EQ(read_file(file()), fixture("export_sessions.csv"));
+
+    db::export_sessions_csv({}, file());
+    EXPECT_EQ(read_file(file()), "\xEF\xBB\xBF"
+                                 "Datum;Start;Ende;Minuten;Kunde;Firma;Verbindung;Notiz\r\n");
+}
+
+TEST_F(CsvExportTest, FailuresNameTheFileOrTheBadValue) {
+    const auto missing_folder = data_dir.root() / "fehlt" / "out.csv";
+    try {
+        db::export_csv(missing_folder);
+        FAIL() << "no error";
+    } catch (const std::runtime_error& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "Datei kann nicht angelegt werden: " + platform::path_to_utf8(missing_folder));
+    }
+    // A bad time stamp is found before the file is replaced.
+    testing_support::write_file(file(), "earlier report");
+    db::Session good;
+    good.started = "2024-03-05T10:00:00";
+    db::Session broken;
+    broken.started = "05.03.2024 23:50";
+    try {
+        db::export_sessions_csv({good, broken}, file());
+        FAIL() << "no error";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "Ungültiger Zeitstempel in den Sitzungen: 05.03.2024 23:50");
+    }
+    EXPECT_EQ(read_file(file()), "earlier report");
+}
+
+} // namespace
