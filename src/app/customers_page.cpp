@@ -1,9 +1,351 @@
 #include "app/customers_page.h"
 
+#include "app/connection_dialog.h"
+#include "app/customer_dialog.h"
 #include "app/main_window.h"
+#include "app/prompts.h"
+#include "app/qt_text.h"
+#include "core/constants.h"
+#include "platform/platform.h"
 
-CustomersPage::CustomersPage(MainWindow* window) : window_(window) {}
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHash>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QSplitter>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <exception>
 
-void CustomersPage::reload_tags() {}
+namespace {
+constexpr int LEFT_MIN_WIDTH = 320;
+constexpr int LEFT_WIDTH = 380;
+constexpr int RIGHT_WIDTH = 620;
+constexpr int SUMMARY_MAX_CHARS = 80;
+constexpr int EMPTY_STATE_SPACING = 80;
 
-void CustomersPage::refresh() {}
+// The first characters of a text, counted in code points so that no surrogate pair is cut.
+QString first_chars(const QString& text, int count) {
+    qsizetype end = 0;
+    for (int taken = 0; taken < count && end < text.size(); ++taken) {
+        end += text.at(end).isHighSurrogate() && end + 1 < text.size() ? 2 : 1;
+    }
+    return text.left(end);
+}
+
+// "AnyDesk 123 456 789 · SSH srv01:22" from "anydesk:123 456 789|ssh:srv01:22", cut at 80.
+QString connection_summary(const std::optional<std::string>& conn_summary) {
+    QStringList pieces;
+    for (const QString& piece : to_qstring(conn_summary.value_or(std::string())).split('|')) {
+        const qsizetype colon = piece.indexOf(':');
+        if (colon < 0) {
+            continue;
+        }
+        pieces << to_qstring(constants::type_label(to_utf8(piece.left(colon)))) + ' ' +
+                      piece.mid(colon + 1);
+    }
+    return first_chars(pieces.join(QStringLiteral(" · ")), SUMMARY_MAX_CHARS);
+}
+
+QString customer_line(const db::Customer& customer) {
+    QString line = customer.favorite ? QStringLiteral("★ ") : QString();
+    line += to_qstring(customer.name);
+    if (!customer.company.empty()) {
+        line += QStringLiteral("  –  ") + to_qstring(customer.company);
+    }
+    if (const QString summary = connection_summary(customer.conn_summary); !summary.isEmpty()) {
+        line += '\n' + summary;
+    }
+    return line;
+}
+} // namespace
+
+CustomersPage::CustomersPage(MainWindow* window) : main(window) {
+    auto* page_layout = new QVBoxLayout(this);
+    page_layout->setContentsMargins(0, 0, 0, 0);
+
+    auto* left = new QWidget;
+    left->setMinimumWidth(LEFT_MIN_WIDTH);
+    auto* left_layout = new QVBoxLayout(left);
+
+    search = new QLineEdit;
+    search->setObjectName("search");
+    search->setPlaceholderText(QStringLiteral("Suchen: Name, Firma, ID, Notiz …   (Strg+F)"));
+    search->setClearButtonEnabled(true);
+    connect(search, &QLineEdit::textChanged, this, [this] { refresh(); });
+    left_layout->addWidget(search);
+
+    auto* filters = new QHBoxLayout;
+    tag_filter = new QComboBox;
+    connect(tag_filter, &QComboBox::currentIndexChanged, this, [this] { refresh(); });
+    fav_only = new QPushButton(QStringLiteral("★ Favoriten"));
+    fav_only->setCheckable(true);
+    connect(fav_only, &QPushButton::toggled, this, [this] { refresh(); });
+    filters->addWidget(tag_filter, 1);
+    filters->addWidget(fav_only);
+    left_layout->addLayout(filters);
+
+    list = new QListWidget;
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setTextElideMode(Qt::ElideRight);
+    connect(list, &QListWidget::currentItemChanged, this,
+            [this](QListWidgetItem* item) { _selected(item); });
+    connect(list, &QListWidget::itemDoubleClicked, this, [this] { connect_first(); });
+    left_layout->addWidget(list, 1);
+
+    auto* footer = new QHBoxLayout;
+    count_lbl = new QLabel;
+    count_lbl->setObjectName("subtle");
+    auto* add = new QPushButton(QStringLiteral("＋  Neuer Kunde"));
+    add->setObjectName("primary");
+    connect(add, &QPushButton::clicked, this, &CustomersPage::new_customer);
+    footer->addWidget(count_lbl);
+    footer->addStretch();
+    footer->addWidget(add);
+    left_layout->addLayout(footer);
+
+    scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _clear_detail();
+
+    auto* splitter = new QSplitter(Qt::Horizontal);
+    splitter->addWidget(left);
+    splitter->addWidget(scroll);
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({LEFT_WIDTH, RIGHT_WIDTH});
+    page_layout->addWidget(splitter);
+
+    connect(new QShortcut(QKeySequence::Find, this), &QShortcut::activated, this,
+            [this] { search->setFocus(); });
+    connect(new QShortcut(QKeySequence::New, this), &QShortcut::activated, this,
+            &CustomersPage::new_customer);
+
+    reload_tags();
+    refresh();
+}
+
+bool CustomersPage::guarded(const std::function<void()>& action) {
+    try {
+        action();
+        return true;
+    } catch (const std::exception& error) {
+        prompts::critical(this, QStringLiteral("Datenbank"),
+                          QStringLiteral("Die Kundendaten konnten nicht gelesen oder gespeichert "
+                                         "werden. Ist die Datenbank gesperrt oder nicht mehr "
+                                         "vorhanden?\n\n%1")
+                              .arg(QString::fromUtf8(error.what())));
+        return false;
+    }
+}
+
+void CustomersPage::reload_tags() {
+    std::vector<std::string> tags;
+    if (!guarded([&] { tags = db::all_tags(); })) {
+        return;
+    }
+    const QSignalBlocker blocker(tag_filter);
+    const QVariant remembered = tag_filter->currentData();
+    tag_filter->clear();
+    tag_filter->addItem(QStringLiteral("Alle Kunden"), QString());
+    for (const std::string& tag : tags) {
+        tag_filter->addItem(QStringLiteral("# ") + to_qstring(tag), to_qstring(tag));
+    }
+    const int index = remembered.isValid() ? tag_filter->findData(remembered) : 0;
+    tag_filter->setCurrentIndex(std::max(0, index));
+}
+
+void CustomersPage::refresh() {
+    std::vector<db::Customer> customers;
+    int total = 0;
+    const bool read = guarded([&] {
+        customers = db::list_customers(to_utf8(search->text().trimmed()),
+                                       to_utf8(tag_filter->currentData().toString()),
+                                       fav_only->isChecked());
+        total = db::count_customers();
+    });
+    if (!read) {
+        return;
+    }
+
+    int row_to_select = 0;
+    {
+        const QSignalBlocker blocker(list);
+        list->clear();
+        // The view places the items by their size hints, and measuring the text of every item
+        // costs more than the query itself at 10,000 customers. Items of one shape (one or two
+        // lines, with or without the star) are as high as each other, so only the first of
+        // each shape is measured.
+        QHash<int, QSize> shape_sizes;
+        for (const db::Customer& customer : customers) {
+            const QString line = customer_line(customer);
+            auto* item = new QListWidgetItem(line);
+            item->setData(Qt::UserRole, QVariant::fromValue<qint64>(customer.id));
+            if (customer.id == current_id) {
+                row_to_select = list->count();
+            }
+            const int shape = (line.contains('\n') ? 2 : 0) | (customer.favorite ? 1 : 0);
+            if (const auto known = shape_sizes.constFind(shape); known != shape_sizes.cend()) {
+                item->setSizeHint(*known);
+                list->addItem(item);
+            } else {
+                list->addItem(item);
+                item->setSizeHint(
+                    shape_sizes.insert(shape, list->sizeHintForIndex(list->indexFromItem(item)))
+                        .value());
+            }
+        }
+    }
+
+    const int shown = static_cast<int>(customers.size());
+    count_lbl->setText(shown != total ? QStringLiteral("%1 von %2 Kunden").arg(shown).arg(total)
+                                      : QStringLiteral("%1 Kunden").arg(total));
+    if (shown > 0) {
+        list->setCurrentRow(row_to_select);
+    } else {
+        current_id.reset();
+        _show_empty();
+    }
+}
+
+void CustomersPage::_selected(QListWidgetItem* item) {
+    if (!item) {
+        return;
+    }
+    current_id = item->data(Qt::UserRole).value<qint64>();
+    _show_detail();
+}
+
+void CustomersPage::_clear_detail() {
+    if (QWidget* old = scroll->takeWidget()) {
+        old->hide();
+        old->deleteLater();
+    }
+    detail = new QWidget;
+    detail_lay = new QVBoxLayout(detail);
+    detail_lay->setAlignment(Qt::AlignTop);
+    detail_lay->setContentsMargins(12, 0, 4, 0);
+    scroll->setWidget(detail);
+}
+
+void CustomersPage::_show_empty() {
+    _clear_detail();
+    detail_lay->addSpacing(EMPTY_STATE_SPACING);
+    auto* empty = new QLabel(QStringLiteral(
+        "Noch keine Kunden.\n\nLege mit «＋ Neuer Kunde» den ersten an\noder übernimm dein "
+        "altes Wartorium unter Einstellungen → Import."));
+    empty->setAlignment(Qt::AlignCenter);
+    empty->setObjectName("subtle");
+    detail_lay->addWidget(empty);
+}
+
+void CustomersPage::new_customer() {
+    std::vector<std::string> tags;
+    if (!guarded([&] { tags = db::all_tags(); })) {
+        return;
+    }
+    CustomerDialog dialog(this, std::nullopt, tags);
+    if (dialog.exec() != QDialog::Accepted) {
+        return;
+    }
+    db::Id cid = 0;
+    if (!guarded([&] { cid = db::save_customer(dialog.values()); })) {
+        return;
+    }
+    current_id = cid;
+    search->clear();
+    reload_tags();
+    refresh();
+
+    ConnectionDialog first(this);
+    if (first.exec() != QDialog::Accepted) {
+        return;
+    }
+    store_connection(first, cid, std::nullopt);
+}
+
+void CustomersPage::edit_customer() {
+    std::optional<db::Customer> customer;
+    std::vector<std::string> tags;
+    if (!current_id || !guarded([&] {
+            customer = db::get_customer(*current_id);
+            tags = db::all_tags();
+        })) {
+        return;
+    }
+    if (!customer) {
+        return;
+    }
+    CustomerDialog dialog(this, customer, tags);
+    if (dialog.exec() != QDialog::Accepted) {
+        return;
+    }
+    if (guarded([&] { db::save_customer(dialog.values(), customer->id); })) {
+        reload_tags();
+        refresh();
+    }
+}
+
+void CustomersPage::delete_customer() {
+    std::optional<db::Customer> customer;
+    if (!current_id || !guarded([&] { customer = db::get_customer(*current_id); }) || !customer) {
+        return;
+    }
+    if (!prompts::ask_yes_no(this, QStringLiteral("Löschen"),
+                             QStringLiteral("Kunde «%1» mit allen Verbindungen und Sitzungen "
+                                            "löschen?")
+                                 .arg(to_qstring(customer->name)))) {
+        return;
+    }
+    if (guarded([&] { db::delete_customer(customer->id); })) {
+        current_id.reset();
+        reload_tags();
+        refresh();
+    }
+}
+
+void CustomersPage::edit_connection(const std::optional<db::Connection>& connection) {
+    if (!current_id) {
+        return;
+    }
+    const db::Id cid = *current_id;
+    ConnectionDialog dialog(this, connection);
+    if (dialog.exec() != QDialog::Accepted) {
+        return;
+    }
+    store_connection(dialog, cid, connection ? std::optional(connection->id) : std::nullopt);
+}
+
+void CustomersPage::store_connection(const ConnectionDialog& dialog, db::Id cid,
+                                     std::optional<db::Id> conn_id) {
+    db::ConnectionData fields;
+    try {
+        fields = dialog.values();
+    } catch (const platform::OsError& error) {
+        prompts::critical(this, QStringLiteral("Tresor"),
+                          QStringLiteral("Das Passwort konnte nicht verschlüsselt werden; die "
+                                         "Verbindung wurde nicht gespeichert.\n\n%1")
+                              .arg(QString::fromUtf8(error.what())));
+        return;
+    }
+    if (guarded([&] { db::save_connection(cid, fields, conn_id); })) {
+        refresh();
+    }
+}
+
+void CustomersPage::delete_connection(const db::Connection& connection) {
+    if (!prompts::ask_yes_no(
+            this, QStringLiteral("Löschen"),
+            QStringLiteral("Verbindung %1 löschen?").arg(to_qstring(connection.address)))) {
+        return;
+    }
+    if (guarded([&] { db::delete_connection(connection.id); })) {
+        refresh();
+    }
+}

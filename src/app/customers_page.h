@@ -1,9 +1,25 @@
-// The customers page: list, filters and detail pane. A placeholder until the page is built.
+// The customers page: the filtered customer list on the left, the current customer's detail
+// pane on the right, and the flows that create, edit, delete and connect.
 #pragma once
 
-#include <QWidget>
+#include "core/db/customers.h"
 
+#include <QWidget>
+#include <functional>
+#include <optional>
+#include <string_view>
+
+class ConnectionDialog;
 class MainWindow;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QListWidgetItem;
+class QPushButton;
+class QScrollArea;
+class QVBoxLayout;
 
 class CustomersPage : public QWidget {
     Q_OBJECT
@@ -11,12 +27,60 @@ class CustomersPage : public QWidget {
 public:
     explicit CustomersPage(MainWindow* window);
 
+    // Rebuilds the tag filter, keeping its choice while the tag exists; does not refresh.
     void reload_tags();
+    // Rebuilds the list from the database and the detail pane of the current customer.
     void refresh();
+
+    void new_customer();
+    void edit_customer();
+    void delete_customer();
+    // Edits the connection, or adds one to the current customer when none is given.
+    void edit_connection(const std::optional<db::Connection>& connection = std::nullopt);
+    void delete_connection(const db::Connection& connection);
+
+    // Connects the current customer's first connection.
+    void connect_first();
+    // Starts the connection's program, records a session and hands it to the timer bar.
+    void connect(const db::Customer& customer, const db::Connection& connection);
+    using QObject::connect;
+
+    std::optional<db::Id> current_id;
+
+    QLineEdit* search = nullptr;
+    QComboBox* tag_filter = nullptr;
+    QPushButton* fav_only = nullptr;
+    QListWidget* list = nullptr;
+    QLabel* count_lbl = nullptr;
+    QScrollArea* scroll = nullptr;
+    QWidget* detail = nullptr;
+    QVBoxLayout* detail_lay = nullptr;
 
 signals:
     void session_started(qint64 session_id, const QString& customer_name);
 
 private:
-    MainWindow* window_;
+    void _selected(QListWidgetItem* item);
+    void _clear_detail();
+    void _show_empty();
+    void _show_detail();
+    QFrame* _conn_row(const db::Customer& customer, const db::Connection& connection);
+    void _copy(const QString& text, const QString& message);
+    void _copy_password(const db::Connection& connection);
+
+    // Runs an action on the data store; a failure is shown in a message box, and the action
+    // stops where it failed. Returns whether the action ran to its end.
+    bool guarded(const std::function<void()>& action);
+    // Stores the accepted dialog's connection for the customer, then refreshes; a password
+    // that cannot be encrypted stores nothing.
+    void store_connection(const ConnectionDialog& dialog, db::Id cid,
+                          std::optional<db::Id> conn_id);
+
+    MainWindow* main;
 };
+
+namespace app {
+// A stored time stamp as "DD.MM.YYYY HH:MM"; "–" for none, the text itself when it is no
+// time stamp.
+QString _fmt_dt(std::string_view stamp);
+} // namespace app

@@ -2,6 +2,7 @@
 
 #include "app/customers_page.h"
 #include "app/html.h"
+#include "app/password_clipboard.h"
 #include "app/qt_text.h"
 #include "app/reports_page.h"
 #include "app/settings_page.h"
@@ -108,6 +109,7 @@ void MainWindow::toast(const QString& msg) {
 
 void MainWindow::closeEvent(QCloseEvent* event) {
     stop_session();
+    password_clipboard::clear_pending();
     QMainWindow::closeEvent(event);
 }
 

@@ -1,0 +1,206 @@
+// One keystroke in the search field of the customers page (the whole refresh: query, count, list
+// rebuild and detail pane) with 1,000 and 10,000 customers of three connections each and
+// 200,000 sessions, beside the bare list_customers SQL run in the sqlite3 shell on the same file.
+#include "app/customers_page.h"
+#include "app/main_window.h"
+#include "core/db/customer_list_query.h"
+#include "core/db/customers.h"
+#include "core/db/database.h"
+#include "core/paths.h"
+#include "core/settings.h"
+#include "large_database.h"
+#include "platform/platform.h"
+#include "support/temp_data_dir.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr int CONNECTIONS = 3;
+constexpr int SESSIONS = 200000;
+// A narrowing search that lists about one customer in twelve, and the empty search (the search
+// field cleared), which lists every customer.
+const char* const SEARCHES[] = {"Müller", ""};
+constexpr int SHELL_REPEATS = 10;
+
+// The shown main window over a database of one size; the benchmarks of one size run one after
+// another, so one is kept at a time, all in the one data folder of the run (the settings store
+// keeps the folder it first saw).
+struct Workplace {
+    explicit Workplace(int size) : customers(size) {
+        std::filesystem::remove(paths::db_path());
+        db::init();
+        bench_data::fill_database({size, CONNECTIONS, SESSIONS});
+        window = std::make_unique<MainWindow>();
+        window->show();
+        QApplication::processEvents();
+    }
+
+    int customers;
+    std::unique_ptr<MainWindow> window;
+};
+
+// Kept until main ends, before the application object goes.
+std::unique_ptr<Workplace>& current_workplace() {
+    static std::unique_ptr<Workplace> current;
+    return current;
+}
+
+Workplace& workplace(int customers) {
+    std::unique_ptr<Workplace>& current = current_workplace();
+    if (!current || current->customers != customers) {
+        current.reset();
+        current = std::make_unique<Workplace>(customers);
+    }
+    return *current;
+}
+
+// The program's own style sheet, which decides the size of every list item.
+void load_style(QApplication& app) {
+    QFile file(QString::fromStdString(platform::path_to_utf8(paths::resource_path("style.qss"))));
+    if (file.open(QIODevice::ReadOnly)) {
+        app.setStyleSheet(QString::fromUtf8(file.readAll()));
+    }
+}
+
+// Lets the event loop lay out and paint what the keystroke changed and delete the old pane.
+void settle() {
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Types the search text, or the same text with a trailing blank, which searches the same (the
+// page trims it), so every iteration is one keystroke with one query.
+void keystroke(QLineEdit* search, const QString& text, bool odd) {
+    search->setText(odd ? text + ' ' : text);
+}
+
+void BM_KeystrokeRefresh(benchmark::State& state) {
+    Workplace& place = workplace(static_cast<int>(state.range(0)));
+    const QString text = QString::fromUtf8(SEARCHES[state.range(1)]);
+    QLineEdit* search = place.window->customers->search;
+    bool odd = false;
+    for (auto _ : state) {
+        keystroke(search, text, odd = !odd);
+        state.PauseTiming();
+        settle();
+        state.ResumeTiming();
+    }
+    state.counters["listed"] = place.window->customers->list->count();
+}
+
+void BM_KeystrokeRefreshAndPaint(benchmark::State& state) {
+    Workplace& place = workplace(static_cast<int>(state.range(0)));
+    const QString text = QString::fromUtf8(SEARCHES[state.range(1)]);
+    QLineEdit* search = place.window->customers->search;
+    bool odd = false;
+    for (auto _ : state) {
+        keystroke(search, text, odd = !odd);
+        settle();
+    }
+}
+
+// The shell script that binds the page's arguments and runs the query SHELL_REPEATS times with
+// the shell's own timer.
+std::string shell_script(const std::string& search) {
+    std::string compact;
+    for (char c : search) {
+        if (c != ' ') {
+            compact += c;
+        }
+    }
+    std::string script = ".parameter init\n"
+                         ".parameter set :search \"'" +
+                         search +
+                         "'\"\n"
+                         ".parameter set :pattern \"'%" +
+                         search +
+                         "%'\"\n"
+                         ".parameter set :compact \"'%" +
+                         compact +
+                         "%'\"\n"
+                         ".parameter set :tag \"''\"\n"
+                         ".parameter set :tag_pattern \"'%,,%'\"\n"
+                         ".parameter set :favorites_only 0\n"
+                         ".output /dev/null\n"
+                         ".timer on\n";
+    for (int i = 0; i < SHELL_REPEATS; ++i) {
+        script += std::string(db::LIST_CUSTOMERS_SQL) + ";\n";
+    }
+    return script;
+}
+
+void BM_Sqlite3ShellListCustomers(benchmark::State& state) {
+    workplace(static_cast<int>(state.range(0)));
+    const std::string script_file = platform::path_to_utf8(paths::user_data_dir() / "list.sql");
+    std::FILE* script = std::fopen(script_file.c_str(), "w");
+    std::fputs(shell_script(SEARCHES[state.range(1)]).c_str(), script);
+    std::fclose(script);
+    const std::string command =
+        "sqlite3 '" + platform::path_to_utf8(paths::db_path()) + "' < '" + script_file + "'";
+    for (auto _ : state) {
+        std::FILE* shell = popen(command.c_str(), "r");
+        double total = 0;
+        int runs = 0;
+        char line[512];
+        while (std::fgets(line, sizeof line, shell)) {
+            double real = 0;
+            if (std::sscanf(line, "Run Time: real %lf", &real) == 1) {
+                total += real;
+                ++runs;
+            }
+        }
+        if (pclose(shell) != 0 || runs != SHELL_REPEATS) {
+            state.SkipWithError("sqlite3 failed");
+            break;
+        }
+        state.SetIterationTime(total / runs);
+    }
+}
+
+void sizes(benchmark::internal::Benchmark* benchmark) {
+    benchmark->ArgNames({"customers", "search"});
+    benchmark->Unit(benchmark::kMillisecond);
+}
+
+} // namespace
+
+// Grouped by size, so that each database is made once.
+BENCHMARK(BM_KeystrokeRefresh)->Apply(sizes)->Args({1000, 0})->Args({1000, 1});
+BENCHMARK(BM_KeystrokeRefreshAndPaint)->Apply(sizes)->Args({1000, 0})->Args({1000, 1});
+BENCHMARK(BM_Sqlite3ShellListCustomers)
+    ->Apply(sizes)
+    ->UseManualTime()
+    ->Args({1000, 0})
+    ->Args({1000, 1});
+BENCHMARK(BM_KeystrokeRefresh)->Apply(sizes)->Args({10000, 0})->Args({10000, 1});
+BENCHMARK(BM_KeystrokeRefreshAndPaint)->Apply(sizes)->Args({10000, 0})->Args({10000, 1});
+BENCHMARK(BM_Sqlite3ShellListCustomers)
+    ->Apply(sizes)
+    ->UseManualTime()
+    ->Args({10000, 0})
+    ->Args({10000, 1});
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication app(argc, argv);
+    load_style(app);
+    const testing_support::TempDataDir folder;
+    settings::set(settings::AUTO_BACKUP, false);
+    settings::set(settings::LEGACY_ASKED, true);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    current_workplace().reset();
+    return 0;
+}

@@ -1,0 +1,90 @@
+// The connect and copy actions of the customers page.
+#include "app/customers_page.h"
+#include "app/main_window.h"
+#include "app/password_clipboard.h"
+#include "app/prompts.h"
+#include "app/qt_text.h"
+#include "core/connectors/connectors.h"
+#include "core/db/sessions.h"
+#include "core/logfile.h"
+#include "core/vault.h"
+#include "platform/platform.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <exception>
+
+void CustomersPage::connect_first() {
+    if (!current_id) {
+        return;
+    }
+    std::optional<db::Customer> customer;
+    std::vector<db::Connection> connections;
+    const bool read = guarded([&] {
+        connections = db::list_connections(*current_id);
+        if (!connections.empty()) {
+            customer = db::get_customer(*current_id);
+        }
+    });
+    if (read && customer) {
+        connect(*customer, connections.front());
+    }
+}
+
+void CustomersPage::connect(const db::Customer& customer, const db::Connection& connection) {
+    std::string password;
+    try {
+        password = vault::decrypt(connection.password_enc);
+    } catch (const platform::OsError&) {
+        // A password made under another account: the program starts without it.
+    }
+    try {
+        connectors::connect(connection.type, connection.address, connection.username, password);
+    } catch (const connectors::ConnectError& error) {
+        prompts::critical(
+            this, QStringLiteral("Verbindung"),
+            QString::fromUtf8(error.what()) +
+                QStringLiteral("\n\nDen Programmpfad kannst du unter Einstellungen festlegen."));
+        return;
+    } catch (const platform::OsError& error) {
+        prompts::critical(this, QStringLiteral("Verbindung"),
+                          QStringLiteral("Programm konnte nicht gestartet werden:\n") +
+                              QString::fromUtf8(error.what()));
+        return;
+    }
+    logfile::info("Verbindung " + connection.type + " " + customer.name);
+
+    db::Id sid = 0;
+    try {
+        sid = db::start_session(customer.id, connection.id, connection.type);
+    } catch (const std::exception& error) {
+        prompts::critical(this, QStringLiteral("Verbindung"),
+                          QStringLiteral("Das Programm wurde gestartet, die Sitzung konnte aber "
+                                         "nicht erfasst werden:\n") +
+                              QString::fromUtf8(error.what()));
+        return;
+    }
+    const QString name = to_qstring(customer.name);
+    emit session_started(sid, name);
+    main->toast(QStringLiteral("Verbinde mit %1 …").arg(name));
+}
+
+void CustomersPage::_copy(const QString& text, const QString& message) {
+    QGuiApplication::clipboard()->setText(text);
+    main->toast(message);
+}
+
+void CustomersPage::_copy_password(const db::Connection& connection) {
+    QString password;
+    try {
+        password = to_qstring(vault::decrypt(connection.password_enc));
+    } catch (const platform::OsError&) {
+        prompts::warning(
+            this, QStringLiteral("Tresor"),
+            QStringLiteral(
+                "Das Passwort kann auf diesem Windows-Konto nicht entschlüsselt werden."));
+        return;
+    }
+    password_clipboard::copy(password);
+    main->toast(QStringLiteral("Passwort kopiert – wird in 30 s gelöscht"));
+}

@@ -1,0 +1,94 @@
+#include "app/customer_dialog.h"
+
+#include "app/dialog_helpers.h"
+#include "app/qt_text.h"
+
+#include <QCheckBox>
+#include <QCompleter>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int MIN_WIDTH = 460;
+constexpr int NOTES_MIN_HEIGHT = 110;
+
+QLineEdit* line_edit(const std::string& text) {
+    return new QLineEdit(to_qstring(text));
+}
+} // namespace
+
+QStringList split_tags(const QString& text) {
+    QStringList tags;
+    for (const QString& piece : text.split(',')) {
+        if (const QString tag = piece.trimmed(); !tag.isEmpty()) {
+            tags << tag;
+        }
+    }
+    return tags;
+}
+
+CustomerDialog::CustomerDialog(QWidget* parent, const std::optional<db::Customer>& record,
+                               const std::vector<std::string>& known_tags)
+    : QDialog(parent) {
+    setWindowTitle(record ? QStringLiteral("Kunde bearbeiten") : QStringLiteral("Neuer Kunde"));
+    setMinimumWidth(MIN_WIDTH);
+    const db::Customer customer = record.value_or(db::Customer{});
+
+    auto* layout = new QVBoxLayout(this);
+    auto* form = new QFormLayout;
+    form->setLabelAlignment(Qt::AlignRight);
+    layout->addLayout(form);
+
+    name = dialogs::_form_row(form, QStringLiteral("Name *"), line_edit(customer.name));
+    company = dialogs::_form_row(form, QStringLiteral("Firma"), line_edit(customer.company));
+    phone = dialogs::_form_row(form, QStringLiteral("Telefon"), line_edit(customer.phone));
+    email = dialogs::_form_row(form, QStringLiteral("E-Mail"), line_edit(customer.email));
+    tags = dialogs::_form_row(form, QStringLiteral("Tags"),
+                              line_edit(customer.tags.value_or(std::string())));
+    tags->setPlaceholderText(QStringLiteral("z. B. Wartungsvertrag, Privat"));
+    if (!known_tags.empty()) {
+        QStringList words;
+        for (const std::string& tag : known_tags) {
+            words << to_qstring(tag);
+        }
+        auto* completer = new QCompleter(words, tags);
+        completer->setCaseSensitivity(Qt::CaseInsensitive);
+        tags->setCompleter(completer);
+    }
+    favorite = dialogs::_form_row(form, QString(),
+                                  new QCheckBox(QStringLiteral("Als Favorit oben anzeigen")));
+    favorite->setChecked(customer.favorite != 0);
+    notes = dialogs::_form_row(form, QStringLiteral("Notizen"),
+                               new QPlainTextEdit(to_qstring(customer.notes)));
+    notes->setPlaceholderText(QStringLiteral("Notizen, Besonderheiten, Ansprechpartner …"));
+    notes->setMinimumHeight(NOTES_MIN_HEIGHT);
+
+    QDialogButtonBox* buttons = dialogs::save_cancel_box();
+    connect(buttons, &QDialogButtonBox::accepted, this, &CustomerDialog::_accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(buttons);
+}
+
+void CustomerDialog::_accept() {
+    if (name->text().trimmed().isEmpty()) {
+        name->setFocus();
+        name->setPlaceholderText(QStringLiteral("Bitte einen Namen eingeben"));
+        return;
+    }
+    accept();
+}
+
+db::CustomerData CustomerDialog::values() const {
+    db::CustomerData fields;
+    fields.name = to_utf8(name->text().trimmed());
+    fields.company = to_utf8(company->text().trimmed());
+    fields.phone = to_utf8(phone->text().trimmed());
+    fields.email = to_utf8(email->text().trimmed());
+    fields.tags = to_utf8(split_tags(tags->text()).join(QStringLiteral(", ")));
+    fields.notes = to_utf8(notes->toPlainText().trimmed());
+    fields.favorite = favorite->isChecked() ? 1 : 0;
+    return fields;
+}

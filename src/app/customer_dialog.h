@@ -1,0 +1,39 @@
+// The dialog for a customer's own fields.
+#pragma once
+
+#include "core/db/customers.h"
+
+#include <QDialog>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QCheckBox;
+class QLineEdit;
+class QPlainTextEdit;
+
+class CustomerDialog : public QDialog {
+    Q_OBJECT
+
+public:
+    // Edits the given customer, or makes a new one; the known tags feed the tag completer.
+    explicit CustomerDialog(QWidget* parent, const std::optional<db::Customer>& record = std::nullopt,
+                            const std::vector<std::string>& known_tags = {});
+
+    // The fields as save_customer takes them, trimmed, the tags normalised.
+    db::CustomerData values() const;
+
+    QLineEdit* name = nullptr;
+    QLineEdit* company = nullptr;
+    QLineEdit* phone = nullptr;
+    QLineEdit* email = nullptr;
+    QLineEdit* tags = nullptr;
+    QCheckBox* favorite = nullptr;
+    QPlainTextEdit* notes = nullptr;
+
+private:
+    void _accept();
+};
+
+// The tags of a comma-separated text, trimmed, without empty pieces, in the order typed.
+QStringList split_tags(const QString& text);

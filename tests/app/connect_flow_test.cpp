@@ -1,0 +1,392 @@
+// Connecting from the customers page, end to end with a recording program in place of the
+// remote-support program, and the two copy actions with the clipboard.
+#include "app/customers_page.h"
+#include "app/main_window.h"
+#include "app/password_clipboard.h"
+#include "core/db/customers.h"
+#include "core/db/sessions.h"
+#include "core/logfile.h"
+#include "core/vault.h"
+#include "support/db_data.h"
+#include "ui_test_support.h"
+
+#include <QClipboard>
+#include <QDate>
+#include <QFile>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMimeData>
+#include <QScrollArea>
+#include <QStatusBar>
+#include <QTest>
+#include <chrono>
+#include <filesystem>
+
+using prompts::Kind;
+using testing_support::connection_to;
+using testing_support::customer_named;
+using ui_test::button;
+using ui_test::label_texts;
+using namespace std::chrono_literals;
+
+namespace {
+const std::string TODAY_FROM = "2000-01-01";
+
+std::string today() {
+    return QDate::currentDate().toString(Qt::ISODate).toStdString();
+}
+
+std::vector<db::Session> sessions_of(db::Id cid) {
+    return db::list_sessions(TODAY_FROM, today(), cid);
+}
+
+QWidget* pane(const MainWindow& window) {
+    return window.customers->scroll->widget();
+}
+
+// The "Verbinden" button of the n-th connection row of the detail pane.
+QAbstractButton* connect_button(const MainWindow& window, int row = 0) {
+    const QList<QFrame*> rows = ui_test::widgets<QFrame>(pane(window), "connRow");
+    return rows.size() > row ? ui_test::widgets<QAbstractButton>(rows[row], "connectBtn").value(0)
+                             : nullptr;
+}
+
+QString toast(const MainWindow& window) {
+    return window.statusBar()->currentMessage();
+}
+} // namespace
+
+class ConnectFlowTest : public QObject {
+    Q_OBJECT
+
+    ui_test::Environment env;
+    std::filesystem::path recorder;
+    std::filesystem::path record;
+
+    // A program that writes its arguments, one per line, and then what it read on standard
+    // input after a line "stdin:" when it was handed a password there.
+    void install_recorder() {
+        recorder = env.folder.root() / "recorder.sh";
+        record = env.folder.root() / "record.txt";
+        const std::string partial = record.string() + ".part";
+        testing_support::write_file(recorder,
+                                    "#!/bin/sh\n"
+                                    "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" +
+                                        partial +
+                                        "'\n"
+                                        "if [ \"$2\" = --with-password ]; then\n"
+                                        "  echo stdin: >> '" +
+                                        partial + "'\n  cat >> '" + partial +
+                                        "'\nfi\n"
+                                        "mv '" +
+                                        partial + "' '" + record.string() + "'\n");
+        std::filesystem::permissions(recorder, std::filesystem::perms::owner_all);
+    }
+
+    // Lets the recording program stand in for the program of these kinds.
+    void use_recorder_for(std::initializer_list<const char*> kinds) {
+        settings::Value paths = settings::Value::object();
+        for (const char* kind : kinds) {
+            paths[kind] = recorder.string();
+        }
+        settings::set(settings::PATHS, paths);
+    }
+
+    // What the recording program was handed, once it has finished writing.
+    QStringList recorded() {
+        if (!QTest::qWaitFor([this] { return std::filesystem::exists(record); }, 5000)) {
+            return {QStringLiteral("(not started)")};
+        }
+        QStringList lines = QString::fromStdString(testing_support::read_file(record)).split('\n');
+        lines.removeLast();
+        std::filesystem::remove(record);
+        return lines;
+    }
+
+private slots:
+    void initTestCase() {
+        install_recorder();
+        logfile::setup(paths::log_path());
+    }
+
+    void init() {
+        env.reset();
+        use_recorder_for({"vnc", "anydesk"});
+        std::filesystem::remove(record);
+        password_clipboard::set_clear_interval(30s);
+        QGuiApplication::clipboard()->clear();
+    }
+
+    void road_of_one_connection() {
+        const db::Id cid = db::save_customer(customer_named("Huber & 'Co' <AG>"));
+        const db::Id conn = db::save_connection(cid, connection_to("vnc", "  srv01:5901 "));
+        MainWindow window;
+        window.show();
+        auto* bar = window.findChild<QFrame*>("timerBar");
+        QVERIFY(!bar->isVisibleTo(&window));
+
+        connect_button(window)->click();
+        QCOMPARE(recorded(), QStringList{"srv01:5901"});
+
+        const std::vector<db::Session> running = sessions_of(cid);
+        QCOMPARE(running.size(), size_t(1));
+        QCOMPARE(running[0].connection_id, std::optional<db::Id>(conn));
+        QCOMPARE(running[0].conn_type, std::string("vnc"));
+        QVERIFY(!running[0].ended);
+        QVERIFY(bar->isVisibleTo(&window));
+        QCOMPARE(window.timer_lbl->text(),
+                 QStringLiteral("⏱  <b>Huber &amp; &#x27;Co&#x27; &lt;AG&gt;</b>  00:00:00"));
+        QCOMPARE(toast(window), QStringLiteral("Verbinde mit Huber & 'Co' <AG> …"));
+        QVERIFY(QString::fromStdString(testing_support::read_file(paths::log_path()))
+                    .contains("[INFO] Verbindung vnc Huber & 'Co' <AG>"));
+
+        QTest::keyClicks(window.timer_note, "  Drucker eingerichtet  ");
+        button(bar, "Sitzung beenden")->click();
+        const std::vector<db::Session> ended = sessions_of(cid);
+        QCOMPARE(ended.size(), size_t(1));
+        QVERIFY(ended[0].ended);
+        QCOMPARE(ended[0].note, std::string("Drucker eingerichtet"));
+        QVERIFY(!bar->isVisibleTo(&window));
+        QCOMPARE(toast(window), QStringLiteral("Sitzung gespeichert"));
+        const QString line = label_texts(pane(window), "subtle").value(0);
+        QVERIFY2(line.endsWith("  ·  0 min  ·  VNC – Drucker eingerichtet"), qPrintable(line));
+    }
+
+    void connecting_a_second_customer_ends_the_first() {
+        const db::Id first = db::save_customer(customer_named("Anna Aebi"));
+        db::save_connection(first, connection_to("vnc", "anna-pc"));
+        const db::Id second = db::save_customer(customer_named("Bruno Baumann"));
+        db::save_connection(second, connection_to("vnc", "bruno-pc"));
+        MainWindow window;
+        window.show();
+
+        connect_button(window)->click();
+        QCOMPARE(recorded(), QStringList{"anna-pc"});
+        window.timer_note->setText("erste Sitzung");
+        window.customers->list->setCurrentRow(1);
+        connect_button(window)->click();
+        QCOMPARE(recorded(), QStringList{"bruno-pc"});
+
+        const std::vector<db::Session> anna = sessions_of(first);
+        QCOMPARE(anna.size(), size_t(1));
+        QVERIFY(anna[0].ended);
+        QCOMPARE(anna[0].note, std::string("erste Sitzung"));
+        const std::vector<db::Session> bruno = sessions_of(second);
+        QCOMPARE(bruno.size(), size_t(1));
+        QVERIFY(!bruno[0].ended);
+        QCOMPARE(window.session_id, std::optional<qint64>(bruno[0].id));
+        QCOMPARE(window.timer_lbl->text(), QStringLiteral("⏱  <b>Bruno Baumann</b>  00:00:00"));
+        QVERIFY(window.timer_note->text().isEmpty());
+        QCOMPARE(toast(window), QStringLiteral("Verbinde mit Bruno Baumann …"));
+    }
+
+    void double_click_connects_the_first_connection() {
+        const db::Id bare = db::save_customer(customer_named("Anna Aebi"));
+        const db::Id two = db::save_customer(customer_named("Bruno Baumann"));
+        db::save_connection(two, connection_to("vnc", "erste"));
+        db::save_connection(two, connection_to("vnc", "zweite"));
+        MainWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QListWidget* list = window.customers->list;
+        // The press of a real double-click comes first (QTest's double-click sends only the
+        // second one).
+        const auto double_click = [list](int row) {
+            const QPoint at = list->visualItemRect(list->item(row)).center();
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+            QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+        };
+
+        double_click(0);
+        QCOMPARE(window.customers->current_id, std::optional<db::Id>(bare));
+        QVERIFY(sessions_of(bare).empty());
+        QVERIFY(!window.session_id);
+
+        double_click(1);
+        QCOMPARE(window.customers->current_id, std::optional<db::Id>(two));
+        QCOMPARE(recorded(), QStringList{"erste"});
+        QCOMPARE(sessions_of(two).size(), size_t(1));
+    }
+
+    void stored_password_reaches_the_program_data() {
+        QTest::addColumn<bool>("readable");
+        QTest::addColumn<QStringList>("handed");
+        QTest::newRow("readable") << true
+                                  << QStringList{"123456789", "--with-password",
+                                                 "stdin:", "Geheim 1ä"};
+        QTest::newRow("made elsewhere") << false << QStringList{"123456789"};
+    }
+    void stored_password_reaches_the_program() {
+        QFETCH(bool, readable);
+        QFETCH(QStringList, handed);
+        const db::Id cid = db::save_customer(customer_named("Anna Aebi"));
+        db::ConnectionData data = connection_to("anydesk", "123 456 789");
+        data.password_enc = readable ? vault::encrypt("Geheim 1ä") : "bm90IG91cnM=";
+        db::save_connection(cid, data);
+        MainWindow window;
+        window.show();
+        connect_button(window)->click();
+        QCOMPARE(recorded(), handed);
+        QVERIFY(env.requests.isEmpty());
+        QCOMPARE(sessions_of(cid).size(), size_t(1));
+    }
+
+    void failed_launch_shows_why_and_starts_no_session_data() {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("unknown type")
+            << "telnet"
+            << "Unbekannter Verbindungstyp: telnet\n\nDen Programmpfad kannst du unter "
+               "Einstellungen festlegen.";
+        QTest::newRow("program missing")
+            << "rustdesk"
+            << "RustDesk wurde nicht gefunden (Pfad in den Einstellungen hinterlegen).\n\nDen "
+               "Programmpfad kannst du unter Einstellungen festlegen.";
+        QTest::newRow("program refused") << "teamviewer"
+                                         << "Programm konnte nicht gestartet werden:\n[WinError 5]";
+    }
+    void failed_launch_shows_why_and_starts_no_session() {
+        QFETCH(QString, type);
+        QFETCH(QString, message);
+        // TeamViewer's path names a file that may not be run.
+        const std::filesystem::path not_runnable = env.folder.root() / "teamviewer.txt";
+        testing_support::write_file(not_runnable, "kein Programm");
+        settings::set(settings::PATHS, {{"teamviewer", not_runnable.string()}});
+        const db::Id cid = db::save_customer(customer_named("Anna Aebi"));
+        db::save_connection(cid, connection_to(type.toStdString(), "123 456 789"));
+        MainWindow window;
+        window.show();
+        connect_button(window)->click();
+
+        const QList<prompts::Request> boxes = env.boxes(Kind::Critical);
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0].title, QStringLiteral("Verbindung"));
+        QVERIFY2(boxes[0].text.startsWith(message), qPrintable(boxes[0].text));
+        QVERIFY(sessions_of(cid).empty());
+        QVERIFY(!window.session_id);
+        QVERIFY(toast(window).isEmpty());
+    }
+
+    void session_that_cannot_be_recorded_is_reported() {
+        const db::Id cid = db::save_customer(customer_named("Anna Aebi"));
+        db::save_connection(cid, connection_to("vnc", "anna-pc"));
+        MainWindow window;
+        window.show();
+        {
+            ui_test::VanishedDatabase vanished;
+            connect_button(window)->click();
+            QCOMPARE(recorded(), QStringList{"anna-pc"});
+        }
+        const QList<prompts::Request> boxes = env.boxes(Kind::Critical);
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0].title, QStringLiteral("Verbindung"));
+        QVERIFY(boxes[0].text.startsWith(
+            "Das Programm wurde gestartet, die Sitzung konnte aber nicht erfasst werden:\n"));
+        QVERIFY(!window.session_id);
+        QVERIFY(sessions_of(cid).empty());
+
+        connect_button(window)->click();
+        QCOMPARE(recorded(), QStringList{"anna-pc"});
+        QCOMPARE(sessions_of(cid).size(), size_t(1));
+    }
+
+    void id_button_copies_the_address_as_stored() {
+        db::save_connection(db::save_customer(customer_named("Anna Aebi")),
+                            connection_to("anydesk", " 123 456 789 "));
+        MainWindow window;
+        window.show();
+        button(pane(window), "ID")->click();
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral(" 123 456 789 "));
+        QCOMPARE(toast(window), QStringLiteral("ID kopiert"));
+    }
+
+    // The password is marked as secret and cleared after the interval, unless something else
+    // was copied meanwhile.
+    void copied_password_is_cleared_only_when_unchanged_data() {
+        QTest::addColumn<QString>("copied_meanwhile");
+        QTest::addColumn<QString>("left");
+        QTest::newRow("unchanged") << QString() << QString();
+        QTest::newRow("other text copied") << QStringLiteral("Notiz") << QStringLiteral("Notiz");
+    }
+    void copied_password_is_cleared_only_when_unchanged() {
+        QFETCH(QString, copied_meanwhile);
+        QFETCH(QString, left);
+        db::ConnectionData data = connection_to("anydesk", "123 456 789");
+        data.password_enc = vault::encrypt("Geheim 1");
+        db::save_connection(db::save_customer(customer_named("Anna Aebi")), data);
+        password_clipboard::set_clear_interval(300ms);
+        MainWindow window;
+        window.show();
+        QClipboard* clipboard = QGuiApplication::clipboard();
+
+        QAbstractButton* key = button(pane(window), "🔑");
+        QCOMPARE(
+            key->toolTip(),
+            QStringLiteral("Passwort kopieren (wird nach 30 s aus der Zwischenablage gelöscht)"));
+        key->click();
+        QCOMPARE(clipboard->text(), QStringLiteral("Geheim 1"));
+        QCOMPARE(toast(window), QStringLiteral("Passwort kopiert – wird in 30 s gelöscht"));
+        const QMimeData* mime = clipboard->mimeData();
+        QCOMPARE(mime->data("x-kde-passwordManagerHint"), QByteArray("secret"));
+        for (const char* format : {"ExcludeClipboardContentFromMonitorProcessing",
+                                   "CanIncludeInClipboardHistory", "CanUploadToCloudClipboard"}) {
+            QCOMPARE(mime->data(format), QByteArray(4, '\0'));
+        }
+
+        if (!copied_meanwhile.isEmpty()) {
+            clipboard->setText(copied_meanwhile);
+        }
+        QTest::qWait(100);
+        QCOMPARE(clipboard->text(), copied_meanwhile.isEmpty() ? "Geheim 1" : copied_meanwhile);
+        QTRY_COMPARE_WITH_TIMEOUT(clipboard->text(), left, 2000);
+        QTest::qWait(400);
+        QCOMPARE(clipboard->text(), left);
+    }
+
+    void closing_the_window_clears_a_pending_password() {
+        db::ConnectionData data = connection_to("anydesk", "123 456 789");
+        data.password_enc = vault::encrypt("Geheim 1");
+        db::save_connection(db::save_customer(customer_named("Anna Aebi")), data);
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        {
+            MainWindow window;
+            window.show();
+            button(pane(window), "🔑")->click();
+            QCOMPARE(clipboard->text(), QStringLiteral("Geheim 1"));
+            window.close();
+            QVERIFY(clipboard->text().isEmpty());
+        }
+        {
+            // What the user copied after the password stays.
+            MainWindow window;
+            window.show();
+            button(pane(window), "🔑")->click();
+            clipboard->setText("Notiz");
+            window.close();
+            QCOMPARE(clipboard->text(), QStringLiteral("Notiz"));
+        }
+    }
+
+    void password_made_elsewhere_is_not_copied() {
+        db::ConnectionData data = connection_to("anydesk", "123 456 789");
+        data.password_enc = "bm90IG91cnM=";
+        db::save_connection(db::save_customer(customer_named("Anna Aebi")), data);
+        QGuiApplication::clipboard()->setText("vorher");
+        MainWindow window;
+        window.show();
+        button(pane(window), "🔑")->click();
+        const QList<prompts::Request> boxes = env.boxes(Kind::Warning);
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0].title, QStringLiteral("Tresor"));
+        QCOMPARE(boxes[0].text,
+                 QStringLiteral(
+                     "Das Passwort kann auf diesem Windows-Konto nicht entschlüsselt werden."));
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("vorher"));
+    }
+};
+
+QTEST_MAIN(ConnectFlowTest)
+#include "connect_flow_test.moc"

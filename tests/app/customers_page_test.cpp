@@ -1,0 +1,560 @@
+// The customers page: list, filters, count, current customer, editing flows, detail pane and the
+// handling of a failing data store.
+#include "app/connection_dialog.h"
+#include "app/customer_dialog.h"
+#include "app/customers_page.h"
+#include "app/main_window.h"
+#include "core/db/customers.h"
+#include "core/db/sessions.h"
+#include "support/db_data.h"
+#include "ui_test_support.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QDate>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTest>
+#include <SQLiteCpp/Database.h>
+
+using prompts::Kind;
+using testing_support::connection_to;
+using testing_support::customer_named;
+using ui_test::button;
+using ui_test::label_texts;
+
+namespace {
+db::Id add_customer(const std::string& name, const std::string& company = {},
+                    const std::string& tags = {}, int favorite = 0) {
+    db::CustomerData data = customer_named(name, tags, favorite);
+    data.company = company;
+    return db::save_customer(data);
+}
+
+QStringList list_lines(const CustomersPage* page) {
+    QStringList lines;
+    for (int row = 0; row < page->list->count(); ++row) {
+        lines << page->list->item(row)->text();
+    }
+    return lines;
+}
+
+QWidget* pane(const CustomersPage* page) {
+    return page->scroll->widget();
+}
+
+QString detail_name(const CustomersPage* page) {
+    const QStringList names = label_texts(pane(page), "detailName");
+    return names.isEmpty() ? QString() : names.first();
+}
+
+const QString EMPTY_STATE = QStringLiteral(
+    "Noch keine Kunden.\n\nLege mit «＋ Neuer Kunde» den ersten an\noder übernimm dein altes "
+    "Wartorium unter Einstellungen → Import.");
+
+// Runs a statement on the database file directly, as another program or a repair would.
+void sql(const std::string& statement) {
+    SQLite::Database database(paths::db_path().string(), SQLite::OPEN_READWRITE);
+    database.exec(statement);
+}
+} // namespace
+
+class CustomersPageTest : public QObject {
+    Q_OBJECT
+
+    ui_test::Environment env;
+
+private slots:
+    void init() { env.reset(); }
+
+    void empty_database_shows_the_empty_state() {
+        MainWindow window;
+        CustomersPage* page = window.customers;
+        QCOMPARE(page->count_lbl->text(), QStringLiteral("0 Kunden"));
+        QCOMPARE(page->list->count(), 0);
+        QVERIFY(!page->current_id);
+        QCOMPARE(label_texts(pane(page), "subtle"), QStringList{EMPTY_STATE});
+    }
+
+    void count_follows_the_filters_data() {
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<bool>("favourites");
+        QTest::addColumn<QString>("count");
+        QTest::addColumn<QStringList>("listed");
+        const QStringList all{"Anna Aebi", "Bruno Baumann", "Carla Caduff"};
+        QTest::newRow("no filter") << "" << false << "3 Kunden" << all;
+        QTest::newRow("blanks only") << "   " << false << "3 Kunden" << all;
+        QTest::newRow("one hit") << " bau " << false << "1 von 3 Kunden"
+                                 << QStringList{"Bruno Baumann"};
+        QTest::newRow("no hit") << "zzz" << false << "0 von 3 Kunden" << QStringList();
+        QTest::newRow("favourites") << "" << true << "0 von 3 Kunden" << QStringList();
+    }
+    void count_follows_the_filters() {
+        QFETCH(QString, search);
+        QFETCH(bool, favourites);
+        QFETCH(QString, count);
+        QFETCH(QStringList, listed);
+        for (const char* name : {"Carla Caduff", "Anna Aebi", "Bruno Baumann"}) {
+            add_customer(name);
+        }
+        MainWindow window;
+        CustomersPage* page = window.customers;
+        page->search->setText(search);
+        page->fav_only->setChecked(favourites);
+        QCOMPARE(page->count_lbl->text(), count);
+        QCOMPARE(list_lines(page), listed);
+        if (listed.isEmpty()) {
+            QVERIFY(!page->current_id);
+            QCOMPARE(label_texts(pane(page), "subtle"), QStringList{EMPTY_STATE});
+        } else {
+            QCOMPARE(detail_name(page), listed.first());
+        }
+    }
+
+    void current_customer_is_kept_across_refreshes_and_after_delete() {
+        add_customer("Anna Aebi");
+        const db::Id bruno = add_customer("Bruno Baumann");
+        const db::Id carla = add_customer("Carla Caduff");
+        MainWindow window;
+        window.show();
+        CustomersPage* page = window.customers;
+        QCOMPARE(detail_name(page), QStringLiteral("Anna Aebi"));
+
+        page->list->setCurrentRow(1);
+        QCOMPARE(page->current_id, bruno);
+        page->refresh();
+        QCOMPARE(page->current_id, bruno);
+        QCOMPARE(page->list->currentRow(), 1);
+        QCOMPARE(detail_name(page), QStringLiteral("Bruno Baumann"));
+
+        page->search->setText("Carla");
+        QCOMPARE(page->current_id, carla);
+        page->search->clear();
+        QCOMPARE(page->current_id, carla);
+        QCOMPARE(page->list->currentRow(), 2);
+
+        env.answer = "no";
+        button(pane(page), "Löschen")->click();
+        QCOMPARE(env.boxes(Kind::Question).size(), 1);
+        QCOMPARE(env.boxes(Kind::Question)[0].title, QStringLiteral("Löschen"));
+        QCOMPARE(
+            env.boxes(Kind::Question)[0].text,
+            QStringLiteral("Kunde «Carla Caduff» mit allen Verbindungen und Sitzungen löschen?"));
+        QCOMPARE(db::count_customers(), 3);
+
+        env.answer = "yes";
+        button(pane(page), "Löschen")->click();
+        QCOMPARE(db::count_customers(), 2);
+        QCOMPARE(list_lines(page), (QStringList{"Anna Aebi", "Bruno Baumann"}));
+        QCOMPARE(page->list->currentRow(), 0);
+        QCOMPARE(detail_name(page), QStringLiteral("Anna Aebi"));
+        QCOMPARE(page->count_lbl->text(), QStringLiteral("2 Kunden"));
+    }
+
+    void customer_lines_put_favourites_first_and_cut_the_summary() {
+        const db::Id zeta = add_customer("Zeta Zürcher", "Zürcher AG", {}, 1);
+        db::save_connection(zeta, connection_to("anydesk", "123 456 789"));
+        db::save_connection(zeta, connection_to("ssh", "srv01:22"));
+        add_customer("alpha");
+        db::save_connection(add_customer("Beta"), connection_to("telnet", "10.0.0.5"));
+        const db::Id gamma = add_customer("Gamma", "Gamma & Co");
+        for (int i = 0; i < 4; ++i) {
+            db::save_connection(gamma, connection_to("web", "https://router-" + std::to_string(i) +
+                                                                ".gamma-und-partner.example"));
+        }
+        MainWindow window;
+        const QStringList lines = list_lines(window.customers);
+        QCOMPARE(lines.size(), 4);
+        QCOMPARE(
+            lines[0],
+            QStringLiteral("★ Zeta Zürcher  –  Zürcher AG\nAnyDesk 123 456 789 · SSH srv01:22"));
+        QCOMPARE(lines[1], QStringLiteral("alpha"));
+        QCOMPARE(lines[2], QStringLiteral("Beta\ntelnet 10.0.0.5"));
+        const QString full = QStringLiteral("Web-UI https://router-0.gamma-und-partner.example · "
+                                            "Web-UI https://router-1.gamma-und-partner.example");
+        QCOMPARE(lines[3], QStringLiteral("Gamma  –  Gamma & Co\n") + full.left(80));
+
+        // Items that share the measured height of their shape are as high as their own text.
+        QListWidget natural;
+        for (int row = 0; row < lines.size(); ++row) {
+            QListWidgetItem* own = window.customers->list->item(row);
+            auto* alone = new QListWidgetItem(own->text(), &natural);
+            QCOMPARE(
+                window.customers->list->sizeHintForIndex(window.customers->list->indexFromItem(own))
+                    .height(),
+                natural.sizeHintForIndex(natural.indexFromItem(alone)).height());
+        }
+    }
+
+    void favourite_star_moves_the_customer_and_keeps_it_current() {
+        add_customer("Anna Aebi");
+        const db::Id bruno = add_customer("Bruno Baumann");
+        MainWindow window;
+        window.show();
+        CustomersPage* page = window.customers;
+        page->list->setCurrentRow(1);
+
+        button(pane(page), "☆")->click();
+        QCOMPARE(list_lines(page), (QStringList{"★ Bruno Baumann", "Anna Aebi"}));
+        QCOMPARE(page->current_id, bruno);
+        QCOMPARE(page->list->currentRow(), 0);
+        QVERIFY(button(pane(page), "★"));
+        QCOMPARE(button(pane(page), "★")->toolTip(), QStringLiteral("Favorit"));
+
+        page->fav_only->click();
+        QCOMPARE(list_lines(page), QStringList{"★ Bruno Baumann"});
+        button(pane(page), "★")->click();
+        QCOMPARE(list_lines(page), QStringList());
+        QVERIFY(!page->current_id);
+        QCOMPARE(db::get_customer(bruno)->favorite, 0);
+    }
+
+    void tag_filter_falls_back_to_all_customers() {
+        add_customer("Anna Aebi", {}, "Wartungsvertrag");
+        add_customer("Bruno Baumann", {}, "Privat, wartungsvertrag");
+        add_customer("Carla Caduff");
+        MainWindow window;
+        window.show();
+        CustomersPage* page = window.customers;
+        QStringList items;
+        for (int i = 0; i < page->tag_filter->count(); ++i) {
+            items << page->tag_filter->itemText(i);
+        }
+        QCOMPARE(items, (QStringList{"Alle Kunden", "# Privat", "# Wartungsvertrag",
+                                     "# wartungsvertrag"}));
+
+        page->tag_filter->setCurrentIndex(3);
+        QCOMPARE(list_lines(page), (QStringList{"Anna Aebi", "Bruno Baumann"}));
+        QCOMPARE(page->count_lbl->text(), QStringLiteral("2 von 3 Kunden"));
+
+        // Editing Anna keeps the chosen tag while Bruno still has it.
+        ui_test::on_dialog<CustomerDialog>("Kunde bearbeiten", [](CustomerDialog& dialog) {
+            dialog.tags->setText("Privat");
+            ui_test::button(&dialog, "Speichern")->click();
+        });
+        button(pane(page), "Bearbeiten")->click();
+        QCOMPARE(page->tag_filter->currentText(), QStringLiteral("# wartungsvertrag"));
+        QCOMPARE(list_lines(page), (QStringList{"Bruno Baumann"}));
+
+        // Deleting the last customer with the tag falls back to every customer.
+        button(pane(page), "Löschen")->click();
+        QCOMPARE(page->tag_filter->currentText(), QStringLiteral("Alle Kunden"));
+        QCOMPARE(list_lines(page), (QStringList{"Anna Aebi", "Carla Caduff"}));
+        QCOMPARE(page->count_lbl->text(), QStringLiteral("2 Kunden"));
+    }
+
+    void new_customer_gets_its_first_connection_while_the_favourites_toggle_hides_it() {
+        add_customer("Anna Aebi", {}, {}, 1);
+        MainWindow window;
+        window.show();
+        CustomersPage* page = window.customers;
+        page->fav_only->setChecked(true);
+        page->search->setText("Anna");
+
+        bool connection_dialog_shown = false;
+        ui_test::on_dialog<CustomerDialog>("Neuer Kunde", [&](CustomerDialog& dialog) {
+            dialog.name->setText("  Neu GmbH ");
+            dialog.tags->setText("Neukunde");
+            ui_test::on_dialog<ConnectionDialog>("Neue Verbindung", [&](ConnectionDialog& second) {
+                connection_dialog_shown = true;
+                second.address->setText("987 654 321");
+                ui_test::button(&second, "Speichern")->click();
+            });
+            ui_test::button(&dialog, "Speichern")->click();
+        });
+        button(page, "＋  Neuer Kunde")->click();
+
+        QVERIFY(connection_dialog_shown);
+        QVERIFY(page->search->text().isEmpty());
+        QVERIFY(page->fav_only->isChecked());
+        QCOMPARE(list_lines(page), QStringList{"★ Anna Aebi"});
+        QCOMPARE(page->count_lbl->text(), QStringLiteral("1 von 2 Kunden"));
+        QCOMPARE(page->tag_filter->itemText(1), QStringLiteral("# Neukunde"));
+
+        const std::vector<db::Customer> created = db::list_customers("Neu GmbH");
+        QCOMPARE(created.size(), size_t(1));
+        const std::vector<db::Connection> connections = db::list_connections(created[0].id);
+        QCOMPARE(connections.size(), size_t(1));
+        QCOMPARE(connections[0].type, std::string("anydesk"));
+        QCOMPARE(connections[0].address, std::string("987 654 321"));
+    }
+
+    void cancelled_first_connection_leaves_the_new_customer_current() {
+        add_customer("Anna Aebi");
+        MainWindow window;
+        window.show();
+        CustomersPage* page = window.customers;
+        ui_test::on_dialog<CustomerDialog>("Neuer Kunde", [](CustomerDialog& dialog) {
+            dialog.name->setText("Zora Zwicky");
+            ui_test::on_dialog<ConnectionDialog>("Neue Verbindung", [](ConnectionDialog& second) {
+                ui_test::button(&second, "Abbrechen")->click();
+            });
+            ui_test::button(&dialog, "Speichern")->click();
+        });
+        button(page, "＋  Neuer Kunde")->click();
+        QCOMPARE(detail_name(page), QStringLiteral("Zora Zwicky"));
+        QCOMPARE(page->list->currentRow(), 1);
+        QVERIFY(db::list_connections(*page->current_id).empty());
+    }
+
+    void detail_pane_shows_contact_tags_connections_notes_and_sessions() {
+        db::CustomerData data = customer_named("Müller & Söhne", "Wartungsvertrag, , Privat,");
+        data.company = "Müller & <Partner>";
+        data.phone = "+41 44 123 45 67";
+        data.email = "o'brien@mueller.ch";
+        data.notes = "Zugang über <Empfang> & Hintertür";
+        const db::Id cid = db::save_customer(data);
+        db::ConnectionData first = connection_to("anydesk", "123 456 789", "Empfang-PC");
+        first.username = "admin";
+        first.password_enc = "token";
+        const db::Id first_id = db::save_connection(cid, first);
+        db::ConnectionData second = connection_to("rdp", "srv01:3390");
+        second.username = "chef";
+        db::save_connection(cid, second);
+        db::save_connection(cid, connection_to("telnet", "10.0.0.5", "<Switch>"));
+        sql("UPDATE customers SET created = '2024-03-05T14:07:59', updated = "
+            "'2024-03-06T09:00:00'");
+        const std::string today = QDate::currentDate().toString(Qt::ISODate).toStdString();
+        const std::string id = std::to_string(cid);
+        sql("INSERT INTO sessions (customer_id, connection_id, conn_type, started, ended, note) "
+            "VALUES (" +
+            id + ", " + std::to_string(first_id) +
+            ", 'anydesk', '1999-12-31T10:00:00', "
+            "'1999-12-31T11:00:00', 'zu alt'), (" +
+            id +
+            ", NULL, 'anydesk', '2999-01-01T10:00:00', "
+            "NULL, 'Zukunft'), (" +
+            id +
+            ", NULL, 'telnet', '2024-01-02T08:00:00', "
+            "'2024-01-02T08:45:00', 'Drucker & ''Scanner''')");
+        for (int day = 10; day < 17; ++day) {
+            const std::string started = "2024-02-" + std::to_string(day) + "T10:00:00";
+            sql("INSERT INTO sessions (customer_id, conn_type, started, ended) VALUES (" + id +
+                ", 'rdp', '" + started + "', '2024-02-" + std::to_string(day) + "T10:30:00')");
+        }
+        sql("INSERT INTO sessions (customer_id, conn_type, started) VALUES (" + id +
+            ", 'anydesk', '" + today + "T00:00:01')");
+
+        MainWindow window;
+        window.show();
+        QWidget* shown = pane(window.customers);
+        QCOMPARE(detail_name(window.customers), QStringLiteral("Müller & Söhne"));
+        QVERIFY(button(shown, "☆"));
+
+        QStringList contact;
+        for (QLabel* label : ui_test::widgets<QLabel>(shown, "")) {
+            if (label->parentWidget() == shown && label->textFormat() == Qt::RichText) {
+                contact << label->text();
+            }
+        }
+        QCOMPARE(contact, QStringList{"Müller &amp; &lt;Partner&gt;   ☎ <a style='color:#9cc3f0' "
+                                      "href='tel:+41 44 123 45 67'>+41 44 123 45 67</a>   ✉ <a "
+                                      "style='color:#9cc3f0' href='mailto:o&#x27;brien@mueller.ch'>"
+                                      "o&#x27;brien@mueller.ch</a>"});
+        QCOMPARE(label_texts(shown, "badge"), (QStringList{"Wartungsvertrag", "Privat"}));
+        QCOMPARE(label_texts(shown, "sectionTitle"),
+                 (QStringList{"Verbindungen", "Notizen", "Letzte Sitzungen"}));
+        QVERIFY(label_texts(shown, "").contains("Zugang über <Empfang> & Hintertür"));
+
+        const QList<QFrame*> rows = ui_test::widgets<QFrame>(shown, "connRow");
+        QCOMPARE(rows.size(), 3);
+        const QStringList addresses{
+            "<b>123 456 789</b><br><span style='color:#8d93a0'>Empfang-PC</span><span "
+            "style='color:#8d93a0'>  · 👤 admin</span>",
+            "<b>srv01:3390</b><span style='color:#8d93a0'><br>👤 chef</span>",
+            "<b>10.0.0.5</b><br><span style='color:#8d93a0'>&lt;Switch&gt;</span>"};
+        const QStringList badges{"AnyDesk", "RDP", "telnet"};
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            QCOMPARE(label_texts(rows[i], "typeBadge"), QStringList{badges[i]});
+            QCOMPARE(label_texts(rows[i], "").value(0), addresses[i]);
+            QStringList buttons;
+            for (QPushButton* push : ui_test::widgets<QPushButton>(rows[i])) {
+                buttons << push->text();
+            }
+            const QStringList expected = i == 0 ? QStringList{"🔑", "ID", "✎", "✕", "Verbinden"}
+                                                : QStringList{"ID", "✎", "✕", "Verbinden"};
+            QCOMPARE(buttons, expected);
+            QCOMPARE(ui_test::widgets<QPushButton>(rows[i], "connectBtn").size(), 1);
+        }
+
+        const QString today_shown = QDate::currentDate().toString("dd.MM.yyyy");
+        QCOMPARE(
+            label_texts(shown, "subtle"),
+            (QStringList{
+                today_shown + " 00:00  ·  0 min  ·  AnyDesk", "16.02.2024 10:00  ·  30 min  ·  RDP",
+                "15.02.2024 10:00  ·  30 min  ·  RDP", "14.02.2024 10:00  ·  30 min  ·  RDP",
+                "13.02.2024 10:00  ·  30 min  ·  RDP", "12.02.2024 10:00  ·  30 min  ·  RDP",
+                "11.02.2024 10:00  ·  30 min  ·  RDP", "10.02.2024 10:00  ·  30 min  ·  RDP",
+                "Erfasst 05.03.2024 14:07 · geändert 06.03.2024 09:00"}));
+
+        // Only the last eight sessions are listed: without the running one, the note shows.
+        sql("DELETE FROM sessions WHERE ended IS NULL");
+        window.customers->refresh();
+        QVERIFY(label_texts(pane(window.customers), "subtle")
+                    .contains("02.01.2024 08:00  ·  45 min  ·  telnet – Drucker & 'Scanner'"));
+    }
+
+    void bare_customer_has_only_connections_and_sessions() {
+        add_customer("Anna Aebi");
+        MainWindow window;
+        window.show();
+        QWidget* shown = pane(window.customers);
+        QCOMPARE(label_texts(shown, "sectionTitle"),
+                 (QStringList{"Verbindungen", "Letzte Sitzungen"}));
+        QCOMPARE(label_texts(shown, "badge"), QStringList());
+        QVERIFY(ui_test::widgets<QFrame>(shown, "connRow").isEmpty());
+        QVERIFY(button(shown, "＋ Verbindung hinzufügen"));
+        QCOMPARE(label_texts(shown, "subtle").value(0),
+                 QStringLiteral(
+                     "Noch keine Sitzungen – «Verbinden» startet automatisch die Zeiterfassung."));
+        QCOMPARE(label_texts(shown, ""), QStringList());
+    }
+
+    void fmt_dt_data() {
+        QTest::addColumn<QString>("stamp");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("none") << ""
+                              << "–";
+        QTest::newRow("seconds dropped") << "2024-03-05T14:07:59"
+                                         << "05.03.2024 14:07";
+        QTest::newRow("midnight") << "2024-12-31T00:00:00"
+                                  << "31.12.2024 00:00";
+        QTest::newRow("blank separator") << "2024-03-05 14:07:00"
+                                         << "05.03.2024 14:07";
+        QTest::newRow("no time stamp") << "gestern"
+                                       << "gestern";
+        QTest::newRow("impossible date") << "2024-02-30T10:00:00"
+                                         << "2024-02-30T10:00:00";
+    }
+    void fmt_dt() {
+        QFETCH(QString, stamp);
+        QFETCH(QString, shown);
+        QCOMPARE(app::_fmt_dt(stamp.toStdString()), shown);
+    }
+
+    void connections_are_edited_and_deleted_from_their_row() {
+        const db::Id cid = add_customer("Anna Aebi");
+        const db::Id conn = db::save_connection(cid, connection_to("anydesk", "123 456 789"));
+        const db::Id sid = db::start_session(cid, conn, "anydesk");
+        MainWindow window;
+        window.show();
+        CustomersPage* page = window.customers;
+
+        ui_test::on_dialog<ConnectionDialog>("Verbindung bearbeiten", [](ConnectionDialog& dialog) {
+            dialog.address->setText("111 222 333");
+            dialog.label->setText("Laptop Chef");
+            ui_test::button(&dialog, "Speichern")->click();
+        });
+        button(pane(page), "✎")->click();
+        QCOMPARE(db::get_connection(conn)->address, std::string("111 222 333"));
+        QCOMPARE(list_lines(page), QStringList{"Anna Aebi\nAnyDesk 111 222 333"});
+
+        env.answer = "no";
+        button(pane(page), "✕")->click();
+        QCOMPARE(env.boxes(Kind::Question).value(0).text,
+                 QStringLiteral("Verbindung 111 222 333 löschen?"));
+        QVERIFY(db::get_connection(conn));
+
+        env.answer = "yes";
+        button(pane(page), "✕")->click();
+        QVERIFY(!db::get_connection(conn));
+        QVERIFY(ui_test::widgets<QFrame>(pane(page), "connRow").isEmpty());
+        const std::vector<db::Session> kept = db::list_sessions("2000-01-01", "2999-12-31", cid);
+        QCOMPARE(kept.size(), size_t(1));
+        QCOMPARE(kept[0].id, sid);
+        QCOMPARE(kept[0].conn_type, std::string("anydesk"));
+    }
+
+    void failing_data_store_shows_a_box_and_the_page_stays_usable() {
+        add_customer("Anna Aebi");
+        add_customer("Bruno Baumann");
+        MainWindow window;
+        window.show();
+        CustomersPage* page = window.customers;
+        {
+            ui_test::VanishedDatabase vanished;
+            button(pane(page), "☆")->click();
+            button(pane(page), "Bearbeiten")->click();
+            page->search->setText("a");
+            const QList<prompts::Request> boxes = env.boxes(Kind::Critical);
+            QCOMPARE(boxes.size(), 3);
+            for (const prompts::Request& box : boxes) {
+                QCOMPARE(box.title, QStringLiteral("Datenbank"));
+                QVERIFY2(box.text.contains("no such table"), qPrintable(box.text));
+            }
+            QCOMPARE(list_lines(page), (QStringList{"Anna Aebi", "Bruno Baumann"}));
+        }
+        page->search->clear();
+        button(pane(page), "☆")->click();
+        QCOMPARE(list_lines(page), (QStringList{"★ Anna Aebi", "Bruno Baumann"}));
+        QCOMPARE(env.boxes(Kind::Critical).size(), 3);
+    }
+
+    void save_into_a_locked_database_stores_nothing() {
+        add_customer("Anna Aebi");
+        MainWindow window;
+        window.show();
+        CustomersPage* page = window.customers;
+        SQLite::Database other(paths::db_path().string(), SQLite::OPEN_READWRITE);
+        other.exec("BEGIN IMMEDIATE");
+        ui_test::on_dialog<CustomerDialog>("Neuer Kunde", [](CustomerDialog& dialog) {
+            dialog.name->setText("Bruno Baumann");
+            ui_test::button(&dialog, "Speichern")->click();
+        });
+        button(page, "＋  Neuer Kunde")->click();
+        other.exec("ROLLBACK");
+
+        QCOMPARE(env.boxes(Kind::Critical).size(), 1);
+        QVERIFY(env.boxes(Kind::Critical)[0].text.contains("locked"));
+        QCOMPARE(db::count_customers(), 1);
+        QCOMPARE(list_lines(page), QStringList{"Anna Aebi"});
+        QCOMPARE(detail_name(page), QStringLiteral("Anna Aebi"));
+    }
+
+    void password_that_cannot_be_encrypted_stores_no_connection() {
+        add_customer("Anna Aebi");
+        MainWindow window;
+        window.show();
+        CustomersPage* page = window.customers;
+        std::filesystem::create_directories(env.vault_key().parent_path());
+        testing_support::write_file(env.vault_key(), "kaputt");
+        ui_test::on_dialog<ConnectionDialog>("Neue Verbindung", [](ConnectionDialog& dialog) {
+            dialog.address->setText("123 456 789");
+            dialog.password->setText("Geheim");
+            ui_test::button(&dialog, "Speichern")->click();
+        });
+        button(pane(page), "＋ Verbindung hinzufügen")->click();
+        std::filesystem::remove(env.vault_key());
+
+        QCOMPARE(env.boxes(Kind::Critical).size(), 1);
+        QCOMPARE(env.boxes(Kind::Critical)[0].title, QStringLiteral("Tresor"));
+        QVERIFY(db::list_connections(*page->current_id).empty());
+        QVERIFY(button(pane(page), "＋ Verbindung hinzufügen"));
+    }
+
+    void shortcuts_act_only_on_the_customers_page() {
+        MainWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        CustomersPage* page = window.customers;
+        QTest::keySequence(&window, QKeySequence::Find);
+        QVERIFY(page->search->hasFocus());
+
+        int opened = 0;
+        ui_test::on_dialog<CustomerDialog>("Neuer Kunde", [&](CustomerDialog&) { ++opened; });
+        window.nav->button(1)->click();
+        QTest::keySequence(&window, QKeySequence::New);
+        QTest::qWait(50);
+        QCOMPARE(opened, 0);
+        window.nav->button(0)->click();
+        QTest::keySequence(&window, QKeySequence::New);
+        QTRY_COMPARE(opened, 1);
+    }
+};
+
+QTEST_MAIN(CustomersPageTest)
+#include "customers_page_test.moc"

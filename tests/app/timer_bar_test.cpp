@@ -1,0 +1,199 @@
+// The session timer bar of the main window: the running time, the escaped name, ending a session
+// with its note, and a session end that cannot be stored.
+#include "app/main_window.h"
+#include "core/db/customers.h"
+#include "core/db/sessions.h"
+#include "support/db_data.h"
+#include "ui_test_support.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStatusBar>
+#include <QTest>
+#include <QTimer>
+
+using prompts::Kind;
+using testing_support::customer_named;
+
+namespace {
+// The session as stored now.
+db::Session stored(db::Id sid) {
+    for (const db::Session& session : db::list_sessions("2000-01-01", "2999-12-31")) {
+        if (session.id == sid) {
+            return session;
+        }
+    }
+    return {};
+}
+
+QFrame* bar(const MainWindow& window) {
+    return window.findChild<QFrame*>("timerBar");
+}
+
+QAbstractButton* stop_button(const MainWindow& window) {
+    return ui_test::button(bar(window), "Sitzung beenden");
+}
+
+// Redraws the label at once, as the next tick would.
+void tick_now(MainWindow& window) {
+    QMetaObject::invokeMethod(window.tick, "timeout");
+}
+} // namespace
+
+class TimerBarTest : public QObject {
+    Q_OBJECT
+
+    ui_test::Environment env;
+    db::Id cid = 0;
+
+private slots:
+    void init() {
+        env.reset();
+        cid = db::save_customer(customer_named("Anna Aebi"));
+    }
+
+    void bar_is_hidden_without_a_session() {
+        MainWindow window;
+        window.show();
+        QVERIFY(!bar(window)->isVisible());
+        QVERIFY(!window.tick->isActive());
+        QCOMPARE(stop_button(window)->objectName(), QStringLiteral("primary"));
+        QCOMPARE(window.timer_note->placeholderText(),
+                 QStringLiteral("Was wird gemacht? (für den Rapport)"));
+        window.stop_session();
+        QVERIFY(window.statusBar()->currentMessage().isEmpty());
+    }
+
+    void label_shows_the_elapsed_time_data() {
+        QTest::addColumn<int>("elapsed");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("start") << 0 << "00:00:00";
+        QTest::newRow("1 h 2 min 3 s") << 3723 << "01:02:03";
+        QTest::newRow("25 h") << 25 * 3600 << "25:00:00";
+        QTest::newRow("100 h") << 100 * 3600 << "100:00:00";
+        QTest::newRow("clock set back") << -90 << "00:00:00";
+    }
+    void label_shows_the_elapsed_time() {
+        QFETCH(int, elapsed);
+        QFETCH(QString, shown);
+        MainWindow window;
+        window.show();
+        window.start_session(db::start_session(cid, std::nullopt, "vnc"), "Anna Aebi");
+        QCOMPARE(window.timer_lbl->text(), QStringLiteral("⏱  <b>Anna Aebi</b>  00:00:00"));
+        QVERIFY(window.tick->isActive());
+        QCOMPARE(window.tick->interval(), 1000);
+
+        window.session_start = QDateTime::currentDateTime().addSecs(-elapsed);
+        tick_now(window);
+        QCOMPARE(window.timer_lbl->text(), QStringLiteral("⏱  <b>Anna Aebi</b>  ") + shown);
+    }
+
+    void name_shows_as_typed() {
+        MainWindow window;
+        window.show();
+        window.start_session(db::start_session(cid, std::nullopt, "vnc"), "A & <B> \"C\" 'D'");
+        QCOMPARE(window.timer_lbl->textFormat(), Qt::RichText);
+        QCOMPARE(
+            window.timer_lbl->text(),
+            QStringLiteral("⏱  <b>A &amp; &lt;B&gt; &quot;C&quot; &#x27;D&#x27;</b>  00:00:00"));
+    }
+
+    void ending_stores_the_trimmed_note_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("note");
+        QTest::newRow("words with blanks around") << "  Server neu gestartet  "
+                                                  << "Server neu gestartet";
+        QTest::newRow("blanks only") << "   "
+                                     << "";
+        QTest::newRow("nothing") << ""
+                                 << "";
+    }
+    void ending_stores_the_trimmed_note() {
+        QFETCH(QString, typed);
+        QFETCH(QString, note);
+        const db::Id sid = db::start_session(cid, std::nullopt, "vnc");
+        MainWindow window;
+        window.show();
+        window.start_session(sid, "Anna Aebi");
+        QVERIFY(bar(window)->isVisible());
+        QTest::keyClicks(window.timer_note, typed);
+        stop_button(window)->click();
+
+        const db::Session ended = stored(sid);
+        QVERIFY(ended.ended);
+        QCOMPARE(QString::fromStdString(ended.note), note);
+        QVERIFY(!window.session_id);
+        QVERIFY(!bar(window)->isVisible());
+        QVERIFY(!window.tick->isActive());
+        QCOMPARE(window.statusBar()->currentMessage(), QStringLiteral("Sitzung gespeichert"));
+    }
+
+    void a_new_session_ends_the_running_one() {
+        const db::Id first = db::start_session(cid, std::nullopt, "vnc");
+        const db::Id second = db::start_session(cid, std::nullopt, "ssh");
+        MainWindow window;
+        window.show();
+        window.start_session(first, "Anna Aebi");
+        window.timer_note->setText(" halb fertig ");
+        window.session_start = QDateTime::currentDateTime().addSecs(-65);
+        tick_now(window);
+        window.start_session(second, "Bruno Baumann");
+
+        QCOMPARE(stored(first).note, std::string("halb fertig"));
+        QVERIFY(stored(first).ended);
+        QVERIFY(!stored(second).ended);
+        QCOMPARE(window.session_id, std::optional<qint64>(second));
+        QVERIFY(window.timer_note->text().isEmpty());
+        QCOMPARE(window.timer_lbl->text(), QStringLiteral("⏱  <b>Bruno Baumann</b>  00:00:00"));
+        QVERIFY(bar(window)->isVisible());
+        QVERIFY(window.tick->isActive());
+    }
+
+    void closing_the_window_ends_the_running_session() {
+        const db::Id sid = db::start_session(cid, std::nullopt, "vnc");
+        {
+            MainWindow window;
+            window.show();
+            window.start_session(sid, "Anna Aebi");
+            window.timer_note->setText("Updates eingespielt");
+            QVERIFY(window.close());
+        }
+        QVERIFY(stored(sid).ended);
+        QCOMPARE(stored(sid).note, std::string("Updates eingespielt"));
+
+        MainWindow next;
+        next.show();
+        QVERIFY(!bar(next)->isVisible());
+    }
+
+    void end_that_cannot_be_stored_keeps_the_session_running() {
+        const db::Id sid = db::start_session(cid, std::nullopt, "vnc");
+        MainWindow window;
+        window.show();
+        window.start_session(sid, "Anna Aebi");
+        window.timer_note->setText("Drucker");
+        {
+            ui_test::VanishedDatabase vanished;
+            stop_button(window)->click();
+        }
+        const QList<prompts::Request> boxes = env.boxes(Kind::Critical);
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0].title, QStringLiteral("Sitzung"));
+        QVERIFY2(boxes[0].text.startsWith("Die Sitzung konnte nicht gespeichert werden:\n"),
+                 qPrintable(boxes[0].text));
+        QCOMPARE(window.session_id, std::optional<qint64>(sid));
+        QVERIFY(bar(window)->isVisible());
+        QVERIFY(window.tick->isActive());
+        QCOMPARE(window.timer_note->text(), QStringLiteral("Drucker"));
+        QVERIFY(!stored(sid).ended);
+
+        stop_button(window)->click();
+        QVERIFY(stored(sid).ended);
+        QCOMPARE(stored(sid).note, std::string("Drucker"));
+        QVERIFY(!bar(window)->isVisible());
+    }
+};
+
+QTEST_MAIN(TimerBarTest)
+#include "timer_bar_test.moc"
