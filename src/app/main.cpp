@@ -10,7 +10,9 @@
 #include <QApplication>
 #include <QFile>
 #include <QIcon>
+#include <QLibraryInfo>
 #include <QMessageBox>
+#include <QTranslator>
 #include <exception>
 #include <optional>
 
@@ -26,6 +28,19 @@ void load_style(QApplication& app) {
         return;
     }
     app.setStyleSheet(QString::fromUtf8(file.readAll()));
+}
+
+// Qt's own texts (Yes/No, Cancel, the file dialog) in German, like the rest of the program:
+// from the translations beside the program, else from Qt's installation.
+void load_german_qt_texts(QApplication& app) {
+    auto* translator = new QTranslator(&app);
+    for (const QString& folder : {path_to_qstring(paths::resource_path("translations")),
+                                  QLibraryInfo::path(QLibraryInfo::TranslationsPath)}) {
+        if (translator->load(QStringLiteral("qtbase_de"), folder)) {
+            QApplication::installTranslator(translator);
+            return;
+        }
+    }
 }
 
 int fail_start(const QString& what, const std::exception& error) {
@@ -47,6 +62,7 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(to_qstring(constants::APP_NAME));
     QApplication::setOrganizationName(to_qstring(constants::ORG_NAME));
+    load_german_qt_texts(app);
     if (log_failure) {
         return fail_start(QStringLiteral("Der Datenordner kann nicht angelegt werden."),
                           *log_failure);
