@@ -46,7 +46,8 @@ void CustomersPage::connect(const db::Customer& customer, const db::Connection& 
             QString::fromUtf8(error.what()) +
                 QStringLiteral("\n\nDen Programmpfad kannst du unter Einstellungen festlegen."));
         return;
-    } catch (const platform::OsError& error) {
+    } catch (const std::exception& error) {
+        // Operating-system errors, and anything unforeseen, which must not end the program.
         prompts::critical(this, QStringLiteral("Verbindung"),
                           QStringLiteral("Programm konnte nicht gestartet werden:\n") +
                               QString::fromUtf8(error.what()));

@@ -22,7 +22,7 @@ constexpr std::string_view DEFAULT_TYPE = "anydesk";
 ConnectionDialog::ConnectionDialog(QWidget* parent, const std::optional<db::Connection>& record)
     : QDialog(parent), _old_pw_enc(record ? record->password_enc : std::string()) {
     setWindowTitle(record ? QStringLiteral("Verbindung bearbeiten")
-                        : QStringLiteral("Neue Verbindung"));
+                          : QStringLiteral("Neue Verbindung"));
     setMinimumWidth(MIN_WIDTH);
     const db::Connection connection = record.value_or(db::Connection{});
 

@@ -17,7 +17,8 @@ class CustomerDialog : public QDialog {
 
 public:
     // Edits the given customer, or makes a new one; the known tags feed the tag completer.
-    explicit CustomerDialog(QWidget* parent, const std::optional<db::Customer>& record = std::nullopt,
+    explicit CustomerDialog(QWidget* parent,
+                            const std::optional<db::Customer>& record = std::nullopt,
                             const std::vector<std::string>& known_tags = {});
 
     // The fields as save_customer takes them, trimmed, the tags normalised.

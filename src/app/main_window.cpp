@@ -3,6 +3,7 @@
 #include "app/customers_page.h"
 #include "app/html.h"
 #include "app/password_clipboard.h"
+#include "app/prompts.h"
 #include "app/qt_text.h"
 #include "app/reports_page.h"
 #include "app/settings_page.h"
@@ -109,6 +110,14 @@ void MainWindow::toast(const QString& msg) {
 
 void MainWindow::closeEvent(QCloseEvent* event) {
     stop_session();
+    // An end that could not be stored would lose the session's note: only on request.
+    if (session_id &&
+        !prompts::ask_yes_no(this, QStringLiteral("Sitzung"),
+                             QStringLiteral("Die laufende Sitzung konnte nicht gespeichert "
+                                            "werden. Trotzdem beenden?"))) {
+        event->ignore();
+        return;
+    }
     password_clipboard::clear_pending();
     QMainWindow::closeEvent(event);
 }

@@ -317,7 +317,7 @@ private slots:
         db::ConnectionData data = connection_to("anydesk", "123 456 789");
         data.password_enc = vault::encrypt("Geheim 1");
         db::save_connection(db::save_customer(customer_named("Anna Aebi")), data);
-        password_clipboard::set_clear_interval(300ms);
+        password_clipboard::set_clear_interval(1000ms);
         MainWindow window;
         window.show();
         QClipboard* clipboard = QGuiApplication::clipboard();
@@ -341,8 +341,7 @@ private slots:
         }
         QTest::qWait(100);
         QCOMPARE(clipboard->text(), copied_meanwhile.isEmpty() ? "Geheim 1" : copied_meanwhile);
-        QTRY_COMPARE_WITH_TIMEOUT(clipboard->text(), left, 2000);
-        QTest::qWait(400);
+        QTest::qWait(1500);
         QCOMPARE(clipboard->text(), left);
     }
 

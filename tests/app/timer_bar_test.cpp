@@ -193,6 +193,24 @@ private slots:
         QCOMPARE(stored(sid).note, std::string("Drucker"));
         QVERIFY(!bar(window)->isVisible());
     }
+
+    void closing_asks_when_the_end_cannot_be_stored() {
+        const db::Id sid = db::start_session(cid, std::nullopt, "vnc");
+        MainWindow window;
+        window.show();
+        window.start_session(sid, "Anna Aebi");
+        {
+            ui_test::VanishedDatabase vanished;
+            env.answer = QStringLiteral("no");
+            QVERIFY(!window.close());
+            QVERIFY(window.isVisible());
+            QCOMPARE(env.boxes(Kind::Question).size(), 1);
+
+            env.answer = QStringLiteral("yes");
+            QVERIFY(window.close());
+        }
+        QVERIFY(!stored(sid).ended);
+    }
 };
 
 QTEST_MAIN(TimerBarTest)

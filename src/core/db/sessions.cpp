@@ -4,16 +4,21 @@ namespace db {
 
 namespace {
 
-constexpr const char* LIST_SESSIONS = R"(
-SELECT s.*, cu.name AS customer, cu.company AS company,
-    CAST(ROUND((julianday(COALESCE(s.ended, s.started)) - julianday(s.started)) * 1440)
-         AS INTEGER) AS minutes
-FROM sessions AS s
-JOIN customers AS cu ON cu.id = s.customer_id
-WHERE date(s.started) BETWEEN :date_from AND :date_to
-  AND (:cid = 0 OR s.customer_id = :cid)
-ORDER BY s.started DESC
-)";
+// The start day decides; the range on the raw stamp (which begins with its day) only lets
+// SQLite walk the index on started instead of reading every session.
+#define SESSIONS_OF_DAYS                                                                           \
+    "SELECT s.*, cu.name AS customer, cu.company AS company,"                                      \
+    " CAST(ROUND((julianday(COALESCE(s.ended, s.started)) - julianday(s.started)) * 1440)"         \
+    " AS INTEGER) AS minutes"                                                                      \
+    " FROM sessions AS s JOIN customers AS cu ON cu.id = s.customer_id"                            \
+    " WHERE date(s.started) BETWEEN :date_from AND :date_to"                                       \
+    " AND s.started >= :date_from AND s.started < :date_to || 'U'"
+
+constexpr const char* LIST_SESSIONS = SESSIONS_OF_DAYS " ORDER BY s.started DESC";
+// One customer's sessions are found through idx_sess_customer.
+constexpr const char* LIST_CUSTOMER_SESSIONS =
+    SESSIONS_OF_DAYS " AND s.customer_id = :cid ORDER BY s.started DESC";
+#undef SESSIONS_OF_DAYS
 
 Session read_session(const SQLite::Statement& row) {
     Session session;
@@ -62,10 +67,13 @@ void end_session(Id sid, const std::string& note) {
 std::vector<Session> list_sessions(const std::string& date_from, const std::string& date_to,
                                    std::optional<Id> cid) {
     return connect([&](SQLite::Database& database) {
-        SQLite::Statement query(database, LIST_SESSIONS);
+        const bool one_customer = cid.value_or(0) != 0;
+        SQLite::Statement query(database, one_customer ? LIST_CUSTOMER_SESSIONS : LIST_SESSIONS);
         query.bind(":date_from", date_from);
         query.bind(":date_to", date_to);
-        query.bind(":cid", cid.value_or(0));
+        if (one_customer) {
+            query.bind(":cid", *cid);
+        }
         std::vector<Session> sessions;
         while (query.executeStep()) {
             sessions.push_back(read_session(query));

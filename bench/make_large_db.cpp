@@ -1,0 +1,26 @@
+// Writes a large realistic database into the data folder that APPDATA names, for measuring
+// by hand: make_large_db CUSTOMERS SESSIONS
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+
+#include "core/db/database.h"
+#include "core/paths.h"
+#include "large_database.h"
+#include "platform/platform.h"
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: APPDATA=FOLDER make_large_db CUSTOMERS SESSIONS\n");
+        return 2;
+    }
+    try {
+        db::init();
+        bench_data::fill_database({std::atoi(argv[1]), 3, std::atoi(argv[2])});
+        std::printf("%s\n", platform::path_to_utf8(paths::db_path()).c_str());
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "%s\n", error.what());
+        return 1;
+    }
+    return 0;
+}
