@@ -1,9 +1,9 @@
 #include "core/logfile.h"
 
+#include "core/wall_clock.h"
 #include "platform/platform.h"
 
 #include <chrono>
-#include <ctime>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -23,22 +23,13 @@ std::string_view level_name(Level level) {
     return "INFO";
 }
 
-std::string local_timestamp() {
+std::string wall_clockstamp() {
     using namespace std::chrono;
     const auto now = system_clock::now();
-    const std::time_t seconds = system_clock::to_time_t(now);
     const auto millis = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
-    std::tm local{};
-#ifdef _WIN32
-    localtime_s(&local, &seconds);
-#else
-    localtime_r(&seconds, &local);
-#endif
-    char text[32];
-    const size_t length = std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
     char fraction[8];
     std::snprintf(fraction, sizeof fraction, ",%03d", static_cast<int>(millis));
-    return std::string(text, length) + fraction;
+    return wall_clock::format(now, "%Y-%m-%d %H:%M:%S") + fraction;
 }
 
 std::unique_ptr<RotatingLog>& program_log() {
@@ -54,7 +45,7 @@ void write(Level level, std::string_view message, std::string_view trace) {
 } // namespace
 
 std::string format_record(Level level, std::string_view message, std::string_view trace) {
-    std::string record = local_timestamp();
+    std::string record = wall_clockstamp();
     record += " [";
     record += level_name(level);
     record += "] ";

@@ -10,10 +10,11 @@
 
 namespace testing_support {
 
-namespace {
 void set_env(const char* name, const std::optional<std::string>& value) {
 #ifdef _WIN32
-    _putenv_s(name, value ? value->c_str() : "");
+    // The C runtime's copy and the process's environment both; an empty value removes.
+    _wputenv_s(platform::path_from_utf8(name).c_str(),
+               value ? platform::path_from_utf8(*value).c_str() : L"");
 #else
     if (value) {
         setenv(name, value->c_str(), 1);
@@ -22,7 +23,6 @@ void set_env(const char* name, const std::optional<std::string>& value) {
     }
 #endif
 }
-} // namespace
 
 TempDataDir::TempDataDir()
     : saved_appdata_(platform::env("APPDATA")), saved_localappdata_(platform::env("LOCALAPPDATA")) {

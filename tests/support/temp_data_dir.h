@@ -25,6 +25,9 @@ private:
     std::optional<std::string> saved_localappdata_;
 };
 
+// Sets or, with nothing, removes an environment variable of this process.
+void set_env(const char* name, const std::optional<std::string>& value);
+
 // Writes a file byte for byte; reads one back.
 void write_file(const std::filesystem::path& file, const std::string& bytes);
 std::string read_file(const std::filesystem::path& file);

@@ -1,10 +1,10 @@
 #include "core/db/database.h"
 
+#include "core/wall_clock.h"
 #include "core/paths.h"
 #include "platform/platform.h"
 
 #include <chrono>
-#include <ctime>
 
 namespace db {
 
@@ -51,17 +51,7 @@ constexpr const char* SCHEMA[] = {
 } // namespace
 
 std::string _now() {
-    const std::time_t seconds =
-        std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-    std::tm local{};
-#ifdef _WIN32
-    localtime_s(&local, &seconds);
-#else
-    localtime_r(&seconds, &local);
-#endif
-    char text[24];
-    const size_t length = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local);
-    return std::string(text, length);
+    return wall_clock::format(std::chrono::system_clock::now(), "%Y-%m-%dT%H:%M:%S");
 }
 
 SQLite::Database open_connection() {

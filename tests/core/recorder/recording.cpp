@@ -91,20 +91,6 @@ void PrintTo(const Record& record, std::ostream* out) {
     *out << "] input \"" << record.input << '"';
 }
 
-void set_env(const char* name, const std::optional<std::string>& value) {
-#ifdef _WIN32
-    // The C runtime's copy and the process's environment both; an empty value removes.
-    _wputenv_s(platform::path_from_utf8(name).c_str(),
-               value ? platform::path_from_utf8(*value).c_str() : L"");
-#else
-    if (value) {
-        setenv(name, value->c_str(), 1);
-    } else {
-        unsetenv(name);
-    }
-#endif
-}
-
 Recorders::Recorders() : saved_path_(platform::env("PATH")) {
     std::random_device random;
     root_ = std::filesystem::temp_directory_path() /

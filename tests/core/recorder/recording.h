@@ -2,6 +2,8 @@
 // that the system starts, alone on PATH while a Recorders object lives, and what they recorded.
 #pragma once
 
+#include "support/temp_data_dir.h"
+
 #include <filesystem>
 #include <optional>
 #include <ostream>
@@ -49,8 +51,5 @@ private:
     std::filesystem::path log_;
     std::optional<std::string> saved_path_;
 };
-
-// Sets or, with nothing, removes an environment variable of this process.
-void set_env(const char* name, const std::optional<std::string>& value);
 
 } // namespace testing_support
