@@ -4,6 +4,7 @@
 #include "app/customers_page.h"
 #include "app/html.h"
 #include "app/qt_text.h"
+#include "app/time_stamps.h"
 #include "core/constants.h"
 #include "core/db/sessions.h"
 
@@ -89,16 +90,8 @@ QString _fmt_dt(std::string_view stamp) {
     if (stamp.empty()) {
         return QStringLiteral("–");
     }
-    const QString text = to_qstring(stamp);
-    const QDate date = QDate::fromString(text.left(10), Qt::ISODate);
-    const QTime time = QTime::fromString(text.mid(11, 5), QStringLiteral("HH:mm"));
-    const bool stamp_form =
-        text.size() >= 16 && (text.at(10) == 'T' || text.at(10) == ' ') && text.at(13) == ':';
-    if (!stamp_form || !date.isValid() || !time.isValid()) {
-        return text;
-    }
-    return date.toString(QStringLiteral("dd.MM.yyyy")) + ' ' +
-           time.toString(QStringLiteral("HH:mm"));
+    const auto moment = read_stamp(stamp);
+    return moment ? moment->toString(date_format() + QStringLiteral(" HH:mm")) : to_qstring(stamp);
 }
 } // namespace app
 

@@ -5,6 +5,7 @@
 #include "app/main_window.h"
 #include "app/prompts.h"
 #include "app/qt_text.h"
+#include "app/reported_action.h"
 #include "core/constants.h"
 #include "platform/platform.h"
 
@@ -132,17 +133,11 @@ CustomersPage::CustomersPage(MainWindow* window) : main(window) {
 }
 
 bool CustomersPage::guarded(const std::function<void()>& action) {
-    try {
-        action();
-        return true;
-    } catch (const std::exception& error) {
-        prompts::critical(this, QStringLiteral("Datenbank"),
-                          QStringLiteral("Die Kundendaten konnten nicht gelesen oder gespeichert "
-                                         "werden. Ist die Datenbank gesperrt oder nicht mehr "
-                                         "vorhanden?\n\n%1")
-                              .arg(QString::fromUtf8(error.what())));
-        return false;
-    }
+    return app::run_reported(this, QStringLiteral("Datenbank"),
+                             QStringLiteral("Die Kundendaten konnten nicht gelesen oder "
+                                            "gespeichert werden (Datenbank gesperrt oder nicht "
+                                            "mehr vorhanden?)"),
+                             action);
 }
 
 void CustomersPage::reload_tags() {

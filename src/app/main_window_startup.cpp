@@ -16,12 +16,11 @@
 #include <exception>
 #include <filesystem>
 #include <string>
-#include <typeinfo>
 
 namespace {
 
 // What the log shows of a failure in place of a stack trace: its type and its description.
-// The failures a backup meets are named in full; any other by its type's raw name.
+// The failures a backup meets are named by their kind; any other by its text alone.
 std::string describe_current_exception() {
     try {
         throw;
@@ -31,7 +30,7 @@ std::string describe_current_exception() {
     } catch (const std::filesystem::filesystem_error& error) {
         return std::string("std::filesystem::filesystem_error\n") + error.what();
     } catch (const std::exception& error) {
-        return std::string(typeid(error).name()) + "\n" + error.what();
+        return error.what();
     } catch (...) {
         return "unbekannte Ausnahme";
     }
@@ -72,7 +71,13 @@ void MainWindow::_first_start() {
             settings::store().get_bool(settings::LEGACY_ASKED, false)) {
             return;
         }
-        settings::store().set(settings::LEGACY_ASKED, true);
+        try {
+            settings::store().set(settings::LEGACY_ASKED, true);
+        } catch (const std::exception&) {
+            // A settings file that cannot be written ends the offer quietly, as every other
+            // failed setting does; asking without remembering would ask at every start.
+            return;
+        }
         const auto candidates = legacy_search::find_legacy_dbs();
         if (candidates.empty()) {
             return;

@@ -2,6 +2,7 @@
 
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
 
 namespace prompts {
@@ -15,6 +16,14 @@ Responder& responder() {
 QString answer(const Request& request) {
     return responder()(request);
 }
+
+// A box whose text shows as typed: names and addresses in it are never read as markup.
+QMessageBox::StandardButton show_box(QWidget* parent, QMessageBox::Icon icon, const QString& title,
+                                     const QString& text, QMessageBox::StandardButtons buttons) {
+    QMessageBox box(icon, title, text, buttons, parent);
+    box.setTextFormat(Qt::PlainText);
+    return static_cast<QMessageBox::StandardButton>(box.exec());
+}
 } // namespace
 
 void set_responder(Responder new_responder) {
@@ -25,8 +34,8 @@ bool ask_yes_no(QWidget* parent, const QString& title, const QString& text) {
     if (responder()) {
         return answer({Kind::Question, title, text, {}}) == QLatin1String("yes");
     }
-    return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No) ==
-           QMessageBox::Yes;
+    return show_box(parent, QMessageBox::Question, title, text,
+                    QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
 void information(QWidget* parent, const QString& title, const QString& text) {
@@ -34,7 +43,7 @@ void information(QWidget* parent, const QString& title, const QString& text) {
         answer({Kind::Information, title, text, {}});
         return;
     }
-    QMessageBox::information(parent, title, text);
+    show_box(parent, QMessageBox::Information, title, text, QMessageBox::Ok);
 }
 
 void warning(QWidget* parent, const QString& title, const QString& text) {
@@ -42,7 +51,7 @@ void warning(QWidget* parent, const QString& title, const QString& text) {
         answer({Kind::Warning, title, text, {}});
         return;
     }
-    QMessageBox::warning(parent, title, text);
+    show_box(parent, QMessageBox::Warning, title, text, QMessageBox::Ok);
 }
 
 void critical(QWidget* parent, const QString& title, const QString& text) {
@@ -50,7 +59,7 @@ void critical(QWidget* parent, const QString& title, const QString& text) {
         answer({Kind::Critical, title, text, {}});
         return;
     }
-    QMessageBox::critical(parent, title, text);
+    show_box(parent, QMessageBox::Critical, title, text, QMessageBox::Ok);
 }
 
 QString open_file(QWidget* parent, const QString& title, const QString& start,
@@ -75,13 +84,21 @@ std::optional<QString> get_text(QWidget* parent, const QString& title, const QSt
         QString entered = answer({Kind::Text, title, label, {}, value});
         return entered.isNull() ? std::nullopt : std::optional<QString>(std::move(entered));
     }
-    bool ok = false;
-    // The dialog's label reads "&" as a mnemonic; user text in it (a customer's name) must not.
+    // The dialog's label reads "&" as a mnemonic and markup as rich text; user text in it (a
+    // customer's name) must show as typed.
     QString literal_label = label;
     literal_label.replace(QLatin1Char('&'), QLatin1String("&&"));
-    QString entered =
-        QInputDialog::getText(parent, title, literal_label, QLineEdit::Normal, value, &ok);
-    return ok ? std::optional<QString>(std::move(entered)) : std::nullopt;
+    QInputDialog dialog(parent);
+    dialog.setWindowTitle(title);
+    dialog.setLabelText(literal_label);
+    dialog.setTextValue(value);
+    if (auto* shown = dialog.findChild<QLabel*>()) {
+        shown->setTextFormat(Qt::PlainText);
+    }
+    if (dialog.exec() != QDialog::Accepted) {
+        return std::nullopt;
+    }
+    return dialog.textValue();
 }
 
 } // namespace prompts

@@ -9,7 +9,7 @@
 
 namespace app {
 
-// The start date as "DD.MM.YYYY"; a time stamp that is not of the form YYYY-MM-DDTHH:MM...
+// The start date as "DD.MM.YYYY"; a text that is no time stamp
 // is shown as it is.
 QString start_date(const db::Session& session);
 // The start time as "HH:MM"; empty when the time stamp is not of that form.

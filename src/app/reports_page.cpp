@@ -7,6 +7,7 @@
 #include "app/report_pdf.h"
 #include "app/report_rows.h"
 #include "app/reported_action.h"
+#include "app/time_stamps.h"
 #include "core/constants.h"
 #include "core/db/csv.h"
 #include "core/db/customers.h"
@@ -27,7 +28,6 @@
 #include <optional>
 
 namespace {
-const QString DATE_FORMAT = QStringLiteral("dd.MM.yyyy");
 
 std::string iso_date(const QDateEdit* edit) {
     return to_utf8(edit->date().toString(Qt::ISODate));
@@ -49,7 +49,7 @@ public:
 QDateEdit* date_editor(QDate date) {
     auto* edit = new QDateEdit(date);
     edit->setCalendarPopup(true);
-    edit->setDisplayFormat(DATE_FORMAT);
+    edit->setDisplayFormat(app::date_format());
     return edit;
 }
 } // namespace

@@ -75,6 +75,21 @@ private slots:
         QCOMPARE(env.boxes(prompts::Kind::Question).size(), 1);
     }
 
+    void unwritableSettingsEndTheOfferQuietly() {
+        make_legacy(home() / "Desktop" / "Alt" / "fernliste.db", "('Hans', '123', NULL, NULL)");
+        // A folder in the settings file's place makes every write fail.
+        std::filesystem::remove(paths::settings_path());
+        std::filesystem::create_directory(paths::settings_path());
+        {
+            MainWindow window;
+            QTest::qWait(OFFER_WAIT_MS);
+        }
+        std::filesystem::remove(paths::settings_path());
+        QVERIFY(env.boxes(prompts::Kind::Question).isEmpty());
+        QVERIFY(env.boxes(prompts::Kind::Critical).isEmpty());
+        QCOMPARE(db::count_customers(), 0);
+    }
+
     void withoutCandidateTheFlagIsSetAllTheSame() {
         MainWindow window;
         QTest::qWait(OFFER_WAIT_MS);
