@@ -1,5 +1,6 @@
 // The customer and the connection dialog: layout, validation, values and the password rules.
 #include "app/connection_dialog.h"
+#include "app/dialog_helpers.h"
 #include "app/customer_dialog.h"
 #include "core/vault.h"
 #include "ui_test_support.h"
@@ -267,6 +268,19 @@ private slots:
                 dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->text(),
                 QStringLiteral("Abbrechen"));
         }
+        qApp->setStyleSheet({});
+    }
+
+    void repolish_applies_a_name_given_after_the_first_styling() {
+        qApp->setStyleSheet("QPushButton#primary { color: rgb(1, 2, 3); }");
+        QDialogButtonBox box(QDialogButtonBox::Save);
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        QPushButton* save = box.button(QDialogButtonBox::Save);
+        save->setObjectName("primary");
+        QVERIFY(save->palette().color(QPalette::ButtonText) != QColor(1, 2, 3));
+        dialogs::_repolish(&box);
+        QCOMPARE(save->palette().color(QPalette::ButtonText), QColor(1, 2, 3));
         qApp->setStyleSheet({});
     }
 };
