@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTest>
@@ -198,7 +199,14 @@ private slots:
         CustomersPage* page = window.customers;
         page->list->setCurrentRow(1);
 
+        // The pane whose star was clicked is replaced, but deleted only once the click is over.
+        QPointer<QWidget> clicked_pane = pane(page);
         button(pane(page), "☆")->click();
+        QVERIFY(clicked_pane);
+        QVERIFY(clicked_pane != pane(page));
+        QVERIFY(!clicked_pane->isVisible());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!clicked_pane);
         QCOMPARE(list_lines(page), (QStringList{"★ Bruno Baumann", "Anna Aebi"}));
         QCOMPARE(page->current_id, bruno);
         QCOMPARE(page->list->currentRow(), 0);
