@@ -78,7 +78,8 @@ void RotatingLog::write(Level level, std::string_view message, std::string_view 
         const std::string record = format_record(level, message, trace);
         std::error_code error;
         const auto size = std::filesystem::file_size(path_, error);
-        if (!error && size + record.size() >= max_bytes_) {
+        // A record too large for any file goes into an empty one instead of rotating it away.
+        if (!error && size > 0 && size + record.size() >= max_bytes_) {
             rotate();
         }
         stream_ << record;

@@ -2,6 +2,7 @@
 
 #include "core/base64.h"
 #include "core/utf8.h"
+#include "platform/common/os_error.h"
 #include "platform/platform.h"
 
 #include <string_view>
@@ -15,18 +16,15 @@ namespace {
 constexpr std::string_view ENTROPY = "Korvanel.Wartorium.v01";
 static_assert(ENTROPY.size() == 22);
 
-constexpr unsigned long ERROR_NOT_SUPPORTED = 50;
-constexpr unsigned long ERROR_INVALID_DATA = 13;
-
 void require_backend() {
     if (!platform::protection_available()) {
-        throw platform::OsError(ERROR_NOT_SUPPORTED, "Der Tresor benötigt Windows.");
+        throw platform::OsError(platform::ERROR_CODE_NOT_SUPPORTED, "Der Tresor benötigt Windows.");
     }
 }
 
 platform::OsError unreadable() {
-    return platform::OsError(ERROR_INVALID_DATA,
-                             "[WinError 13] Der geschützte Text ist beschädigt.");
+    return platform::os_error(platform::ERROR_CODE_INVALID_DATA,
+                              "Der geschützte Text ist beschädigt.");
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "core/wall_clock.h"
 
+#include "platform/platform.h"
+
 #include <ctime>
 
 namespace wall_clock {
@@ -7,12 +9,7 @@ namespace wall_clock {
 std::string format(std::chrono::system_clock::time_point moment, const char* format) {
     const std::time_t seconds =
         std::chrono::system_clock::to_time_t(std::chrono::floor<std::chrono::seconds>(moment));
-    std::tm local{};
-#ifdef _WIN32
-    localtime_s(&local, &seconds);
-#else
-    localtime_r(&seconds, &local);
-#endif
+    const std::tm local = platform::local_calendar_time(seconds);
     char text[64];
     const size_t length = std::strftime(text, sizeof text, format, &local);
     return std::string(text, length);

@@ -2,6 +2,7 @@
 // path_from_utf8, so that on Windows no narrow string reaches a path unconverted.
 #pragma once
 
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -40,6 +41,9 @@ std::filesystem::path default_data_home();
 
 // Sets the process's application user model id; does nothing outside Windows.
 void set_app_user_model_id(std::string_view id);
+
+// The calendar fields of the moment in the local time zone.
+std::tm local_calendar_time(std::time_t moment);
 
 std::filesystem::path path_from_utf8(std::string_view utf8);
 std::string path_to_utf8(const std::filesystem::path& path);

@@ -70,6 +70,18 @@ protected:
     std::vector<Credential> credentials;
 };
 
+// The records of the programs started so far, once one more program has run to its end: a
+// program that the launcher started before it has by then all but certainly left its record.
+std::vector<Record> records_once_settled(Recorders& recorders) {
+    const auto last = recorders.install("last");
+    platform::SpawnOptions options;
+    options.wait = true;
+    platform::spawn(platform::path_to_utf8(last), {}, options);
+    std::vector<Record> records = recorders.wait_for(1);
+    std::erase(records, Record{"last", {}, ""});
+    return records;
+}
+
 TEST_F(LaunchTest, EveryKindHandsItsArgumentsInputAndCredentialToItsProgram) {
     const Installed nothing;
     const Installed anydesk{{"xdg-open"}, "AnyDesk.exe"};
@@ -221,6 +233,14 @@ TEST_F(LaunchTest, EveryKindHandsItsArgumentsInputAndCredentialToItsProgram) {
          opener,
          {"xdg-open", {"vnc://host:5901"}, ""},
          {}},
+        {"vnc uri ipv6",
+         "vnc",
+         "[fe80::1]:5901",
+         "",
+         "",
+         opener,
+         {"xdg-open", {"vnc://[fe80::1]:5901"}, ""},
+         {}},
         {"web adds https",
          "web",
          " 192.168.1.1 ",
@@ -268,6 +288,8 @@ TEST_F(LaunchTest, FailuresBecomeConnectErrorsWithTheirTexts) {
         std::string message;
     };
     const std::string not_found = "[WinError 2] ";
+    const std::string bad = "Ungültiges Zeichen in Adresse oder Benutzername: ";
+    const Installed opener{{"xdg-open"}, ""};
     const Case cases[] = {
         {"rustdesk",
          "1",
@@ -285,7 +307,13 @@ TEST_F(LaunchTest, FailuresBecomeConnectErrorsWithTheirTexts) {
         {"ssh", "srv01", {{}, ""}, not_found},
         {"anydesk", "1", {{}, ""}, not_found},
         {"vnc", "srv01", {{}, ""}, not_found},
-        {"ssh", "a&b", {{"cmd"}, ""}, "Ungültiges Zeichen in Adresse oder Benutzername: &"},
+        {"ssh", "a&b", {{"cmd"}, ""}, bad + "&"},
+        // Nothing but an ID or host[:port] reaches the URI handler.
+        {"anydesk", "123 456&x=1", opener, bad + "&"},
+        {"teamviewer", "123\t456", opener, bad + "Tabulator"},
+        {"teamviewer", "123\"&x", opener, bad + "\""},
+        {"vnc", "srv01 -x", opener, bad + "Leerzeichen"},
+        {"vnc", "srv01/?x=1", opener, bad + "/"},
         {"ssh",
          "-oProxyCommand=x",
          {{"wt"}, ""},
@@ -308,7 +336,7 @@ TEST_F(LaunchTest, FailuresBecomeConnectErrorsWithTheirTexts) {
                 EXPECT_GT(std::string(error.what()).size(), not_found.size());
             }
         }
-        EXPECT_TRUE(recorders.wait_for(0).empty());
+        EXPECT_EQ(records_once_settled(recorders), std::vector<Record>{});
         settings::set(settings::PATHS, settings::Value::object());
     }
 }

@@ -127,6 +127,20 @@ TEST_F(CsvImportTest, FailingSaveKeepsTheEarlierRecordsAndNothingOfTheFailingOne
     EXPECT_EQ(customer_lines(), (Lines{"A||||||0", "  anydesk|1|||", "  anydesk|2|||"}));
 }
 
+TEST_F(CsvImportTest, TransactionEndedBySqliteItselfReportsTheRecordsOwnError) {
+    // RAISE(ROLLBACK) undoes the whole transaction, as SQLite does after a full disk.
+    db::open_connection().exec(
+        "CREATE TRIGGER refuse BEFORE INSERT ON connections WHEN NEW.address = 'kaputt' "
+        "BEGIN SELECT RAISE(ROLLBACK, 'Verbindung abgelehnt'); END");
+    try {
+        import("name;address\nA;1\nB;kaputt\nC;3\n");
+        FAIL() << "no error";
+    } catch (const SQLite::Exception& error) {
+        EXPECT_STREQ(error.what(), "Verbindung abgelehnt");
+    }
+    EXPECT_EQ(customer_lines(), Lines{});
+}
+
 TEST_F(CsvImportTest, UnreadableFilesFailClearlyAndChangeNothing) {
     db::save_customer(testing_support::customer_named("Bestand"));
     const Lines before = customer_lines();

@@ -68,6 +68,20 @@ TEST_F(RotatingLogTest, RotatesWhenTheRecordWouldReachTheLimit) {
     EXPECT_EQ(read_file(numbered(1)), std::string(limit - record.size(), 'b'));
 }
 
+TEST_F(RotatingLogTest, ARecordBeyondTheLimitGoesIntoAnEmptyFileUnrotated) {
+    const std::string message(logfile::RotatingLog::DEFAULT_MAX_BYTES, 'x');
+    write_file(log, "");
+    logfile::RotatingLog rotating(log);
+    rotating.write(logfile::Level::Error, message);
+    EXPECT_FALSE(std::filesystem::exists(numbered(1)));
+    EXPECT_NE(read_file(log).find(message), std::string::npos);
+
+    // The next record finds the file full and rotates it.
+    rotating.write(logfile::Level::Info, "danach");
+    EXPECT_NE(read_file(numbered(1)).find(message), std::string::npos);
+    EXPECT_NE(read_file(log).find("danach"), std::string::npos);
+}
+
 TEST_F(RotatingLogTest, KeepsAtMostThreeOldFilesNewestFirst) {
     logfile::RotatingLog rotating(log, 40);
     for (const char* message : {"eins", "zwei", "drei", "vier", "fuenf"}) {

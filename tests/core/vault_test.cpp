@@ -60,13 +60,15 @@ TEST_F(VaultTest, TheEmptyTextNeverTouchesThePlatform) {
     EXPECT_FALSE(std::filesystem::exists(key_folder()));
 }
 
-TEST_F(VaultTest, KeyLiesOutsideTheDataFolder) {
+TEST_F(VaultTest, KeyLiesOutsideTheDataFolderForTheUserAlone) {
     vault::encrypt("geheim");
-    const auto data_dir = paths::user_data_dir();
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(data.root())) {
-        if (entry.path().filename() == "vault.key") {
-            EXPECT_EQ(entry.path().string().rfind(data_dir.string(), 0), std::string::npos);
-        }
+    const auto key = key_folder() / "Korvanel" / "Wartorium" / "vault.key";
+    ASSERT_TRUE(std::filesystem::is_regular_file(key)) << key;
+    EXPECT_EQ(std::filesystem::status(key).permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    for (const auto& entry :
+         std::filesystem::recursive_directory_iterator(paths::user_data_dir())) {
+        EXPECT_NE(entry.path().filename(), "vault.key") << entry.path();
     }
 }
 

@@ -1,10 +1,11 @@
 // The real cmd.exe, started as the SSH launcher starts it when there is no Windows Terminal:
 // each hostile host or user name is either refused or reaches ssh literally, and none starts
-// a second command.
+// a second command. A Windows Terminal that is a batch file runs through cmd as well.
 #include "core/connectors/connectors.h"
 #include "core/connectors/ssh_command.h"
 #include "platform/platform.h"
 #include "recorder/recording.h"
+#include "support/temp_data_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -42,35 +43,48 @@ TEST(WindowsCmdTest, TheCheckSeesAnInjectedSecondCommand) {
     EXPECT_EQ(calls(recorders.wait_for(2)), (Calls{{"second", {}}, {"ssh", {"a"}}}));
 }
 
-TEST(WindowsCmdTest, HostileHostsAndUserNamesArePassedLiterallyOrRefused) {
+TEST(WindowsCmdTest, TerminalFoundAsBatchFileIsStartedByItsPath) {
+    Recorders recorders;
+    recorders.install_at(recorders.root() / "terminal" / "wt.exe");
+    testing_support::write_file(recorders.bin() / "wt.cmd",
+                                "@\"%~dp0..\\terminal\\wt.exe\" %*\r\n");
+    connectors::connect("ssh", "srv01:2222", "admin");
+    EXPECT_EQ(calls(recorders.wait_for(1)),
+              (Calls{{"wt", {"new-tab", "--title", "srv01", "ssh", "admin@srv01", "-p", "2222"}}}));
+}
+
+TEST(WindowsCmdTest, PlainNamesPassAndHostileOnesArePassedLiterallyOrRefused) {
     struct Case {
         std::string address;
         std::string user;
+        // What ssh gets for a plain name; nothing for a hostile one.
+        std::optional<std::vector<std::string>> passes;
     };
     const Case cases[] = {
-        {"srv01.example.com:2222", "admin"},
-        {"fe80::1", "CORP\\admin"},
-        {"srv-01", "web_01$"},
-        {"srv01", "a&second"},
-        {"srv01&second", ""},
-        {"srv01", "a|second"},
-        {"srv01", "a^&second"},
-        {"srv01", "a>x.txt"},
-        {"srv01", "a<x.txt"},
-        {"srv01", "(second)"},
-        {"srv01", "%PATH%"},
-        {"%COMSPEC%", ""},
-        {"srv01", "!x!"},
-        {"srv01", "a\"&second&\""},
-        {"srv01\"", "\"&second"},
-        {"srv01", "a\r\nsecond"},
-        {"srv01\nsecond", ""},
-        {"srv01", "a;second"},
-        {"srv01", "a,b=c"},
-        {"srv01", "a b"},
-        {"-oProxyCommand=second", ""},
-        {"srv01", "-oProxyCommand=second"},
-        {"ev@il", "admin"},
+        {"srv01.example.com:2222", "admin", {{"admin@srv01.example.com", "-p", "2222"}}},
+        {"fe80::1", "CORP\\admin", {{"CORP\\admin@fe80::1"}}},
+        {"fe80::1", "", {{"fe80::1"}}},
+        {"srv-01", "web_01$", {{"web_01$@srv-01"}}},
+        {"srv01", "a&second", {}},
+        {"srv01&second", "", {}},
+        {"srv01", "a|second", {}},
+        {"srv01", "a^&second", {}},
+        {"srv01", "a>x.txt", {}},
+        {"srv01", "a<x.txt", {}},
+        {"srv01", "(second)", {}},
+        {"srv01", "%PATH%", {}},
+        {"%COMSPEC%", "", {}},
+        {"srv01", "!x!", {}},
+        {"srv01", "a\"&second&\"", {}},
+        {"srv01\"", "\"&second", {}},
+        {"srv01", "a\r\nsecond", {}},
+        {"srv01\nsecond", "", {}},
+        {"srv01", "a;second", {}},
+        {"srv01", "a,b=c", {}},
+        {"srv01", "a b", {}},
+        {"-oProxyCommand=second", "", {}},
+        {"srv01", "-oProxyCommand=second", {}},
+        {"ev@il", "admin", {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.user + "@" + c.address);
@@ -79,8 +93,9 @@ TEST(WindowsCmdTest, HostileHostsAndUserNamesArePassedLiterallyOrRefused) {
         recorders.install("second");
         connectors::Command command;
         try {
-            command = connectors::ssh_command(c.address, c.user, /*in_terminal=*/false);
+            command = connectors::ssh_command(c.address, c.user, /*terminal=*/std::nullopt);
         } catch (const connectors::ConnectError& error) {
+            EXPECT_FALSE(c.passes) << "refused: " << error.what();
             EXPECT_EQ(std::string(error.what()).rfind("Adresse oder Benutzername", 0) == 0 ||
                           std::string(error.what()).rfind("Ungültiges Zeichen", 0) == 0,
                       true)
@@ -92,6 +107,9 @@ TEST(WindowsCmdTest, HostileHostsAndUserNamesArePassedLiterallyOrRefused) {
         std::vector<std::string> expected(command.args.begin() + 2, command.args.end());
         run_in_cmd(command);
         EXPECT_EQ(calls(recorders.wait_for(1)), (Calls{{"ssh", expected}}));
+        if (c.passes) {
+            EXPECT_EQ(expected, *c.passes);
+        }
         const auto [host, port] = connectors::_split_host(c.address);
         EXPECT_EQ(expected[0], c.user.empty() ? host : c.user + "@" + host);
     }

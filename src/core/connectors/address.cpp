@@ -1,49 +1,24 @@
-#include "core/connectors/address.h"
-
 #include "core/connectors/connectors.h"
+#include "core/text.h"
 
 #include <limits>
 
 namespace connectors {
 
-namespace {
-bool is_white_space(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
-} // namespace
-
-std::string trimmed(std::string_view text) {
-    size_t begin = 0;
-    size_t end = text.size();
-    while (begin < end && is_white_space(text[begin])) {
-        ++begin;
-    }
-    while (end > begin && is_white_space(text[end - 1])) {
-        --end;
-    }
-    return std::string(text.substr(begin, end - begin));
-}
-
 std::string _clean_id(const std::string& address) {
-    std::string without_spaces;
-    for (const char c : address) {
-        if (c != ' ') {
-            without_spaces += c;
-        }
-    }
-    return trimmed(without_spaces);
+    return std::string(text::trimmed(text::without_spaces(address)));
 }
 
 std::pair<std::string, std::optional<long long>>
 _split_host(const std::string& address, std::optional<long long> default_port) {
-    std::string text = trimmed(address);
-    const size_t colon = text.find(':');
-    if (colon == std::string::npos || text.find(':', colon + 1) != std::string::npos) {
-        return {text, default_port};
+    std::string target(text::trimmed(address));
+    const size_t colon = target.find(':');
+    if (colon == std::string::npos || target.find(':', colon + 1) != std::string::npos) {
+        return {target, default_port};
     }
-    const std::string_view port(text.data() + colon + 1, text.size() - colon - 1);
+    const std::string_view port(target.data() + colon + 1, target.size() - colon - 1);
     if (port.empty() || port.find_first_not_of("0123456789") != std::string_view::npos) {
-        return {text, default_port};
+        return {target, default_port};
     }
     // No range check on ports; a number too large for the type stays too large instead of
     // wrapping round to some valid port.
@@ -53,8 +28,8 @@ _split_host(const std::string& address, std::optional<long long> default_port) {
         const int next = digit - '0';
         value = value > (largest - next) / 10 ? largest : value * 10 + next;
     }
-    text.resize(colon);
-    return {text, value};
+    target.resize(colon);
+    return {target, value};
 }
 
 } // namespace connectors

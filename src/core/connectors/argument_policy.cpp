@@ -1,5 +1,6 @@
 #include "core/connectors/argument_policy.h"
 
+#include "core/connectors/connectors.h"
 #include "core/utf8.h"
 
 namespace connectors {
@@ -39,12 +40,16 @@ std::optional<std::string> first_refused(std::string_view text, Allowed allowed)
     return std::nullopt;
 }
 
+// Letters, digits and the given signs only.
+std::optional<std::string> first_refused_beyond(std::string_view text, std::string_view signs) {
+    return first_refused(
+        text, [&](char c) { return is_ascii_alnum(c) || signs.find(c) != std::string_view::npos; });
+}
+
 } // namespace
 
 std::optional<std::string> cmd_problem(std::string_view text) {
-    constexpr std::string_view inert = "#$'*+-./:?@[\\]_`{}~";
-    return first_refused(
-        text, [&](char c) { return is_ascii_alnum(c) || inert.find(c) != std::string_view::npos; });
+    return first_refused_beyond(text, "#$'*+-./:?@[\\]_`{}~");
 }
 
 std::optional<std::string> wt_problem(std::string_view text) {
@@ -52,6 +57,14 @@ std::optional<std::string> wt_problem(std::string_view text) {
     return first_refused(text, [&](char c) {
         return c > ' ' && c < 0x7F && refused.find(c) == std::string_view::npos;
     });
+}
+
+std::optional<std::string> uri_id_problem(std::string_view text) {
+    return first_refused_beyond(text, "@._-");
+}
+
+std::optional<std::string> uri_host_problem(std::string_view text) {
+    return first_refused_beyond(text, ".:_[]-");
 }
 
 std::optional<std::string> option_like_problem(std::string_view text) {
@@ -70,6 +83,12 @@ std::optional<std::string> ssh_target_problem(std::string_view host, std::string
         return problem;
     }
     return option_like_problem(user);
+}
+
+void refuse(const std::optional<std::string>& problem) {
+    if (problem) {
+        throw ConnectError(*problem);
+    }
 }
 
 } // namespace connectors

@@ -1,9 +1,9 @@
 #include "core/connectors/launchers.h"
 
-#include "core/connectors/address.h"
 #include "core/connectors/argument_policy.h"
 #include "core/connectors/connectors.h"
 #include "core/connectors/ssh_command.h"
+#include "core/text.h"
 #include "platform/platform.h"
 
 namespace connectors {
@@ -12,9 +12,7 @@ namespace {
 
 // A positional argument must not be taken for an option by the program.
 const std::string& positional(const std::string& text) {
-    if (auto problem = option_like_problem(text)) {
-        throw ConnectError(*problem);
-    }
+    refuse(option_like_problem(text));
     return text;
 }
 
@@ -39,6 +37,7 @@ void _anydesk(const std::string& address, const std::string&, const std::string&
     const auto exe = find_exe("anydesk");
     const std::string id = _clean_id(address);
     if (!exe) {
+        refuse(uri_id_problem(id));
         platform::shell_open("anydesk:" + id);
         return;
     }
@@ -56,6 +55,7 @@ void _teamviewer(const std::string& address, const std::string&, const std::stri
     const auto exe = find_exe("teamviewer");
     const std::string id = _clean_id(address);
     if (!exe) {
+        refuse(uri_id_problem(id));
         platform::shell_open("teamviewer10://control?device=" + id);
         return;
     }
@@ -83,19 +83,19 @@ void _rdp(const std::string& address, const std::string& username, const std::st
             // The client then asks for the password itself.
         }
     }
-    platform::spawn("mstsc", {"/v:" + trimmed(address)});
+    platform::spawn("mstsc", {"/v:" + std::string(text::trimmed(address))});
 }
 
 void _ssh(const std::string& address, const std::string& username, const std::string&) {
-    const Command command =
-        ssh_command(address, username, platform::find_on_path("wt").has_value());
+    const Command command = ssh_command(address, username, platform::find_on_path("wt"));
     platform::spawn(command.program, command.args, command.options);
 }
 
 void _vnc(const std::string& address, const std::string&, const std::string&) {
     const auto exe = find_exe("vnc");
-    const std::string target = trimmed(address);
+    const std::string target(text::trimmed(address));
     if (!exe) {
+        refuse(uri_host_problem(target));
         platform::shell_open("vnc://" + target);
         return;
     }
@@ -103,7 +103,7 @@ void _vnc(const std::string& address, const std::string&, const std::string&) {
 }
 
 void _web(const std::string& address, const std::string&, const std::string&) {
-    std::string url = trimmed(address);
+    std::string url(text::trimmed(address));
     if (url.find("://") == std::string::npos) {
         url = "https://" + url;
     }

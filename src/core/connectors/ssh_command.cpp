@@ -5,24 +5,17 @@
 
 namespace connectors {
 
-namespace {
-void refuse(const std::optional<std::string>& problem) {
-    if (problem) {
-        throw ConnectError(*problem);
-    }
-}
-} // namespace
-
-Command ssh_command(const std::string& address, const std::string& username, bool in_terminal) {
+Command ssh_command(const std::string& address, const std::string& username,
+                    const std::optional<std::filesystem::path>& terminal) {
     const auto [host, port] = _split_host(address);
     refuse(ssh_target_problem(host, username));
-    const auto interpreter_problem = in_terminal ? wt_problem : cmd_problem;
+    const auto interpreter_problem = terminal ? wt_problem : cmd_problem;
     refuse(interpreter_problem(username));
     refuse(interpreter_problem(host));
 
     Command command;
-    if (in_terminal) {
-        command.program = "wt";
+    if (terminal) {
+        command.program = platform::path_to_utf8(*terminal);
         command.args = {"new-tab", "--title", host};
     } else {
         command.program = "cmd";

@@ -3,6 +3,8 @@
 
 #include "platform/platform.h"
 
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,8 +16,10 @@ struct Command {
     platform::SpawnOptions options;
 };
 
-// ssh with its target and port inside Windows Terminal (in_terminal) or else inside a new
-// cmd console. Throws ConnectError when host or user name cannot reach ssh literally there.
-Command ssh_command(const std::string& address, const std::string& username, bool in_terminal);
+// ssh with its target and port inside the Windows Terminal program `terminal` when there is
+// one, else inside a new cmd console. Throws ConnectError when host or user name cannot reach
+// ssh literally there.
+Command ssh_command(const std::string& address, const std::string& username,
+                    const std::optional<std::filesystem::path>& terminal);
 
 } // namespace connectors

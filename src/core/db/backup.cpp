@@ -18,14 +18,8 @@ namespace db {
 
 namespace {
 
-// As long as the data store's own connections wait for a lock.
-constexpr int BUSY_TIMEOUT_MS = 5000;
 constexpr std::string_view BACKUP_PREFIX = "wartorium_";
 constexpr std::string_view BACKUP_SUFFIX = ".db";
-
-SQLite::Database open_file(const std::filesystem::path& file, int flags) {
-    return SQLite::Database(platform::path_to_utf8(file), flags, BUSY_TIMEOUT_MS);
-}
 
 // Replaces the whole content of `destination` by that of `source` in one step.
 void copy_all(SQLite::Database& source, SQLite::Database& destination) {
@@ -41,8 +35,8 @@ void copy_all(SQLite::Database& source, SQLite::Database& destination) {
 void write_backup(const std::filesystem::path& target) {
     const bool existed = std::filesystem::exists(target);
     try {
-        SQLite::Database live = open_file(paths::db_path(), SQLite::OPEN_READONLY);
-        SQLite::Database copy = open_file(target, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        SQLite::Database live = open_database(paths::db_path(), SQLite::OPEN_READONLY);
+        SQLite::Database copy = open_database(target, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
         copy_all(live, copy);
     } catch (...) {
         if (!existed) {
@@ -112,7 +106,7 @@ void restore(const std::filesystem::path& path) {
     // database then changes nothing, and the safety copy itself can be restored.
     SQLite::Database staged(":memory:", SQLite::OPEN_READWRITE);
     {
-        SQLite::Database chosen = open_file(path, SQLite::OPEN_READONLY);
+        SQLite::Database chosen = open_database(path, SQLite::OPEN_READONLY);
         // An in-memory copy needs the source's page size.
         staged.exec("PRAGMA page_size = " +
                     std::to_string(chosen.execAndGet("PRAGMA page_size").getInt()));
@@ -122,7 +116,8 @@ void restore(const std::filesystem::path& path) {
     const std::filesystem::path safety = live.parent_path() / "wartorium.db.before-restore";
     std::filesystem::copy_file(live, safety, std::filesystem::copy_options::overwrite_existing);
     std::filesystem::last_write_time(safety, std::filesystem::last_write_time(live));
-    SQLite::Database destination = open_file(live, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    SQLite::Database destination =
+        open_database(live, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
     copy_all(staged, destination);
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/db/csv_format.h"
 #include "core/db/customers.h"
+#include "core/text.h"
 #include "core/text_case.h"
 #include "platform/platform.h"
 
@@ -9,6 +10,7 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <sqlite3.h>
 #include <sstream>
 #include <stdexcept>
 #include <utility>
@@ -71,15 +73,6 @@ std::string read_bytes(const std::filesystem::path& path) {
     return std::move(bytes).str();
 }
 
-std::string trimmed(std::string_view text) {
-    constexpr std::string_view WHITE_SPACE = " \t\r\n\f\v";
-    const std::size_t first = text.find_first_not_of(WHITE_SPACE);
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    return std::string(text.substr(first, text.find_last_not_of(WHITE_SPACE) - first + 1));
-}
-
 bool is_favorite_mark(const std::string& value) {
     return value == "1" || value == "ja" || value == "true" || value == "x";
 }
@@ -90,7 +83,7 @@ std::array<std::optional<std::size_t>, CSV_FIELDS.size()>
 field_columns(const std::vector<std::string>& header) {
     std::array<std::optional<std::size_t>, CSV_FIELDS.size()> columns;
     for (std::size_t column = 0; column < header.size(); ++column) {
-        const std::string name = text_case::to_lower(trimmed(header[column]));
+        const std::string name = text_case::to_lower(text::trimmed(header[column]));
         for (std::size_t field = 0; field < CSV_FIELDS.size(); ++field) {
             if (name == CSV_FIELDS[field]) {
                 columns[field] = column;
@@ -143,8 +136,9 @@ public:
         }
         const auto value = [&](Field field) {
             const std::optional<std::size_t> column = columns_[field];
-            return column && *column < record.cells.size() ? trimmed(record.cells[*column])
-                                                           : std::string();
+            return column && *column < record.cells.size()
+                       ? std::string(text::trimmed(record.cells[*column]))
+                       : std::string();
         };
         const std::string name = value(NAME);
         if (name.empty()) {
@@ -228,6 +222,11 @@ int import_csv(const std::filesystem::path& path) {
                 saver.save(records[index]);
                 database.exec("RELEASE csv_record");
             } catch (...) {
+                // After some errors (a full disk, say) SQLite has rolled back the whole
+                // transaction already; then no savepoint is left and nothing can be committed.
+                if (sqlite3_get_autocommit(database.getHandle()) != 0) {
+                    throw;
+                }
                 failure = std::current_exception();
                 database.exec("ROLLBACK TO csv_record");
                 database.exec("RELEASE csv_record");

@@ -1,24 +1,16 @@
 #include "core/db/customers.h"
 
 #include "core/db/customer_list_query.h"
+#include "core/text.h"
 #include "core/text_case.h"
 
 #include <algorithm>
-#include <iterator>
 #include <set>
 #include <string_view>
 
 namespace db {
 
 namespace {
-
-std::string without_spaces(std::string_view text) {
-    std::string result;
-    result.reserve(text.size());
-    std::copy_if(text.begin(), text.end(), std::back_inserter(result),
-                 [](char c) { return c != ' '; });
-    return result;
-}
 
 Customer read_customer(const SQLite::Statement& row) {
     Customer customer;
@@ -80,21 +72,11 @@ bool is_given(std::optional<Id> id) {
     return id.has_value() && *id != 0;
 }
 
-std::string_view trimmed(std::string_view piece) {
-    constexpr std::string_view WHITE_SPACE = " \t\r\n\f\v";
-    const size_t first = piece.find_first_not_of(WHITE_SPACE);
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    const size_t last = piece.find_last_not_of(WHITE_SPACE);
-    return piece.substr(first, last - first + 1);
-}
-
 // Adds the comma-separated entries of one tags text, trimmed, leaving out empty ones.
 void add_tags(std::string_view stored, std::set<std::string>& tags) {
     while (true) {
         const size_t comma = stored.find(',');
-        const std::string_view piece = trimmed(stored.substr(0, comma));
+        const std::string_view piece = text::trimmed(stored.substr(0, comma));
         if (!piece.empty()) {
             tags.emplace(piece);
         }
@@ -113,9 +95,9 @@ std::vector<Customer> list_customers(const std::string& search, const std::strin
         SQLite::Statement query(database, LIST_CUSTOMERS_SQL);
         query.bind(":search", search);
         query.bind(":pattern", "%" + search + "%");
-        query.bind(":compact", "%" + without_spaces(search) + "%");
+        query.bind(":compact", "%" + text::without_spaces(search) + "%");
         query.bind(":tag", tag);
-        query.bind(":tag_pattern", "%," + without_spaces(tag) + ",%");
+        query.bind(":tag_pattern", "%," + text::without_spaces(tag) + ",%");
         query.bind(":favorites_only", favorites_only ? 1 : 0);
         std::vector<Customer> customers;
         while (query.executeStep()) {

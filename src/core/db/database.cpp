@@ -1,7 +1,7 @@
 #include "core/db/database.h"
 
-#include "core/wall_clock.h"
 #include "core/paths.h"
+#include "core/wall_clock.h"
 #include "platform/platform.h"
 
 #include <chrono>
@@ -54,9 +54,13 @@ std::string _now() {
     return wall_clock::format(std::chrono::system_clock::now(), "%Y-%m-%dT%H:%M:%S");
 }
 
+SQLite::Database open_database(const std::filesystem::path& file, int flags) {
+    return SQLite::Database(platform::path_to_utf8(file), flags, BUSY_TIMEOUT_MS);
+}
+
 SQLite::Database open_connection() {
-    SQLite::Database database(platform::path_to_utf8(paths::db_path()),
-                              SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE, BUSY_TIMEOUT_MS);
+    SQLite::Database database =
+        open_database(paths::db_path(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
     database.exec("PRAGMA foreign_keys = ON");
     return database;
 }

@@ -4,6 +4,7 @@
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -56,6 +57,10 @@ struct Session {
 
 // The current local time as YYYY-MM-DDTHH:MM:SS, the fraction of the second cut off.
 std::string _now();
+
+// Opens a database file with the data store's 5 s busy wait and nothing else set; backup and
+// restore copy through such connections, which need no foreign keys.
+SQLite::Database open_database(const std::filesystem::path& file, int flags);
 
 // Opens a connection to the live database with foreign keys on and a 5 s busy wait.
 SQLite::Database open_connection();

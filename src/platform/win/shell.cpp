@@ -31,8 +31,9 @@ private:
     bool entered_;
 };
 
-// The "open" verb on the target; false with the thread's error set when the shell refused.
-bool shell_execute_open(const std::string& target) {
+// The "open" verb on the target; nothing when it worked, else the shell's error code, read
+// before leaving COM can overwrite it.
+std::optional<DWORD> shell_execute_open(const std::string& target) {
     const std::wstring wide_target = win::widen(target);
     ComScope com;
     SHELLEXECUTEINFOW info{};
@@ -41,19 +42,22 @@ bool shell_execute_open(const std::string& target) {
     info.lpVerb = L"open";
     info.lpFile = wide_target.c_str();
     info.nShow = SW_SHOWNORMAL;
-    return ShellExecuteExW(&info) != FALSE;
+    if (ShellExecuteExW(&info) == FALSE) {
+        return GetLastError();
+    }
+    return std::nullopt;
 }
 
 } // namespace
 
 void shell_open(const std::string& target) {
-    if (!shell_execute_open(target)) {
-        throw win::last_error();
+    if (const auto error = shell_execute_open(target)) {
+        throw win::windows_error(*error);
     }
 }
 
 bool open_browser(const std::string& url) {
-    return shell_execute_open(url);
+    return !shell_execute_open(url).has_value();
 }
 
 } // namespace platform
