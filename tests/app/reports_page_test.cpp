@@ -115,20 +115,6 @@ class ReportsPageTest : public QObject {
     Q_OBJECT
 
     ui_test::Environment env;
-    // Answers of the file dialogs and text inputs, by kind; a kind without entry is cancelled.
-    std::map<Kind, QString> answers;
-
-    void answer_prompts() {
-        prompts::set_responder([this](const prompts::Request& request) {
-            env.requests.append(request);
-            if (request.kind == Kind::Question) {
-                return env.answer;
-            }
-            const auto found = answers.find(request.kind);
-            return found == answers.end() ? QString() : found->second;
-        });
-    }
-
     // Shows the window with the reports page current, which refreshes it.
     static ReportsPage* show_reports(MainWindow& window) {
         window.show();
@@ -137,11 +123,7 @@ class ReportsPageTest : public QObject {
     }
 
 private slots:
-    void init() {
-        env.reset();
-        answers.clear();
-        answer_prompts();
-    }
+    void init() { env.reset(); }
 
     void quick_ranges_data() {
         QTest::addColumn<QDate>("today");
@@ -293,7 +275,7 @@ private slots:
             QTest::mouseDClick(page->table->viewport(), Qt::LeftButton, {}, centre);
         };
 
-        answers[Kind::Text] = QStringLiteral("  Server neu gestartet  ");
+        env.answers[Kind::Text] = QStringLiteral("  Server neu gestartet  ");
         double_click();
         const QList<prompts::Request> inputs = env.boxes(Kind::Text);
         QCOMPARE(inputs.size(), 1);
@@ -303,11 +285,11 @@ private slots:
         QCOMPARE(stored_note(sid), std::string("Server neu gestartet"));
         QCOMPARE(page->table->item(0, 5)->text(), QStringLiteral("Server neu gestartet"));
 
-        answers.erase(Kind::Text); // cancelled: nothing changes
+        env.answers.erase(Kind::Text); // cancelled: nothing changes
         double_click();
         QCOMPARE(stored_note(sid), std::string("Server neu gestartet"));
 
-        answers[Kind::Text] = QStringLiteral("   "); // OK on blanks stores the empty note
+        env.answers[Kind::Text] = QStringLiteral("   "); // OK on blanks stores the empty note
         double_click();
         QCOMPARE(stored_note(sid), std::string());
         QCOMPARE(page->table->item(0, 5)->text(), QString());
@@ -327,7 +309,7 @@ private slots:
         QCoreApplication::processEvents();
         QVERIFY(!opened);
 
-        answers[Kind::Text] = QStringLiteral("geändert");
+        env.answers[Kind::Text] = QStringLiteral("geändert");
         pick_from_next_menu(QStringLiteral("Notiz bearbeiten"), &opened);
         emit table->customContextMenuRequested(cell_centre(table, 1));
         QVERIFY(opened);
@@ -368,7 +350,7 @@ private slots:
         page->date_from->setDate(today);
         page->date_to->setDate(today);
         const std::filesystem::path file = env.folder.root() / "rapport.csv";
-        answers[Kind::SaveFile] = QString::fromStdString(file.string());
+        env.answers[Kind::SaveFile] = QString::fromStdString(file.string());
         page->export_csv();
         QCOMPARE(window.statusBar()->currentMessage(), QStringLiteral("Rapport gespeichert"));
         const QString written = QString::fromStdString(testing_support::read_file(file));
@@ -381,7 +363,8 @@ private slots:
         ReportsPage* page = show_reports(window);
         const std::filesystem::path missing = env.folder.root() / "fehlt" / "rapport";
         for (const QString& extension : {QStringLiteral("csv"), QStringLiteral("pdf")}) {
-            answers[Kind::SaveFile] = QString::fromStdString(missing.string()) + "." + extension;
+            env.answers[Kind::SaveFile] =
+                QString::fromStdString(missing.string()) + "." + extension;
             extension == "csv" ? page->export_csv() : page->export_pdf();
         }
         const QList<prompts::Request> errors = env.boxes(Kind::Critical);

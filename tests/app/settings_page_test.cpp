@@ -66,7 +66,6 @@ class SettingsPageTest : public QObject {
 
     // One data folder for the whole program: the settings store keeps the first one it saw.
     ui_test::Environment env;
-    std::map<Kind, QString> answers;
     std::filesystem::path program_files;
 
     SettingsPage* page(MainWindow& window) {
@@ -92,15 +91,6 @@ private slots:
         env.reset();
         settings::set(settings::PATHS, settings::Value::object());
         settings::set(settings::AUTO_BACKUP, false);
-        answers.clear();
-        prompts::set_responder([this](const prompts::Request& request) {
-            env.requests.append(request);
-            if (request.kind == Kind::Question) {
-                return env.answer;
-            }
-            const auto found = answers.find(request.kind);
-            return found == answers.end() ? QString() : found->second;
-        });
     }
 
     void rows_show_stored_paths_and_found_programs_and_write_nothing() {
@@ -167,7 +157,7 @@ private slots:
         QCOMPARE(vnc->text(), QString());
         QCOMPARE(settings_file()["paths"].dump(), "{}");
 
-        answers[Kind::OpenFile] = QStringLiteral("/opt/vnc/vncviewer.exe");
+        env.answers[Kind::OpenFile] = QStringLiteral("/opt/vnc/vncviewer.exe");
         browse_buttons[4]->click();
         const QList<prompts::Request> dialogs = boxes(Kind::OpenFile);
         QCOMPARE(dialogs.size(), 2);
@@ -202,7 +192,7 @@ private slots:
         SettingsPage* settings_page = page(window);
         QCOMPARE(window.customers->list->count(), 2);
 
-        answers[Kind::OpenFile] = QString::fromStdString(backup.string());
+        env.answers[Kind::OpenFile] = QString::fromStdString(backup.string());
         env.answer = QStringLiteral("no");
         settings_page->restore();
         const QList<prompts::Request> dialogs = boxes(Kind::OpenFile);
@@ -233,9 +223,9 @@ private slots:
         MainWindow window;
         SettingsPage* settings_page = page(window);
 
-        answers[Kind::OpenFile] = QString::fromStdString(legacy.string());
+        env.answers[Kind::OpenFile] = QString::fromStdString(legacy.string());
         ui_test::button(settings_page, "Altes Wartorium übernehmen (fernliste.db) …")->click();
-        answers[Kind::OpenFile] = QString::fromStdString(empty_csv.string());
+        env.answers[Kind::OpenFile] = QString::fromStdString(empty_csv.string());
         settings_page->imp_btn->click();
         QCOMPARE(window.customers->list->count(), 2);
         const QList<prompts::Request> infos = boxes(Kind::Information);
@@ -252,7 +242,7 @@ private slots:
         QCOMPARE(opened[1].filter, QStringLiteral("CSV (*.csv *.txt)"));
 
         const std::filesystem::path exported = env.folder.root() / "kunden.csv";
-        answers[Kind::SaveFile] = QString::fromStdString(exported.string());
+        env.answers[Kind::SaveFile] = QString::fromStdString(exported.string());
         settings_page->exp_btn->click();
         QCOMPARE(boxes(Kind::SaveFile)[0].text, QStringLiteral("Wartorium.csv"));
         QCOMPARE(window.statusBar()->currentMessage(), QStringLiteral("2 Zeilen exportiert"));
@@ -276,12 +266,12 @@ private slots:
         MainWindow window;
         SettingsPage* settings_page = page(window);
 
-        answers[Kind::OpenFile] = QString::fromStdString(not_a_db.string());
+        env.answers[Kind::OpenFile] = QString::fromStdString(not_a_db.string());
         settings_page->import_legacy();
         settings_page->restore();
-        answers[Kind::OpenFile] = QString::fromStdString(bad_csv.string());
+        env.answers[Kind::OpenFile] = QString::fromStdString(bad_csv.string());
         settings_page->import_csv();
-        answers[Kind::SaveFile] =
+        env.answers[Kind::SaveFile] =
             QString::fromStdString((env.folder.root() / "fehlt" / "kunden.csv").string());
         settings_page->export_csv();
         // A file where the backups folder belongs makes the manual backup fail.

@@ -17,12 +17,14 @@
 #include <QTimer>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 
 namespace ui_test {
 
 // The data folder of the whole test program (the settings store keeps the folder it first
-// saw), with every message box recorded and every question answered by `answer`.
+// saw), with every message box recorded, every question answered by `answer` and every file
+// dialog or text input by `answers` (cancelled when its kind has no entry).
 class Environment {
 public:
     Environment() {
@@ -30,7 +32,11 @@ public:
         qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((folder.root() / "config").string()));
         prompts::set_responder([this](const prompts::Request& request) {
             requests.append(request);
-            return request.kind == prompts::Kind::Question ? answer : QString();
+            if (request.kind == prompts::Kind::Question) {
+                return answer;
+            }
+            const auto found = answers.find(request.kind);
+            return found == answers.end() ? QString() : found->second;
         });
         settings::set(settings::AUTO_BACKUP, false);
         settings::set(settings::LEGACY_ASKED, true);
@@ -51,6 +57,7 @@ public:
         db::init();
         requests.clear();
         answer = QStringLiteral("yes");
+        answers.clear();
     }
 
     // The boxes of one kind, in the order shown.
@@ -67,6 +74,7 @@ public:
     testing_support::TempDataDir folder;
     QList<prompts::Request> requests;
     QString answer = QStringLiteral("yes");
+    std::map<prompts::Kind, QString> answers;
 };
 
 // Moves the database file away, so that every operation meets a database without tables, as
