@@ -1,7 +1,7 @@
 // The reports page at scale: the PDF report of 1,000 and 10,000 sessions (HTML; layout and
-// writing), and
-// the refresh of a whole year in a database of 1,000 customers and 200,000 sessions over two
-// years, beside the bare list_sessions query behind it.
+// writing, also with notes of several lines), and the refresh of a whole year in a database of
+// 1,000 customers and 200,000 sessions over two years, beside the bare list_sessions query
+// behind it.
 #include "app/main_window.h"
 #include "app/report_pdf.h"
 #include "app/reports_page.h"
@@ -110,8 +110,7 @@ void BM_ReportPdfHtml(benchmark::State& state) {
     state.counters["sessions"] = static_cast<double>(rows.size());
 }
 
-void BM_ReportPdfWrite(benchmark::State& state) {
-    const std::vector<db::Session> rows = pdf_rows(state);
+void write_pdf(benchmark::State& state, const std::vector<db::Session>& rows) {
     const QString html = app::report_html(rows, YEAR_FROM, YEAR_TO, std::nullopt);
     const QString file = QString::fromStdString((paths::user_data_dir() / "Rapport.pdf").string());
     for (auto _ : state) {
@@ -126,6 +125,23 @@ void BM_ReportPdfWrite(benchmark::State& state) {
     }
 }
 
+void BM_ReportPdfWrite(benchmark::State& state) {
+    write_pdf(state, pdf_rows(state));
+}
+
+// Notes of one to four lines, so that page breaks also fall inside rows.
+void BM_ReportPdfWriteLongNotes(benchmark::State& state) {
+    std::vector<db::Session> rows = pdf_rows(state);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        std::string note;
+        for (std::size_t line = 0; line <= i % 4; ++line) {
+            note += "Server neu gestartet, Dienste geprüft und Protokolle gesichert. ";
+        }
+        rows[i].note = note;
+    }
+    write_pdf(state, rows);
+}
+
 } // namespace
 
 BENCHMARK(BM_ListSessionsYear)->Unit(benchmark::kMillisecond);
@@ -137,6 +153,11 @@ BENCHMARK(BM_ReportPdfHtml)
     ->Arg(1000)
     ->Arg(10000);
 BENCHMARK(BM_ReportPdfWrite)
+    ->Unit(benchmark::kMillisecond)
+    ->ArgName("sessions")
+    ->Arg(1000)
+    ->Arg(10000);
+BENCHMARK(BM_ReportPdfWriteLongNotes)
     ->Unit(benchmark::kMillisecond)
     ->ArgName("sessions")
     ->Arg(1000)

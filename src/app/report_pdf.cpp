@@ -1,5 +1,6 @@
 #include "app/report_pdf.h"
 
+#include "app/document_print.h"
 #include "app/html.h"
 #include "app/qt_text.h"
 #include "app/report_rows.h"
@@ -74,7 +75,7 @@ void write_report_pdf(const QString& html, const QString& path) {
         QTextDocument document;
         document.setHtml(html);
         document.setPageSize(QSizeF(writer.width(), writer.height()));
-        document.print(&writer);
+        print_document(document, writer);
     } // the writer completes the PDF when it is destroyed
 
     if (file.error() != QFileDevice::NoError) {

@@ -1,5 +1,6 @@
-// The PDF report read back as a document (poppler's pdftotext and pdfinfo): its pieces, their
-// order, escaping, page size and page breaks; and the export from the reports page.
+// The PDF report read back as a document (poppler's pdftotext, pdfinfo and pdftoppm): its pieces,
+// their order, escaping, page size and page breaks, its pages beside Qt's own printing of the
+// whole document; and the export from the reports page.
 #include "app/main_window.h"
 #include "app/report_pdf.h"
 #include "app/reports_page.h"
@@ -12,9 +13,17 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPdfWriter>
 #include <QProcess>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
+#include <functional>
+#include <string>
 
 using prompts::Kind;
 
@@ -70,6 +79,50 @@ bool in_order(const QString& text, const QStringList& pieces) {
 
 QString file_in(const testing_support::TempDataDir& folder, const char* name) {
     return QString::fromStdString((folder.root() / name).string());
+}
+
+// The HTML printed whole by Qt on the report's page set-up (A4, 96 dpi, 15 mm margins): how the
+// report looked before it was printed in slices.
+void print_whole(const QString& html, const QString& path) {
+    QPdfWriter writer(path);
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    writer.setResolution(96);
+    writer.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
+    QTextDocument document;
+    document.setHtml(html);
+    document.setPageSize(QSizeF(writer.width(), writer.height()));
+    document.print(&writer);
+}
+
+// The pages as grey images, in order, finer than the document's pixels so that a border half a
+// pixel off shows.
+QList<QByteArray> page_images(const QString& pdf) {
+    const QTemporaryDir folder;
+    poppler(QStringLiteral("pdftoppm"), {"-r", "150", "-gray", pdf, folder.filePath("seite")});
+    QList<QByteArray> images;
+    for (const QFileInfo& file : QDir(folder.path()).entryInfoList(QDir::Files, QDir::Name)) {
+        QFile image(file.filePath());
+        images.append(image.open(QIODevice::ReadOnly) ? image.readAll() : QByteArray());
+    }
+    return images;
+}
+
+std::vector<db::Session> hourly_sessions(int count, const std::function<std::string(int)>& note) {
+    std::vector<db::Session> rows;
+    for (int i = 0; i < count; ++i) {
+        const QDateTime start = QDateTime(QDate(2024, 1, 1), QTime(8, 0)).addSecs(-i * 3600);
+        rows.push_back(
+            session(start.toString(Qt::ISODate).toStdString(), i % 90, "Meier", note(i)));
+    }
+    return rows;
+}
+
+std::string repeated(const std::string& text, int times) {
+    std::string result;
+    for (int i = 0; i < times; ++i) {
+        result += text;
+    }
+    return result;
 }
 } // namespace
 
@@ -156,6 +209,44 @@ private slots:
         QVERIFY(!pdf_text(pdf, 1).contains("Total:"));
         QVERIFY(pdf_text(pdf, pages).contains("Eintrag 0")); // the newest one closes it
         QVERIFY(pdf_text(pdf, pages).contains("Total: 33 h 20 min (200 Sitzungen)"));
+    }
+
+    void pages_look_as_qt_prints_the_whole_document_data() {
+        QTest::addColumn<QString>("html");
+        const QDate from(2023, 12, 1);
+        const QDate to(2024, 1, 1);
+        QTest::newRow("one line per row") << app::report_html(
+            hourly_sessions(150, [](int i) { return "Eintrag " + std::to_string(i); }), from, to,
+            std::nullopt);
+        // Notes of up to about ten lines and some longer than a page, the last row among them: page
+        // breaks fall between rows and inside them.
+        QTest::newRow("rows of several lines") << app::report_html(
+            hourly_sessions(260,
+                            [](int i) {
+                                return i % 120 == 0 ? repeated("Wort ", 1200)
+                                                    : repeated("Drucker im Büro neu eingerichtet, ",
+                                                               i % 13 == 0 ? 1 + i % 20 : i % 3);
+                            }),
+            from, to, QStringLiteral("Müller & Söhne"));
+        QTest::newRow("no sessions") << app::report_html({}, from, to, std::nullopt);
+        QTest::newRow("no table") << QStringLiteral("<h2>Kein Rapport</h2><p>Text</p>");
+    }
+
+    void pages_look_as_qt_prints_the_whole_document() {
+        QFETCH(QString, html);
+        const QString report = file_in(env.folder, "rapport.pdf");
+        app::write_report_pdf(html, report);
+        const QString whole = file_in(env.folder, "ganz.pdf");
+        print_whole(html, whole);
+
+        const QList<QByteArray> pages = page_images(report);
+        const QList<QByteArray> expected = page_images(whole);
+        QCOMPARE(pages.size(), expected.size());
+        QVERIFY(!pages.isEmpty());
+        for (qsizetype page = 0; page < pages.size(); ++page) {
+            QVERIFY2(!pages[page].isEmpty() && pages[page] == expected[page],
+                     qPrintable(QStringLiteral("Seite %1").arg(page + 1)));
+        }
     }
 
     void a_file_that_cannot_be_written_fails_and_keeps_what_was_there() {
