@@ -11,6 +11,7 @@
 #include "large_database.h"
 #include "platform/platform.h"
 #include "support/temp_data_dir.h"
+#include "window_bench_main.h"
 
 #include <QApplication>
 #include <QFile>
@@ -190,17 +191,5 @@ BENCHMARK(BM_Sqlite3ShellListCustomers)
     ->Args({10000, 1});
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QApplication app(argc, argv);
-    load_style(app);
-    const testing_support::TempDataDir folder;
-    settings::set(settings::AUTO_BACKUP, false);
-    settings::set(settings::LEGACY_ASKED, true);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    current_workplace().reset();
-    return 0;
+    return run_window_benchmarks(argc, argv, load_style, [] { current_workplace().reset(); });
 }

@@ -11,6 +11,7 @@
 #include "core/settings.h"
 #include "large_database.h"
 #include "support/temp_data_dir.h"
+#include "window_bench_main.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -164,16 +165,6 @@ BENCHMARK(BM_ReportPdfWriteLongNotes)
     ->Arg(10000);
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QApplication app(argc, argv);
-    const testing_support::TempDataDir folder;
-    settings::set(settings::AUTO_BACKUP, false);
-    settings::set(settings::LEGACY_ASKED, true);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    current_workplace().reset();
-    return 0;
+    return run_window_benchmarks(
+        argc, argv, [](QApplication&) {}, [] { current_workplace().reset(); });
 }
