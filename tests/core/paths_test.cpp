@@ -1,22 +1,21 @@
 #include "core/constants.h"
 #include "core/paths.h"
+#include "platform/platform.h"
 #include "support/temp_data_dir.h"
 
-#include <cstdlib>
 #include <gtest/gtest.h>
+#include <vector>
 
+using testing_support::set_env;
 using testing_support::TempDataDir;
 
 namespace {
 
+// Restores an environment variable when the test ends.
 class EnvGuard {
 public:
-    explicit EnvGuard(const char* name) : name_(name) {
-        if (const char* value = std::getenv(name)) {
-            saved_ = value;
-        }
-    }
-    ~EnvGuard() { saved_ ? setenv(name_, saved_->c_str(), 1) : unsetenv(name_); }
+    explicit EnvGuard(const char* name) : name_(name), saved_(platform::env(name)) {}
+    ~EnvGuard() { set_env(name_, saved_); }
 
 private:
     const char* name_;
@@ -30,26 +29,31 @@ TEST(Paths, DataFolderBaseIsAppDataThenLocalAppDataThenDesktopDataHome) {
     const auto localdir = temp.root() / "local";
     const auto xdgdir = temp.root() / "xdg";
     const auto homedir = temp.root() / "home";
+    const auto text = [](const std::filesystem::path& path) {
+        return std::optional<std::string>(platform::path_to_utf8(path));
+    };
 
     struct Case {
-        const char* appdata;
-        const char* localappdata;
-        const char* xdg_data_home;
+        std::optional<std::string> appdata;
+        std::optional<std::string> localappdata;
+        std::optional<std::string> xdg_data_home;
         std::filesystem::path expected_base;
-    } cases[] = {
-        {roaming.c_str(), localdir.c_str(), xdgdir.c_str(), roaming},
-        {"", localdir.c_str(), xdgdir.c_str(), localdir},
-        {nullptr, "", xdgdir.c_str(), xdgdir},
-        {nullptr, nullptr, nullptr, homedir / ".local" / "share"},
     };
-    setenv("HOME", homedir.c_str(), 1);
+    std::vector<Case> cases{
+        {text(roaming), text(localdir), text(xdgdir), roaming},
+        {"", text(localdir), text(xdgdir), localdir},
+    };
+#ifndef _WIN32
+    // The desktop's data folder exists on Linux only; Windows always has the two above.
+    cases.push_back({std::nullopt, "", text(xdgdir), xdgdir});
+    cases.push_back({std::nullopt, std::nullopt, std::nullopt, homedir / ".local" / "share"});
+#endif
+    set_env("HOME", text(homedir));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expected_base);
-        for (auto [name, value] :
-             {std::pair{"APPDATA", c.appdata}, std::pair{"LOCALAPPDATA", c.localappdata},
-              std::pair{"XDG_DATA_HOME", c.xdg_data_home}}) {
-            value ? setenv(name, value, 1) : unsetenv(name);
-        }
+        set_env("APPDATA", c.appdata);
+        set_env("LOCALAPPDATA", c.localappdata);
+        set_env("XDG_DATA_HOME", c.xdg_data_home);
         const auto expected = c.expected_base / "Korvanel" / "Wartorium";
         EXPECT_EQ(paths::user_data_dir(), expected);
         EXPECT_TRUE(std::filesystem::is_directory(expected));
