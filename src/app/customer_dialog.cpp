@@ -65,6 +65,8 @@ CustomerDialog::CustomerDialog(QWidget* parent, const std::optional<db::Customer
                                new QPlainTextEdit(to_qstring(customer.notes)));
     notes->setPlaceholderText(QStringLiteral("Notizen, Besonderheiten, Ansprechpartner …"));
     notes->setMinimumHeight(NOTES_MIN_HEIGHT);
+    // Tab leaves the notes like every other field, so it reaches "Speichern".
+    notes->setTabChangesFocus(true);
 
     QDialogButtonBox* buttons = dialogs::save_cancel_box();
     connect(buttons, &QDialogButtonBox::accepted, this, &CustomerDialog::_accept);

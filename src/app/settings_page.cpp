@@ -244,8 +244,9 @@ void SettingsPage::restore() {
     if (path.isEmpty()) {
         return;
     }
-    if (!prompts::ask_yes_no(this, QStringLiteral("Wiederherstellen"),
-                             QStringLiteral("Aktuelle Daten durch das Backup ersetzen?"))) {
+    if (!prompts::confirm_destructive(
+            this, QStringLiteral("Wiederherstellen"),
+            QStringLiteral("Aktuelle Daten durch das Backup ersetzen?"))) {
         return;
     }
     if (!app::run_reported(this, QStringLiteral("Wiederherstellen"),
