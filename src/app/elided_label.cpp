@@ -28,9 +28,8 @@ void ElidedLabel::measure() {
 
 void ElidedLabel::fit(int width) {
     // Until it is shown the label has no width of its own yet: it holds the whole text.
-    const QString text = isVisible()
-                             ? render_(font(), std::max(0, width - 2 * margin() - indent()))
-                             : render_(font(), WHOLE_WIDTH);
+    const QString text = isVisible() ? render_(font(), std::max(0, width - 2 * margin() - indent()))
+                                     : render_(font(), WHOLE_WIDTH);
     if (text != this->text()) {
         setText(text);
     }
