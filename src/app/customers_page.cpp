@@ -1,5 +1,6 @@
 #include "app/customers_page.h"
 
+#include "app/accessible_names.h"
 #include "app/connection_dialog.h"
 #include "app/customer_dialog.h"
 #include "app/main_window.h"
@@ -87,7 +88,7 @@ CustomersPage::CustomersPage(MainWindow* window) : main(window) {
 
     auto* filters = new QHBoxLayout;
     tag_filter = new QComboBox;
-    tag_filter->setAccessibleName(QStringLiteral("Tag-Filter"));
+    app::name_combo(tag_filter, QStringLiteral("Tag-Filter"));
     connect(tag_filter, &QComboBox::currentIndexChanged, this, [this] { refresh(); });
     fav_only = new QPushButton(QStringLiteral("★ Favoriten"));
     fav_only->setCheckable(true);

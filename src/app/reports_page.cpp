@@ -1,5 +1,6 @@
 #include "app/reports_page.h"
 
+#include "app/accessible_names.h"
 #include "app/adaptive_row.h"
 #include "app/date_ranges.h"
 #include "app/main_window.h"
@@ -71,7 +72,7 @@ ReportsPage::ReportsPage(MainWindow* window) : main(window) {
 
     auto* quick = new QComboBox;
     quick->addItems(app::quick_range_names());
-    quick->setAccessibleName(QStringLiteral("Zeitraum"));
+    app::name_combo(quick, QStringLiteral("Zeitraum"));
     connect(quick, &QComboBox::activated, this, &ReportsPage::_quick);
     const app::DateRange start = app::quick_range(0, QDate::currentDate());
     date_from = date_editor(start.from);
@@ -79,7 +80,7 @@ ReportsPage::ReportsPage(MainWindow* window) : main(window) {
     connect(date_from, &QDateEdit::dateChanged, this, &ReportsPage::refresh);
     connect(date_to, &QDateEdit::dateChanged, this, &ReportsPage::refresh);
     customer = new QComboBox;
-    customer->setAccessibleName(QStringLiteral("Kunde"));
+    app::name_combo(customer, QStringLiteral("Kunde"));
     customer->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     customer->setMinimumContentsLength(CUSTOMER_MIN_CHARS);
     connect(customer, &QComboBox::currentIndexChanged, this, &ReportsPage::refresh);

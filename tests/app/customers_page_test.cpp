@@ -146,6 +146,7 @@ private slots:
         QCOMPARE(
             env.boxes(Kind::Question)[0].text,
             QStringLiteral("Kunde «Carla Caduff» mit allen Verbindungen und Sitzungen löschen?"));
+        QVERIFY(env.boxes(Kind::Question)[0].destructive); // Enter answers "Nein"
         QCOMPARE(db::count_customers(), 3);
 
         env.answer = "yes";
@@ -467,6 +468,7 @@ private slots:
         button(pane(page), "✕")->click();
         QCOMPARE(env.boxes(Kind::Question).value(0).text,
                  QStringLiteral("Verbindung 111 222 333 löschen?"));
+        QVERIFY(env.boxes(Kind::Question).value(0).destructive); // Enter answers "Nein"
         QVERIFY(db::get_connection(conn));
 
         env.answer = "yes";
