@@ -23,6 +23,7 @@
 #include <QTableView>
 #include <QTest>
 #include <algorithm>
+#include <cmath>
 
 using testing_support::connection_to;
 using testing_support::customer_named;
@@ -107,6 +108,31 @@ QStringList unnamed_controls(const QWidget* root) {
     return unnamed;
 }
 
+// The contrast ratio of two opaque colours as WCAG 2 defines it (AA asks 4.5:1 for text).
+double contrast(const QColor& one, const QColor& other) {
+    const auto luminance = [](const QColor& colour) {
+        const auto linear = [](double c) {
+            return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) +
+               0.0722 * linear(colour.blueF());
+    };
+    const double a = luminance(one);
+    const double b = luminance(other);
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+// A colour with opacity as it shows over an opaque background.
+QColor over(const QColor& colour, const QColor& background) {
+    const double alpha = colour.alphaF();
+    const auto mix = [alpha](double top, double bottom) {
+        return top * alpha + bottom * (1 - alpha);
+    };
+    return QColor::fromRgbF(static_cast<float>(mix(colour.redF(), background.redF())),
+                            static_cast<float>(mix(colour.greenF(), background.greenF())),
+                            static_cast<float>(mix(colour.blueF(), background.blueF())));
+}
+
 void load_style_sheet() {
     QFile file(QString::fromStdString(paths::resource_path("style.qss").string()));
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -156,6 +182,25 @@ private slots:
         settle();
         QVERIFY(splitter->sizes().at(0) >= 320);
         QVERIFY(page->search->isVisible() && page->search->width() > 0);
+    }
+
+    void placeholder_and_button_text_reach_four_and_a_half_to_one() {
+        MainWindow window;
+        window.show();
+        settle();
+        for (const QLineEdit* field : {window.customers->search, window.timer_note}) {
+            const QPalette palette = field->palette();
+            const QColor base = palette.color(QPalette::Base);
+            const double ratio =
+                contrast(over(palette.color(QPalette::PlaceholderText), base), base);
+            QVERIFY2(ratio >= 4.5, qPrintable(QString::number(ratio)));
+        }
+        for (const QPushButton* push : window.findChildren<QPushButton*>("primary")) {
+            const QPalette palette = push->palette();
+            const double ratio =
+                contrast(palette.color(QPalette::ButtonText), palette.color(QPalette::Button));
+            QVERIFY2(ratio >= 4.5, qPrintable(push->text() + ": " + QString::number(ratio)));
+        }
     }
 
     void every_focusable_control_has_a_name() {
