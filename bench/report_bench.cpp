@@ -1,6 +1,6 @@
 // The reports page at scale: the PDF report of 1,000 and 10,000 sessions (HTML; layout and
 // writing, also with notes of several lines), and the refresh of a whole year in a database of
-// 1,000 customers and 200,000 sessions over two years, beside the bare list_sessions query
+// 10,000 customers and 200,000 sessions over two years, beside the bare list_sessions query
 // behind it.
 #include "app/main_window.h"
 #include "app/report_pdf.h"
@@ -18,14 +18,14 @@
 #include <QButtonGroup>
 #include <QDateEdit>
 #include <QFile>
-#include <QTableWidget>
+#include <QTableView>
 #include <benchmark/benchmark.h>
 #include <filesystem>
 #include <memory>
 
 namespace {
 
-constexpr int CUSTOMERS = 1000;
+constexpr int CUSTOMERS = 10000;
 constexpr int SESSIONS = 200000;
 // The generator spreads the sessions over the two years before 1 January 2026.
 const QDate YEAR_FROM(2025, 1, 1);
@@ -82,7 +82,7 @@ void BM_ReportRefreshYear(benchmark::State& state) {
         QApplication::processEvents();
         state.ResumeTiming();
     }
-    state.counters["rows"] = page->table->rowCount();
+    state.counters["rows"] = page->table->model()->rowCount();
 }
 
 void BM_ReportRefreshYearAndPaint(benchmark::State& state) {

@@ -1,5 +1,6 @@
 #include "app/connection_dialog.h"
 
+#include "app/accessible_names.h"
 #include "app/dialog_helpers.h"
 #include "app/qt_text.h"
 #include "core/constants.h"
@@ -32,6 +33,7 @@ ConnectionDialog::ConnectionDialog(QWidget* parent, const std::optional<db::Conn
     layout->addLayout(form);
 
     type = dialogs::_form_row(form, QStringLiteral("Typ"), new QComboBox);
+    app::name_combo(type, QStringLiteral("Typ"));
     for (const constants::ConnectionType& kind : constants::CONNECTION_TYPES) {
         type->addItem(to_qstring(kind.label), to_qstring(kind.key));
     }

@@ -1,7 +1,10 @@
 // The detail pane of the customers page: header, contact line, tags, connection rows, notes,
 // the last sessions and the time stamps of the current customer.
+#include "app/adaptive_row.h"
 #include "app/customer_dialog.h"
 #include "app/customers_page.h"
+#include "app/elided_label.h"
+#include "app/flow_layout.h"
 #include "app/html.h"
 #include "app/qt_text.h"
 #include "app/time_stamps.h"
@@ -9,10 +12,12 @@
 #include "core/db/sessions.h"
 
 #include <QDate>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QTextDocumentFragment>
 #include <QTime>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -32,11 +37,14 @@ QLabel* plain_label(const QString& text, const char* object_name = nullptr) {
     return label;
 }
 
+// A push button; one with a tooltip is named by it for a screen reader, since its text may be
+// a bare symbol.
 QPushButton* button(const QString& text, const QString& tooltip = {},
                     const char* object_name = nullptr) {
     auto* push = new QPushButton(text);
     if (!tooltip.isEmpty()) {
         push->setToolTip(tooltip);
+        push->setAccessibleName(tooltip);
     }
     if (object_name) {
         push->setObjectName(object_name);
@@ -60,8 +68,27 @@ QString contact_html(const db::Customer& customer) {
     return pieces.join(QStringLiteral("   "));
 }
 
-QString address_html(const db::Connection& connection) {
-    QString html = QStringLiteral("<b>%1</b>").arg(html_escape(to_qstring(connection.address)));
+// The address in bold on the first line; label and user name share a grey second line.
+// Lines that do not fit the width end in "…".
+QString address_html(const db::Connection& connection, const QFont& font, int width) {
+    QFont bold = font;
+    bold.setBold(true);
+    const QString address =
+        QFontMetrics(bold).elidedText(to_qstring(connection.address), Qt::ElideRight, width);
+    QString html = QStringLiteral("<b>%1</b>").arg(html_escape(address));
+    if (connection.label.empty() && connection.username.empty()) {
+        return html;
+    }
+    QString second = to_qstring(connection.label);
+    if (!connection.username.empty()) {
+        second += (connection.label.empty() ? QString() : QStringLiteral("  · ")) +
+                  QStringLiteral("👤 ") + to_qstring(connection.username);
+    }
+    const QString shown = QFontMetrics(font).elidedText(second, Qt::ElideRight, width);
+    if (shown != second) {
+        return html +
+               QStringLiteral("<br><span style='color:#8d93a0'>%1</span>").arg(html_escape(shown));
+    }
     if (!connection.label.empty()) {
         html += QStringLiteral("<br><span style='color:#8d93a0'>%1</span>")
                     .arg(html_escape(to_qstring(connection.label)));
@@ -72,6 +99,24 @@ QString address_html(const db::Connection& connection) {
                          html_escape(to_qstring(connection.username)));
     }
     return html;
+}
+
+// The connection as a screen reader names the buttons of its row: "AnyDesk 123 456 789".
+QString connection_name(const db::Connection& connection) {
+    QString name =
+        to_qstring(constants::type_label(connection.type)) + ' ' + to_qstring(connection.address);
+    if (!connection.label.empty()) {
+        name += QStringLiteral(" (%1)").arg(to_qstring(connection.label));
+    }
+    return name;
+}
+
+// A label of secondary or long text that wraps instead of widening the pane.
+QLabel* wrapped(QLabel* label) {
+    label->setWordWrap(true);
+    // A single word longer than the pane is cut rather than pushing the buttons away.
+    label->setMinimumWidth(1);
+    return label;
 }
 
 QString session_line(const db::Session& session) {
@@ -119,8 +164,14 @@ void CustomersPage::_show_detail() {
     }
     const db::Customer& shown = *customer;
 
-    auto* header = new QHBoxLayout;
-    QLabel* name = plain_label(to_qstring(shown.name), "detailName");
+    auto* header = new AdaptiveRow;
+    const QString whole_name = to_qstring(shown.name);
+    auto* name = new ElidedLabel(
+        [whole_name](const QFont& font, int width) {
+            return QFontMetrics(font).elidedText(whole_name, Qt::ElideRight, width);
+        },
+        whole_name, Qt::PlainText);
+    name->setObjectName("detailName");
     name->setTextInteractionFlags(Qt::TextSelectableByMouse);
     QPushButton* star = button(shown.favorite ? QStringLiteral("★") : QStringLiteral("☆"),
                                QStringLiteral("Favorit"), "flat");
@@ -133,16 +184,17 @@ void CustomersPage::_show_detail() {
     connect(edit, &QPushButton::clicked, this, &CustomersPage::edit_customer);
     QPushButton* remove = button(QStringLiteral("Löschen"), {}, "danger");
     connect(remove, &QPushButton::clicked, this, &CustomersPage::delete_customer);
-    header->addWidget(name);
-    header->addWidget(star);
-    header->addStretch();
-    header->addWidget(edit);
-    header->addWidget(remove);
-    detail_lay->addLayout(header);
+    header->leading()->addWidget(name);
+    header->leading()->addWidget(star);
+    header->leading()->addStretch();
+    header->trailing()->addWidget(edit);
+    header->trailing()->addWidget(remove);
+    detail_lay->addWidget(header);
 
     if (const QString contact = contact_html(shown); !contact.isEmpty()) {
-        auto* line = new QLabel(contact);
+        auto* line = wrapped(new QLabel(contact));
         line->setTextFormat(Qt::RichText);
+        line->setAccessibleName(QTextDocumentFragment::fromHtml(contact).toPlainText());
         line->setOpenExternalLinks(true);
         line->setTextInteractionFlags(Qt::TextBrowserInteraction);
         detail_lay->addWidget(line);
@@ -150,11 +202,10 @@ void CustomersPage::_show_detail() {
 
     if (const QStringList tags = split_tags(to_qstring(shown.tags.value_or(std::string())));
         !tags.isEmpty()) {
-        auto* badges = new QHBoxLayout;
+        auto* badges = new FlowLayout;
         for (const QString& tag : tags) {
             badges->addWidget(plain_label(tag, "badge"));
         }
-        badges->addStretch();
         detail_lay->addLayout(badges);
     }
 
@@ -168,68 +219,84 @@ void CustomersPage::_show_detail() {
 
     if (!shown.notes.empty()) {
         detail_lay->addWidget(plain_label(QStringLiteral("Notizen"), "sectionTitle"));
-        QLabel* notes = plain_label(to_qstring(shown.notes));
-        notes->setWordWrap(true);
+        QLabel* notes = wrapped(plain_label(to_qstring(shown.notes)));
         notes->setTextInteractionFlags(Qt::TextSelectableByMouse);
         detail_lay->addWidget(notes);
     }
 
     detail_lay->addWidget(plain_label(QStringLiteral("Letzte Sitzungen"), "sectionTitle"));
     if (sessions.empty()) {
-        detail_lay->addWidget(plain_label(
+        detail_lay->addWidget(wrapped(plain_label(
             QStringLiteral(
                 "Noch keine Sitzungen – «Verbinden» startet automatisch die Zeiterfassung."),
-            "subtle"));
+            "subtle")));
     }
     for (std::size_t i = 0; i < std::min(sessions.size(), SESSIONS_SHOWN); ++i) {
-        detail_lay->addWidget(plain_label(session_line(sessions[i]), "subtle"));
+        detail_lay->addWidget(wrapped(plain_label(session_line(sessions[i]), "subtle")));
     }
 
     detail_lay->addSpacing(FOOTER_SPACING);
     detail_lay->addWidget(
-        plain_label(QStringLiteral("Erfasst %1 · geändert %2")
-                        .arg(app::_fmt_dt(shown.created), app::_fmt_dt(shown.updated)),
-                    "subtle"));
+        wrapped(plain_label(QStringLiteral("Erfasst %1 · geändert %2")
+                                .arg(app::_fmt_dt(shown.created), app::_fmt_dt(shown.updated)),
+                            "subtle")));
 }
 
 QFrame* CustomersPage::_conn_row(const db::Customer& customer, const db::Connection& connection) {
-    auto* row = new QFrame;
+    auto* row = new AdaptiveRow;
     row->setObjectName("connRow");
-    auto* layout = new QHBoxLayout(row);
 
     QLabel* badge = plain_label(to_qstring(constants::type_label(connection.type)), "typeBadge");
     badge->setFixedWidth(TYPE_BADGE_WIDTH);
     badge->setAlignment(Qt::AlignCenter);
-    layout->addWidget(badge);
+    row->leading()->addWidget(badge);
 
-    auto* address = new QLabel(address_html(connection));
-    address->setTextFormat(Qt::RichText);
+    QStringList second_line;
+    for (const std::string* piece : {&connection.label, &connection.username}) {
+        if (!piece->empty()) {
+            second_line << to_qstring(*piece);
+        }
+    }
+    QString whole = to_qstring(connection.address);
+    if (!second_line.isEmpty()) {
+        whole += '\n' + second_line.join(QStringLiteral(" · "));
+    }
+    auto* address =
+        new ElidedLabel([connection](const QFont& font,
+                                     int width) { return address_html(connection, font, width); },
+                        whole, Qt::RichText);
     address->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    layout->addWidget(address, 1);
+    row->leading()->addWidget(address, 1);
 
+    const QString named = connection_name(connection);
     if (!connection.password_enc.empty()) {
         QPushButton* key = button(
             QStringLiteral("🔑"),
             QStringLiteral("Passwort kopieren (wird nach 30 s aus der Zwischenablage gelöscht)"));
+        key->setAccessibleName(QStringLiteral("Passwort kopieren: %1").arg(named));
         connect(key, &QPushButton::clicked, this,
                 [this, connection] { _copy_password(connection); });
-        layout->addWidget(key);
+        row->trailing()->addWidget(key);
     }
     QPushButton* copy_id = button(QStringLiteral("ID"), QStringLiteral("ID / Adresse kopieren"));
+    copy_id->setAccessibleName(QStringLiteral("ID / Adresse kopieren: %1").arg(named));
     connect(copy_id, &QPushButton::clicked, this, [this, text = to_qstring(connection.address)] {
         _copy(text, QStringLiteral("ID kopiert"));
     });
     QPushButton* edit = button(QStringLiteral("✎"), QStringLiteral("Bearbeiten"));
+    edit->setAccessibleName(QStringLiteral("Bearbeiten: %1").arg(named));
     connect(edit, &QPushButton::clicked, this, [this, connection] { edit_connection(connection); });
     QPushButton* remove = button(QStringLiteral("✕"), QStringLiteral("Verbindung löschen"));
+    remove->setAccessibleName(QStringLiteral("Verbindung löschen: %1").arg(named));
     connect(remove, &QPushButton::clicked, this,
             [this, connection] { delete_connection(connection); });
     QPushButton* start = button(QStringLiteral("Verbinden"), {}, "connectBtn");
+    start->setAccessibleName(QStringLiteral("Verbinden: %1").arg(named));
     connect(start, &QPushButton::clicked, this,
             [this, customer, connection] { this->connect(customer, connection); });
-    layout->addWidget(copy_id);
-    layout->addWidget(edit);
-    layout->addWidget(remove);
-    layout->addWidget(start);
+    row->trailing()->addWidget(copy_id);
+    row->trailing()->addWidget(edit);
+    row->trailing()->addWidget(remove);
+    row->trailing()->addWidget(start);
     return row;
 }

@@ -7,6 +7,7 @@
 #include <QCompleter>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
@@ -65,11 +66,27 @@ CustomerDialog::CustomerDialog(QWidget* parent, const std::optional<db::Customer
                                new QPlainTextEdit(to_qstring(customer.notes)));
     notes->setPlaceholderText(QStringLiteral("Notizen, Besonderheiten, Ansprechpartner …"));
     notes->setMinimumHeight(NOTES_MIN_HEIGHT);
+    // Tab leaves the notes like every other field, so it reaches "Speichern".
+    notes->setTabChangesFocus(true);
+    notes->installEventFilter(this);
 
     QDialogButtonBox* buttons = dialogs::save_cancel_box();
     connect(buttons, &QDialogButtonBox::accepted, this, &CustomerDialog::_accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
+}
+
+bool CustomerDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == notes && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->modifiers().testFlag(Qt::ControlModifier) &&
+            (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)) {
+            focusNextPrevChild(key->key() == Qt::Key_Tab &&
+                               !key->modifiers().testFlag(Qt::ShiftModifier));
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void CustomerDialog::_accept() {

@@ -32,6 +32,10 @@ public:
     QCheckBox* favorite = nullptr;
     QPlainTextEdit* notes = nullptr;
 
+protected:
+    // Ctrl+Tab in the notes moves the focus on too, as Tab does.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void _accept();
 };

@@ -1,5 +1,6 @@
 #include "app/customers_page.h"
 
+#include "app/accessible_names.h"
 #include "app/connection_dialog.h"
 #include "app/customer_dialog.h"
 #include "app/main_window.h"
@@ -26,6 +27,8 @@
 
 namespace {
 constexpr int LEFT_MIN_WIDTH = 320;
+// The narrowest detail pane that still shows a connection row's buttons on a line of their own.
+constexpr int RIGHT_MIN_WIDTH = 330;
 constexpr int LEFT_WIDTH = 380;
 constexpr int RIGHT_WIDTH = 620;
 constexpr int SUMMARY_MAX_CHARS = 80;
@@ -79,11 +82,13 @@ CustomersPage::CustomersPage(MainWindow* window) : main(window) {
     search->setObjectName("search");
     search->setPlaceholderText(QStringLiteral("Suchen: Name, Firma, ID, Notiz …   (Strg+F)"));
     search->setClearButtonEnabled(true);
+    search->setAccessibleName(QStringLiteral("Kunden suchen"));
     connect(search, &QLineEdit::textChanged, this, [this] { refresh(); });
     left_layout->addWidget(search);
 
     auto* filters = new QHBoxLayout;
     tag_filter = new QComboBox;
+    app::name_combo(tag_filter, QStringLiteral("Tag-Filter"));
     connect(tag_filter, &QComboBox::currentIndexChanged, this, [this] { refresh(); });
     fav_only = new QPushButton(QStringLiteral("★ Favoriten"));
     fav_only->setCheckable(true);
@@ -93,6 +98,7 @@ CustomersPage::CustomersPage(MainWindow* window) : main(window) {
     left_layout->addLayout(filters);
 
     list = new QListWidget;
+    list->setAccessibleName(QStringLiteral("Kundenliste"));
     list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list->setTextElideMode(Qt::ElideRight);
     connect(list, &QListWidget::currentItemChanged, this,
@@ -114,12 +120,16 @@ CustomersPage::CustomersPage(MainWindow* window) : main(window) {
     scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setMinimumWidth(RIGHT_MIN_WIDTH);
+    scroll->setAccessibleName(QStringLiteral("Kundendetails"));
     _clear_detail();
 
     auto* splitter = new QSplitter(Qt::Horizontal);
     splitter->addWidget(left);
     splitter->addWidget(scroll);
     splitter->setStretchFactor(1, 1);
+    // Neither side can be dragged below its minimum, so the search and the list never vanish.
+    splitter->setChildrenCollapsible(false);
     splitter->setSizes({LEFT_WIDTH, RIGHT_WIDTH});
     page_layout->addWidget(splitter);
 
@@ -203,6 +213,9 @@ void CustomersPage::refresh() {
                                       : QStringLiteral("%1 Kunden").arg(total));
     if (shown > 0) {
         list->setCurrentRow(row_to_select);
+    } else if (total > 0) {
+        current_id.reset();
+        _show_notice(QStringLiteral("Keine Treffer."));
     } else {
         current_id.reset();
         _show_empty();
@@ -230,14 +243,19 @@ void CustomersPage::_clear_detail() {
 }
 
 void CustomersPage::_show_empty() {
-    _clear_detail();
-    detail_lay->addSpacing(EMPTY_STATE_SPACING);
-    auto* empty = new QLabel(QStringLiteral(
+    _show_notice(QStringLiteral(
         "Noch keine Kunden.\n\nLege mit «＋ Neuer Kunde» den ersten an\noder übernimm dein "
         "altes Wartorium unter Einstellungen → Import."));
-    empty->setAlignment(Qt::AlignCenter);
-    empty->setObjectName("subtle");
-    detail_lay->addWidget(empty);
+}
+
+void CustomersPage::_show_notice(const QString& text) {
+    _clear_detail();
+    detail_lay->addSpacing(EMPTY_STATE_SPACING);
+    auto* notice = new QLabel(text);
+    notice->setAlignment(Qt::AlignCenter);
+    notice->setObjectName("subtle");
+    notice->setWordWrap(true);
+    detail_lay->addWidget(notice);
 }
 
 void CustomersPage::new_customer() {
@@ -292,10 +310,10 @@ void CustomersPage::delete_customer() {
     if (!current_id || !guarded([&] { customer = db::get_customer(*current_id); }) || !customer) {
         return;
     }
-    if (!prompts::ask_yes_no(this, QStringLiteral("Löschen"),
-                             QStringLiteral("Kunde «%1» mit allen Verbindungen und Sitzungen "
-                                            "löschen?")
-                                 .arg(to_qstring(customer->name)))) {
+    if (!prompts::confirm_destructive(this, QStringLiteral("Löschen"),
+                                      QStringLiteral("Kunde «%1» mit allen Verbindungen und "
+                                                     "Sitzungen löschen?")
+                                          .arg(to_qstring(customer->name)))) {
         return;
     }
     if (guarded([&] { db::delete_customer(customer->id); })) {
@@ -335,7 +353,7 @@ void CustomersPage::store_connection(const ConnectionDialog& dialog, db::Id cid,
 }
 
 void CustomersPage::delete_connection(const db::Connection& connection) {
-    if (!prompts::ask_yes_no(
+    if (!prompts::confirm_destructive(
             this, QStringLiteral("Löschen"),
             QStringLiteral("Verbindung %1 löschen?").arg(to_qstring(connection.address)))) {
         return;

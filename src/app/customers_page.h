@@ -63,6 +63,8 @@ private:
     void _selected(QListWidgetItem* item);
     void _clear_detail();
     void _show_empty();
+    // A centred line of secondary text in place of the detail pane.
+    void _show_notice(const QString& text);
     void _show_detail();
     QFrame* _conn_row(const db::Customer& customer, const db::Connection& connection);
     void _copy(const QString& text, const QString& message);

@@ -20,13 +20,22 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <filesystem>
 
 namespace {
 constexpr int TOAST_MS = 4000;
 constexpr int SIDEBAR_WIDTH = 210;
 
+constexpr QSize MIN_SIZE(900, 600);
+
+// The icon and the name; the name alone when the icon file is missing, so that no broken
+// image shows.
 QString brand_html() {
-    const QString icon = path_to_qstring(paths::resource_path("app_icon.png"));
+    const std::filesystem::path file = paths::resource_path("app_icon.png");
+    if (!std::filesystem::is_regular_file(file)) {
+        return QStringLiteral("Wartorium");
+    }
+    const QString icon = path_to_qstring(file);
     return QStringLiteral("<img src='%1' width='28' height='28' style='vertical-align:middle'>"
                           "&nbsp; Wartorium")
         .arg(html_escape(QString(icon).replace('\\', '/')));
@@ -36,6 +45,8 @@ QString brand_html() {
 MainWindow::MainWindow() {
     setWindowTitle(to_qstring(constants::APP_TITLE));
     resize(1180, 740);
+    // The smallest size at which every page shows its controls whole.
+    setMinimumSize(MIN_SIZE);
 
     auto* sidebar = new QFrame;
     sidebar->setObjectName("sidebar");
@@ -44,6 +55,7 @@ MainWindow::MainWindow() {
 
     auto* brand = new QLabel(brand_html());
     brand->setObjectName("brand");
+    brand->setAccessibleName(to_qstring(constants::APP_NAME));
     side->addWidget(brand);
 
     nav = new QButtonGroup(this);
@@ -54,22 +66,35 @@ MainWindow::MainWindow() {
     reports = new ReportsPage(this);
     settings_page = new SettingsPage(this);
 
-    const std::pair<QString, QWidget*> pages[] = {
-        {QStringLiteral("👥  Kunden"), customers},
-        {QStringLiteral("⏱  Rapporte"), reports},
-        {QStringLiteral("⚙  Einstellungen"), settings_page},
+    struct Page {
+        QString text;
+        QString name; // for a screen reader, without the symbol
+        QWidget* widget;
+    };
+    const Page pages[] = {
+        {QStringLiteral("👥  Kunden"), QStringLiteral("Kunden"), customers},
+        {QStringLiteral("⏱  Rapporte"), QStringLiteral("Rapporte"), reports},
+        {QStringLiteral("⚙  Einstellungen"), QStringLiteral("Einstellungen"), settings_page},
     };
     int id = 0;
-    for (const auto& [text, page] : pages) {
+    for (const auto& [text, name, page] : pages) {
         auto* button = new QPushButton(text);
         button->setObjectName("navBtn");
         button->setCheckable(true);
+        button->setAccessibleName(name);
+        // Focus by Tab only: a click shows the page, not a focus ring.
+        button->setFocusPolicy(Qt::TabFocus);
         nav->addButton(button, id++);
         side->addWidget(button);
         stack->addWidget(page);
     }
     nav->button(0)->setChecked(true);
-    connect(nav, &QButtonGroup::idClicked, this, &MainWindow::_nav);
+    // Whatever checks a button (a click, the keyboard, a screen reader's toggle) shows its page.
+    connect(nav, &QButtonGroup::idToggled, this, [this](int page, bool checked) {
+        if (checked) {
+            _nav(page);
+        }
+    });
 
     side->addStretch();
     auto* version = new QLabel(
@@ -111,10 +136,10 @@ void MainWindow::toast(const QString& msg) {
 void MainWindow::closeEvent(QCloseEvent* event) {
     stop_session();
     // An end that could not be stored would lose the session's note: only on request.
-    if (session_id &&
-        !prompts::ask_yes_no(this, QStringLiteral("Sitzung"),
-                             QStringLiteral("Die laufende Sitzung konnte nicht gespeichert "
-                                            "werden. Trotzdem beenden?"))) {
+    if (session_id && !prompts::confirm_destructive(
+                          this, QStringLiteral("Sitzung"),
+                          QStringLiteral("Die laufende Sitzung konnte nicht gespeichert "
+                                         "werden. Trotzdem beenden?"))) {
         event->ignore();
         return;
     }

@@ -19,10 +19,26 @@ QString answer(const Request& request) {
 
 // A box whose text shows as typed: names and addresses in it are never read as markup.
 QMessageBox::StandardButton show_box(QWidget* parent, QMessageBox::Icon icon, const QString& title,
-                                     const QString& text, QMessageBox::StandardButtons buttons) {
+                                     const QString& text, QMessageBox::StandardButtons buttons,
+                                     QMessageBox::StandardButton safe = QMessageBox::NoButton) {
     QMessageBox box(icon, title, text, buttons, parent);
     box.setTextFormat(Qt::PlainText);
+    if (safe != QMessageBox::NoButton) {
+        box.setDefaultButton(safe);
+        box.setEscapeButton(safe);
+    }
     return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
+// A Yes/No question; a destructive one has "Nein" as its default and Escape answer.
+bool ask(QWidget* parent, const QString& title, const QString& text, bool destructive) {
+    if (responder()) {
+        Request request{Kind::Question, title, text, {}};
+        request.destructive = destructive;
+        return answer(request) == QLatin1String("yes");
+    }
+    return show_box(parent, QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No,
+                    destructive ? QMessageBox::No : QMessageBox::NoButton) == QMessageBox::Yes;
 }
 } // namespace
 
@@ -31,11 +47,11 @@ void set_responder(Responder new_responder) {
 }
 
 bool ask_yes_no(QWidget* parent, const QString& title, const QString& text) {
-    if (responder()) {
-        return answer({Kind::Question, title, text, {}}) == QLatin1String("yes");
-    }
-    return show_box(parent, QMessageBox::Question, title, text,
-                    QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    return ask(parent, title, text, false);
+}
+
+bool confirm_destructive(QWidget* parent, const QString& title, const QString& text) {
+    return ask(parent, title, text, true);
 }
 
 void information(QWidget* parent, const QString& title, const QString& text) {

@@ -18,6 +18,7 @@ struct Request {
     QString text;    // the message, the input's label, or the file dialog's start folder or file
     QString filter;  // file dialogs only
     QString value{}; // text inputs only: the prefilled text
+    bool destructive = false; // questions only: "Nein" is the default and the Escape answer
 };
 
 // Answers a request in place of the user: "yes"/"no" for questions, a path or "" for file
@@ -27,6 +28,8 @@ using Responder = std::function<QString(const Request&)>;
 void set_responder(Responder responder);
 
 bool ask_yes_no(QWidget* parent, const QString& title, const QString& text);
+// A question whose "Ja" destroys or replaces data: Enter and Escape answer "Nein".
+bool confirm_destructive(QWidget* parent, const QString& title, const QString& text);
 void information(QWidget* parent, const QString& title, const QString& text);
 void warning(QWidget* parent, const QString& title, const QString& text);
 void critical(QWidget* parent, const QString& title, const QString& text);

@@ -1,5 +1,7 @@
 #include "app/reports_page.h"
 
+#include "app/accessible_names.h"
+#include "app/adaptive_row.h"
 #include "app/date_ranges.h"
 #include "app/main_window.h"
 #include "app/prompts.h"
@@ -7,6 +9,7 @@
 #include "app/report_pdf.h"
 #include "app/report_rows.h"
 #include "app/reported_action.h"
+#include "app/session_table_model.h"
 #include "app/time_stamps.h"
 #include "core/constants.h"
 #include "core/db/csv.h"
@@ -15,6 +18,7 @@
 #include "platform/platform.h"
 
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDateEdit>
 #include <QDir>
 #include <QGuiApplication>
@@ -23,7 +27,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 #include <optional>
 
@@ -33,9 +37,8 @@ std::string iso_date(const QDateEdit* edit) {
     return to_utf8(edit->date().toString(Qt::ISODate));
 }
 
-QTableWidgetItem* cell(const QString& text) {
-    return new QTableWidgetItem(text);
-}
+// Enough of a customer's name to tell customers apart; the combo box grows when there is room.
+constexpr int CUSTOMER_MIN_CHARS = 14;
 
 // The busy cursor while an export runs on the GUI thread; a large PDF takes seconds.
 class BusyCursor {
@@ -52,6 +55,13 @@ QDateEdit* date_editor(QDate date) {
     edit->setDisplayFormat(app::date_format());
     return edit;
 }
+
+// The label before a field, which names the field for a screen reader too.
+QLabel* label_for(const QString& text, QWidget* field) {
+    auto* label = new QLabel(text);
+    label->setBuddy(field);
+    return label;
+}
 } // namespace
 
 ReportsPage::ReportsPage(MainWindow* window) : main(window) {
@@ -60,9 +70,9 @@ ReportsPage::ReportsPage(MainWindow* window) : main(window) {
     title->setObjectName("pageTitle");
     layout->addWidget(title);
 
-    auto* bar = new QHBoxLayout;
     auto* quick = new QComboBox;
     quick->addItems(app::quick_range_names());
+    app::name_combo(quick, QStringLiteral("Zeitraum"));
     connect(quick, &QComboBox::activated, this, &ReportsPage::_quick);
     const app::DateRange start = app::quick_range(0, QDate::currentDate());
     date_from = date_editor(start.from);
@@ -70,36 +80,45 @@ ReportsPage::ReportsPage(MainWindow* window) : main(window) {
     connect(date_from, &QDateEdit::dateChanged, this, &ReportsPage::refresh);
     connect(date_to, &QDateEdit::dateChanged, this, &ReportsPage::refresh);
     customer = new QComboBox;
+    app::name_combo(customer, QStringLiteral("Kunde"));
+    customer->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    customer->setMinimumContentsLength(CUSTOMER_MIN_CHARS);
     connect(customer, &QComboBox::currentIndexChanged, this, &ReportsPage::refresh);
     auto* csv = new QPushButton(QStringLiteral("CSV exportieren"));
     connect(csv, &QPushButton::clicked, this, &ReportsPage::export_csv);
     auto* pdf = new QPushButton(QStringLiteral("PDF-Rapport"));
     pdf->setObjectName("primary");
     connect(pdf, &QPushButton::clicked, this, &ReportsPage::export_pdf);
-    bar->addWidget(quick);
-    bar->addWidget(new QLabel(QStringLiteral("von")));
-    bar->addWidget(date_from);
-    bar->addWidget(new QLabel(QStringLiteral("bis")));
-    bar->addWidget(date_to);
-    bar->addWidget(customer);
-    bar->addStretch();
-    bar->addWidget(csv);
-    bar->addWidget(pdf);
-    layout->addLayout(bar);
 
-    table = new QTableWidget(0, 6);
-    table->setHorizontalHeaderLabels({QStringLiteral("Datum"), QStringLiteral("Start"),
-                                      QStringLiteral("Minuten"), QStringLiteral("Kunde"),
-                                      QStringLiteral("Verbindung"),
-                                      QStringLiteral("Notiz (Doppelklick)")});
+    // The export buttons go under the filters when the window is too narrow for one line.
+    auto* bar = new AdaptiveRow;
+    bar->layout()->setContentsMargins(0, 0, 0, 0);
+    QHBoxLayout* filters = bar->leading();
+    filters->addWidget(quick);
+    filters->addWidget(label_for(QStringLiteral("von"), date_from));
+    filters->addWidget(date_from);
+    filters->addWidget(label_for(QStringLiteral("bis"), date_to));
+    filters->addWidget(date_to);
+    filters->addWidget(customer, 1);
+    filters->addStretch();
+    bar->trailing()->addWidget(csv);
+    bar->trailing()->addWidget(pdf);
+    layout->addWidget(bar);
+
+    model = new SessionTableModel(this);
+    table = new QTableView;
+    table->setModel(model);
+    table->setAccessibleName(QStringLiteral("Sitzungen"));
     table->horizontalHeader()->setStretchLastSection(true);
     table->verticalHeader()->hide();
     table->setAlternatingRowColors(true);
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(table, &QTableWidget::cellDoubleClicked, this, &ReportsPage::_edit_row);
-    connect(table, &QTableWidget::customContextMenuRequested, this, &ReportsPage::_menu);
+    table->installEventFilter(this);
+    connect(table, &QTableView::doubleClicked, this,
+            [this](const QModelIndex& index) { _edit_row(index.row(), index.column()); });
+    connect(table, &QTableView::customContextMenuRequested, this, &ReportsPage::_menu);
     layout->addWidget(table, 1);
 
     total = new QLabel;
@@ -153,32 +172,21 @@ void ReportsPage::refresh() {
         this, QStringLiteral("Rapporte"),
         QStringLiteral("Die Sitzungen konnten nicht gelesen werden"),
         [&] { sessions = db::list_sessions(iso_date(date_from), iso_date(date_to), cid); });
-    rows = read ? std::move(sessions) : std::vector<db::Session>();
-
-    table->setUpdatesEnabled(false);
-    table->clearContents();
-    table->setRowCount(static_cast<int>(rows.size()));
-    for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
-        const db::Session& session = rows[static_cast<std::size_t>(i)];
-        table->setItem(i, 0, cell(app::start_date(session)));
-        table->setItem(i, 1, cell(app::start_time(session)));
-        table->setItem(
-            i, 2, cell(session.ended ? QString::number(session.minutes) : QStringLiteral("läuft")));
-        table->setItem(i, 3, cell(to_qstring(session.customer)));
-        table->setItem(i, 4, cell(to_qstring(constants::type_label(session.conn_type))));
-        table->setItem(i, 5, cell(to_qstring(session.note)));
-    }
+    model->set_rows(read ? std::move(sessions) : std::vector<db::Session>());
     table->resizeColumnsToContents();
-    table->setUpdatesEnabled(true);
 
-    const app::Totals sum = app::totals(rows);
+    const app::Totals sum = app::totals(rows());
     total->setText(QStringLiteral("Total: %1 Sitzungen · %2")
                        .arg(sum.sessions)
                        .arg(app::format_duration(sum.minutes)));
 }
 
+const std::vector<db::Session>& ReportsPage::rows() const {
+    return model->rows();
+}
+
 void ReportsPage::_edit_row(int row, int /*column*/) {
-    const db::Session session = rows.at(static_cast<std::size_t>(row));
+    const db::Session session = rows().at(static_cast<std::size_t>(row));
     const std::optional<QString> note = prompts::get_text(
         this, QStringLiteral("Notiz"),
         QStringLiteral("Was wurde bei %1 gemacht?").arg(to_qstring(session.customer)),
@@ -208,8 +216,21 @@ void ReportsPage::_menu(const QPoint& position) {
     }
 }
 
+bool ReportsPage::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == table && event->type() == QEvent::ContextMenu &&
+        static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard) {
+        // The mouse's menu opens at the pointer; the keyboard's at the current row.
+        const QModelIndex current = table->currentIndex();
+        if (current.isValid()) {
+            _menu(table->visualRect(current).center());
+        }
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void ReportsPage::_delete_row(int row) {
-    const db::Id sid = rows.at(static_cast<std::size_t>(row)).id;
+    const db::Id sid = rows().at(static_cast<std::size_t>(row)).id;
     app::run_reported(this, QStringLiteral("Sitzung löschen"),
                       QStringLiteral("Die Sitzung konnte nicht gelöscht werden"),
                       [&] { db::delete_session(sid); });
@@ -232,7 +253,7 @@ void ReportsPage::export_csv() {
     if (app::run_reported(this, QStringLiteral("Rapport speichern"),
                           QStringLiteral("Der Rapport konnte nicht gespeichert werden"), [&] {
                               const BusyCursor busy;
-                              db::export_sessions_csv(rows, to_path(path));
+                              db::export_sessions_csv(rows(), to_path(path));
                           })) {
         main->toast(QStringLiteral("Rapport gespeichert"));
     }
@@ -247,7 +268,7 @@ void ReportsPage::export_pdf() {
     }
     const QVariant chosen = customer->currentData();
     const QString html = app::report_html(
-        rows, date_from->date(), date_to->date(),
+        rows(), date_from->date(), date_to->date(),
         chosen.isValid() ? std::optional<QString>(customer->currentText()) : std::nullopt);
     if (!app::run_reported(this, QStringLiteral("PDF speichern"),
                            QStringLiteral("Das PDF konnte nicht gespeichert werden"), [&] {

@@ -11,7 +11,8 @@ class MainWindow;
 class QComboBox;
 class QDateEdit;
 class QLabel;
-class QTableWidget;
+class QTableView;
+class SessionTableModel;
 
 class ReportsPage : public QWidget {
     Q_OBJECT
@@ -29,13 +30,16 @@ public:
     QDateEdit* date_from = nullptr;
     QDateEdit* date_to = nullptr;
     QComboBox* customer = nullptr;
-    QTableWidget* table = nullptr;
+    QTableView* table = nullptr;
+    SessionTableModel* model = nullptr;
     QLabel* total = nullptr;
-    // The sessions shown, newest first; row i of the table shows rows[i].
-    std::vector<db::Session> rows;
+    // The sessions shown, newest first; row i of the table shows rows()[i].
+    const std::vector<db::Session>& rows() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // The Menu key (or Shift+F10) on the table opens the context menu of the current row.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void _quick(int index);

@@ -59,6 +59,7 @@ SettingsPage::SettingsPage(MainWindow* window) : main(window) {
 
     auto* scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
+    scroll->setAccessibleName(QStringLiteral("Einstellungen"));
     auto* body = new QWidget;
     auto* body_layout = new QVBoxLayout(body);
     body_layout->setAlignment(Qt::AlignTop);
@@ -82,9 +83,13 @@ QWidget* SettingsPage::_programs_group() {
         edit->setPlaceholderText(found ? to_qstring(*found)
                                        : QStringLiteral("nicht gefunden – Pfad wählen"));
         connect(edit, &QLineEdit::editingFinished, this, &SettingsPage::_save_paths);
+        const QString field_name = QStringLiteral("%1-Pfad").arg(label_of(kind));
+        edit->setAccessibleName(field_name);
 
         auto* browse = new QPushButton(QStringLiteral("…"));
         browse->setFixedWidth(BROWSE_WIDTH);
+        browse->setToolTip(QStringLiteral("%1 wählen").arg(field_name));
+        browse->setAccessibleName(browse->toolTip());
         connect(browse, &QPushButton::clicked, this, [this, kind, edit] { _browse(kind, edit); });
 
         auto* row = new QHBoxLayout;
@@ -244,8 +249,9 @@ void SettingsPage::restore() {
     if (path.isEmpty()) {
         return;
     }
-    if (!prompts::ask_yes_no(this, QStringLiteral("Wiederherstellen"),
-                             QStringLiteral("Aktuelle Daten durch das Backup ersetzen?"))) {
+    if (!prompts::confirm_destructive(
+            this, QStringLiteral("Wiederherstellen"),
+            QStringLiteral("Aktuelle Daten durch das Backup ersetzen?"))) {
         return;
     }
     if (!app::run_reported(this, QStringLiteral("Wiederherstellen"),

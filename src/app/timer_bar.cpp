@@ -31,6 +31,7 @@ QFrame* MainWindow::build_timer_bar() {
     timer_lbl->setTextFormat(Qt::RichText);
     timer_note = new QLineEdit;
     timer_note->setPlaceholderText(QStringLiteral("Was wird gemacht? (für den Rapport)"));
+    timer_note->setAccessibleName(QStringLiteral("Notiz zur Sitzung"));
     auto* stop = new QPushButton(QStringLiteral("Sitzung beenden"));
     stop->setObjectName("primary");
     connect(stop, &QPushButton::clicked, this, &MainWindow::stop_session);

@@ -92,7 +92,7 @@ private slots:
         QTest::newRow("one hit") << " bau " << false << "1 von 3 Kunden"
                                  << QStringList{"Bruno Baumann"};
         QTest::newRow("no hit") << "zzz" << false << "0 von 3 Kunden" << QStringList();
-        QTest::newRow("favourites") << "" << true << "0 von 3 Kunden" << QStringList();
+        QTest::newRow("no favourite") << "" << true << "0 von 3 Kunden" << QStringList();
     }
     void count_follows_the_filters() {
         QFETCH(QString, search);
@@ -109,8 +109,9 @@ private slots:
         QCOMPARE(page->count_lbl->text(), count);
         QCOMPARE(list_lines(page), listed);
         if (listed.isEmpty()) {
+            // Customers exist: the filter found none, the address book is not empty.
             QVERIFY(!page->current_id);
-            QCOMPARE(label_texts(pane(page), "subtle"), QStringList{EMPTY_STATE});
+            QCOMPARE(label_texts(pane(page), "subtle"), QStringList{"Keine Treffer."});
         } else {
             QCOMPARE(detail_name(page), listed.first());
         }
@@ -145,6 +146,7 @@ private slots:
         QCOMPARE(
             env.boxes(Kind::Question)[0].text,
             QStringLiteral("Kunde «Carla Caduff» mit allen Verbindungen und Sitzungen löschen?"));
+        QVERIFY(env.boxes(Kind::Question)[0].destructive); // Enter answers "Nein"
         QCOMPARE(db::count_customers(), 3);
 
         env.answer = "yes";
@@ -349,6 +351,7 @@ private slots:
 
         MainWindow window;
         window.show();
+        QCoreApplication::processEvents(); // lays the pane out at its width
         QWidget* shown = pane(window.customers);
         QCOMPARE(detail_name(window.customers), QStringLiteral("Müller & Söhne"));
         QVERIFY(button(shown, "☆"));
@@ -465,6 +468,7 @@ private slots:
         button(pane(page), "✕")->click();
         QCOMPARE(env.boxes(Kind::Question).value(0).text,
                  QStringLiteral("Verbindung 111 222 333 löschen?"));
+        QVERIFY(env.boxes(Kind::Question).value(0).destructive); // Enter answers "Nein"
         QVERIFY(db::get_connection(conn));
 
         env.answer = "yes";

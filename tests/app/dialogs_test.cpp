@@ -1,7 +1,7 @@
 // The customer and the connection dialog: layout, validation, values and the password rules.
 #include "app/connection_dialog.h"
-#include "app/dialog_helpers.h"
 #include "app/customer_dialog.h"
+#include "app/dialog_helpers.h"
 #include "core/vault.h"
 #include "ui_test_support.h"
 
@@ -141,6 +141,28 @@ private slots:
         QCOMPARE(completions(tags, "war"), (QStringList{"Wartungsvertrag", "Warenlager"}));
         QCOMPARE(completions(tags, "wart"), QStringList{"Wartungsvertrag"});
         QCOMPARE(completions(tags, "Privat, war"), QStringList());
+    }
+
+    void tab_leaves_the_notes_and_reaches_save() {
+        CustomerDialog dialog(nullptr);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        dialog.notes->setFocus();
+        for (const Qt::KeyboardModifiers modifiers : {Qt::NoModifier, Qt::ControlModifier}) {
+            dialog.notes->setFocus();
+            QTest::keyClick(dialog.notes, Qt::Key_Tab, modifiers);
+            QVERIFY(!dialog.notes->toPlainText().contains('\t'));
+            QVERIFY2(QApplication::focusWidget() != dialog.notes, "focus stayed in the notes");
+        }
+        // From the notes, Tab goes on to the buttons: "Speichern" is reached by keyboard.
+        dialog.notes->setFocus();
+        const QWidget* next = dialog.notes;
+        const QWidget* save = save_button(dialog);
+        for (int step = 0; step < 3 && next != save; ++step) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            next = QApplication::focusWidget();
+        }
+        QCOMPARE(next, save);
     }
 
     void new_connection_dialog_lists_the_catalogue() {

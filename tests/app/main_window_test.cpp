@@ -3,6 +3,8 @@
 #include "support/temp_data_dir.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QButtonGroup>
 #include <QLabel>
 #include <QPushButton>
@@ -51,6 +53,25 @@ private slots:
             QVERIFY(buttons[click]->isChecked());
             QCOMPARE(window.stack->currentIndex(), click);
         }
+    }
+
+    void pageFollowsWhateverChecksTheButton() {
+        MainWindow window;
+        window.show();
+        const auto buttons = window.findChildren<QPushButton*>("navBtn");
+        // A screen reader's toggle action, as the accessibility interface performs it.
+        QAccessibleInterface* reports = QAccessible::queryAccessibleInterface(buttons[1]);
+        QVERIFY(reports && reports->actionInterface());
+        QCOMPARE(reports->text(QAccessible::Name), QStringLiteral("Rapporte"));
+        reports->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        QVERIFY(buttons[1]->isChecked());
+        QCOMPARE(window.stack->currentIndex(), 1);
+        // Checked by code or by the keyboard's space bar.
+        buttons[2]->setChecked(true);
+        QCOMPARE(window.stack->currentIndex(), 2);
+        buttons[0]->setFocus();
+        QTest::keyClick(buttons[0], Qt::Key_Space);
+        QCOMPARE(window.stack->currentIndex(), 0);
     }
 
     void toastReplacesThePreviousMessage() {

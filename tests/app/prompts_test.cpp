@@ -4,6 +4,7 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 #include <QtTest>
 
@@ -34,6 +35,38 @@ private slots:
         });
         QVERIFY(!prompts::ask_yes_no(nullptr, QStringLiteral("Löschen"), text));
         QVERIFY(checked);
+    }
+
+    void destructive_questions_answer_no_to_enter_and_escape_data() {
+        QTest::addColumn<bool>("destructive");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("answer");
+        QTest::newRow("delete, Enter") << true << int(Qt::Key_Return) << false;
+        QTest::newRow("delete, Escape") << true << int(Qt::Key_Escape) << false;
+        QTest::newRow("harmless, Enter") << false << int(Qt::Key_Return) << true;
+    }
+    void destructive_questions_answer_no_to_enter_and_escape() {
+        QFETCH(bool, destructive);
+        QFETCH(int, key);
+        QFETCH(bool, answer);
+        bool pressed = false;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            if (destructive) {
+                const QAbstractButton* no = box->button(QMessageBox::No);
+                QCOMPARE(static_cast<const QAbstractButton*>(box->defaultButton()), no);
+                QCOMPARE(static_cast<const QAbstractButton*>(box->escapeButton()), no);
+            }
+            QTest::keyClick(box, static_cast<Qt::Key>(key));
+            pressed = true;
+        });
+        const QString title = QStringLiteral("Löschen");
+        const QString text = QStringLiteral("Kunde «Huber» mit allen Verbindungen löschen?");
+        QCOMPARE(destructive ? prompts::confirm_destructive(nullptr, title, text)
+                             : prompts::ask_yes_no(nullptr, title, text),
+                 answer);
+        QVERIFY(pressed);
     }
 
     void text_input_label_shows_names_as_typed() {

@@ -3,6 +3,7 @@
 #include "app/date_ranges.h"
 #include "app/main_window.h"
 #include "app/reports_page.h"
+#include "app/session_table_model.h"
 #include "core/db/customers.h"
 #include "core/db/sessions.h"
 #include "support/db_data.h"
@@ -14,7 +15,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QStatusBar>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTest>
 #include <map>
 
@@ -62,12 +63,20 @@ std::string stored_note(db::Id sid) {
     });
 }
 
-QStringList column(const QTableWidget* table, int index) {
+QString cell(const QTableView* table, int row, int column) {
+    return table->model()->index(row, column).data().toString();
+}
+
+QStringList column(const QTableView* table, int index) {
     QStringList texts;
-    for (int row = 0; row < table->rowCount(); ++row) {
-        texts << table->item(row, index)->text();
+    for (int row = 0; row < table->model()->rowCount(); ++row) {
+        texts << cell(table, row, index);
     }
     return texts;
+}
+
+int row_count(const QTableView* table) {
+    return table->model()->rowCount();
 }
 
 QStringList combo_texts(const QComboBox* combo) {
@@ -106,8 +115,8 @@ void pick_from_next_menu(const QString& entry, bool* opened) {
     });
 }
 
-QPoint cell_centre(const QTableWidget* table, int row) {
-    return table->visualItemRect(table->item(row, 0)).center();
+QPoint cell_centre(const QTableView* table, int row) {
+    return table->visualRect(table->model()->index(row, 0)).center();
 }
 } // namespace
 
@@ -175,7 +184,7 @@ private slots:
         QCOMPARE(column(page->table, 5), (QStringList{"heute", "erster Tag"}));
 
         page->date_from->setDate(today.addDays(-7));
-        QCOMPARE(page->table->rowCount(), 3);
+        QCOMPARE(row_count(page->table), 3);
         QCOMPARE(quick->currentText(), QStringLiteral("Letzte 7 Tage"));
     }
 
@@ -190,7 +199,7 @@ private slots:
         MainWindow window;
         ReportsPage* page = window.reports;
         QCOMPARE(page->customer->count(), 0); // nothing is loaded before the first show
-        QCOMPARE(page->table->rowCount(), 0);
+        QCOMPARE(row_count(page->table), 0);
         show_reports(window);
 
         QCOMPARE(combo_texts(page->customer),
@@ -235,7 +244,7 @@ private slots:
         MainWindow window;
         ReportsPage* page = show_reports(window);
         page->date_from->setDate(QDate::currentDate().addDays(1));
-        QCOMPARE(page->table->rowCount(), 0);
+        QCOMPARE(row_count(page->table), 0);
         QCOMPARE(page->total->text(), QStringLiteral("Total: 0 Sitzungen · 0 h 00 min"));
     }
 
@@ -283,7 +292,7 @@ private slots:
         QCOMPARE(inputs[0].text, QStringLiteral("Was wurde bei Müller & Söhne gemacht?"));
         QCOMPARE(inputs[0].value, QStringLiteral("alt"));
         QCOMPARE(stored_note(sid), std::string("Server neu gestartet"));
-        QCOMPARE(page->table->item(0, 5)->text(), QStringLiteral("Server neu gestartet"));
+        QCOMPARE(cell(page->table, 0, 5), QStringLiteral("Server neu gestartet"));
 
         env.answers.erase(Kind::Text); // cancelled: nothing changes
         double_click();
@@ -292,7 +301,7 @@ private slots:
         env.answers[Kind::Text] = QStringLiteral("   "); // OK on blanks stores the empty note
         double_click();
         QCOMPARE(stored_note(sid), std::string());
-        QCOMPARE(page->table->item(0, 5)->text(), QString());
+        QCOMPARE(cell(page->table, 0, 5), QString());
     }
 
     void context_menu_edits_and_deletes_without_asking() {
@@ -301,7 +310,7 @@ private slots:
         const db::Id newer = add_session(cid, today_at(0, 2), 5, "neuer");
         MainWindow window;
         ReportsPage* page = show_reports(window);
-        QTableWidget* table = page->table;
+        QTableView* table = page->table;
 
         bool opened = false;
         pick_from_next_menu({}, &opened);

@@ -1,0 +1,36 @@
+// A row of two parts: side by side while both fit, and the trailing part (usually buttons) on a
+// line of its own under the leading one, aligned right, when the row gets too narrow. So a
+// narrow window never pushes the buttons out of sight.
+#pragma once
+
+#include <QFrame>
+
+class QBoxLayout;
+class QHBoxLayout;
+
+class AdaptiveRow : public QFrame {
+    Q_OBJECT
+
+public:
+    explicit AdaptiveRow(QWidget* parent = nullptr);
+
+    // The part that takes the spare width; the part kept whole at the end.
+    QHBoxLayout* leading() const { return leading_; }
+    QHBoxLayout* trailing() const { return trailing_; }
+
+    // Whether the trailing part sits under the leading one.
+    bool stacked() const;
+
+    // The narrowest the row can be: the two parts stacked.
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    bool fits_side_by_side(int width) const;
+
+    QBoxLayout* outer_;
+    QHBoxLayout* leading_;
+    QHBoxLayout* trailing_;
+};

@@ -1,0 +1,63 @@
+#include "app/elided_label.h"
+
+#include <QEvent>
+#include <QResizeEvent>
+#include <algorithm>
+
+namespace {
+// Below this a shortened text says too little; the layout keeps at least this much.
+constexpr int MIN_WIDTH = 96;
+// A width that any text fits (a larger one overflows inside Qt's eliding).
+constexpr int WHOLE_WIDTH = 1 << 20;
+} // namespace
+
+ElidedLabel::ElidedLabel(Render render, const QString& whole_text, Qt::TextFormat format)
+    : render_(std::move(render)) {
+    setTextFormat(format);
+    setToolTip(whole_text);
+    setAccessibleName(whole_text);
+    measure();
+}
+
+void ElidedLabel::measure() {
+    setText(render_(font(), WHOLE_WIDTH));
+    natural_ = QLabel::sizeHint();
+    fit(contentsRect().width());
+    updateGeometry();
+}
+
+void ElidedLabel::fit(int width) {
+    // Until it is shown the label has no width of its own yet: it holds the whole text.
+    const QString text = isVisible() ? render_(font(), std::max(0, width - 2 * margin() - indent()))
+                                     : render_(font(), WHOLE_WIDTH);
+    if (text != this->text()) {
+        setText(text);
+    }
+}
+
+QSize ElidedLabel::sizeHint() const {
+    return natural_;
+}
+
+QSize ElidedLabel::minimumSizeHint() const {
+    return {std::min(natural_.width(), MIN_WIDTH), natural_.height()};
+}
+
+bool ElidedLabel::event(QEvent* event) {
+    const bool handled = QLabel::event(event);
+    // The style sheet sets the font when the label is polished: measure again with it.
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+        measure();
+    }
+    return handled;
+}
+
+void ElidedLabel::showEvent(QShowEvent* event) {
+    QLabel::showEvent(event);
+    fit(contentsRect().width());
+}
+
+void ElidedLabel::resizeEvent(QResizeEvent* event) {
+    QLabel::resizeEvent(event);
+    fit(contentsRect().width());
+}

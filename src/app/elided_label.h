@@ -1,0 +1,35 @@
+// A label whose text is made for the width it gets: a long name or address is shortened with
+// "…" instead of widening the layout, and the tooltip holds the whole text.
+#pragma once
+
+#include <QLabel>
+#include <functional>
+
+class ElidedLabel : public QLabel {
+    Q_OBJECT
+
+public:
+    // The text for an available width; given a width that the whole text fits, the whole text.
+    using Render = std::function<QString(const QFont& font, int width)>;
+
+    ElidedLabel(Render render, const QString& whole_text, Qt::TextFormat format);
+
+    // The natural size of the whole text; narrower only down to a few words.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+    // The width the whole text needs.
+    int natural_width() const { return natural_.width(); }
+
+protected:
+    bool event(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void measure();
+    void fit(int width);
+
+    Render render_;
+    QSize natural_;
+};

@@ -1,0 +1,270 @@
+// The window at its smallest and its default size, styled as shipped: the detail pane keeps every
+// button of its header and connection rows in sight, every control that takes focus has a name a
+// screen reader can say, and the reports menu opens from the keyboard.
+#include "app/connection_dialog.h"
+#include "app/customer_dialog.h"
+#include "app/customers_page.h"
+#include "app/main_window.h"
+#include "app/reports_page.h"
+#include "core/db/customers.h"
+#include "core/db/sessions.h"
+#include "support/db_data.h"
+#include "ui_test_support.h"
+
+#include <QAccessible>
+#include <QButtonGroup>
+#include <QContextMenuEvent>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSplitter>
+#include <QTableView>
+#include <QTest>
+#include <algorithm>
+#include <cmath>
+
+using testing_support::connection_to;
+using testing_support::customer_named;
+
+namespace {
+const QString LONG_NAME = QStringLiteral("Praxis <Dr. Huber> & Co – Gemeinschaftspraxis für "
+                                         "Allgemeinmedizin und Innere Medizin");
+const QString LONG_URL = QStringLiteral(
+    "https://router-verwaltung.praxis-huber-und-partner.example.ch:8443/admin/login?redirect="
+    "status&lang=de");
+
+void add_long_customer() {
+    db::CustomerData data = customer_named(LONG_NAME.toStdString(), "Wartungsvertrag, Praxis");
+    data.company = "Gemeinschaftspraxis Huber & Partner AG";
+    data.email = "empfang@praxis-huber-und-partner.ch";
+    data.notes = "Serverraum im Keller: " + LONG_URL.toStdString();
+    const db::Id cid = db::save_customer(data);
+    db::ConnectionData anydesk = connection_to("anydesk", "123 456 789", "Empfang-PC");
+    anydesk.username = "administrator.praxis";
+    anydesk.password_enc = "token";
+    db::save_connection(cid, anydesk);
+    db::save_connection(cid, connection_to("web", LONG_URL.toStdString(), "Router"));
+    db::ConnectionData ssh = connection_to("ssh", "srv01.praxis-huber-und-partner.local:2222");
+    ssh.username = "root";
+    db::save_connection(cid, ssh);
+}
+
+// Lets the window lay out what was just built or resized.
+void settle() {
+    for (int pass = 0; pass < 5; ++pass) {
+        QCoreApplication::processEvents();
+    }
+}
+
+QWidget* pane(const CustomersPage* page) {
+    return page->scroll->widget();
+}
+
+// The visible part of the detail pane, in the pane's viewport coordinates.
+QRect pane_area(const CustomersPage* page) {
+    return page->scroll->viewport()->rect();
+}
+
+QRect in_viewport(const CustomersPage* page, const QWidget* widget) {
+    return QRect(widget->mapTo(page->scroll->viewport(), QPoint(0, 0)), widget->size());
+}
+
+// Every button of the pane: shown, of its natural width at least, and inside the pane's width.
+void check_buttons_in_sight(const CustomersPage* page) {
+    const QList<QPushButton*> buttons = ui_test::widgets<QPushButton>(pane(page));
+    QVERIFY(buttons.size() >= 10);
+    const QRect area = pane_area(page);
+    for (const QPushButton* push : buttons) {
+        const QRect rect = in_viewport(page, push);
+        const QString what = push->accessibleName() + " at " + QString::number(rect.x()) + "+" +
+                             QString::number(rect.width()) + " in " + QString::number(area.width());
+        QVERIFY2(push->isVisible(), qPrintable(what));
+        QVERIFY2(rect.left() >= area.left() && rect.right() <= area.right(), qPrintable(what));
+        QVERIFY2(push->width() >= push->minimumSizeHint().width(), qPrintable(what));
+    }
+}
+
+// A name a screen reader can say: not empty and more than symbols.
+bool sayable(const QString& name) {
+    return std::any_of(name.cbegin(), name.cend(), [](QChar c) { return c.isLetterOrNumber(); });
+}
+
+// The controls under root that take focus and have no sayable accessible name.
+QStringList unnamed_controls(const QWidget* root) {
+    QStringList unnamed;
+    for (QWidget* widget : root->findChildren<QWidget*>()) {
+        if (widget->focusPolicy() == Qt::NoFocus || widget->focusProxy() || !widget->isEnabled()) {
+            continue;
+        }
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+        const QString name = accessible ? accessible->text(QAccessible::Name) : QString();
+        if (!sayable(name)) {
+            unnamed << QStringLiteral("%1 \"%2\" (%3)")
+                           .arg(widget->metaObject()->className(), name, widget->objectName());
+        }
+    }
+    return unnamed;
+}
+
+// The contrast ratio of two opaque colours as WCAG 2 defines it (AA asks 4.5:1 for text).
+double contrast(const QColor& one, const QColor& other) {
+    const auto luminance = [](const QColor& colour) {
+        const auto linear = [](double c) {
+            return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) +
+               0.0722 * linear(colour.blueF());
+    };
+    const double a = luminance(one);
+    const double b = luminance(other);
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+// A colour with opacity as it shows over an opaque background.
+QColor over(const QColor& colour, const QColor& background) {
+    const double alpha = colour.alphaF();
+    const auto mix = [alpha](double top, double bottom) {
+        return top * alpha + bottom * (1 - alpha);
+    };
+    return QColor::fromRgbF(static_cast<float>(mix(colour.redF(), background.redF())),
+                            static_cast<float>(mix(colour.greenF(), background.greenF())),
+                            static_cast<float>(mix(colour.blueF(), background.blueF())));
+}
+
+void load_style_sheet() {
+    QFile file(QString::fromStdString(paths::resource_path("style.qss").string()));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    qApp->setStyleSheet(QString::fromUtf8(file.readAll()));
+}
+} // namespace
+
+class WindowLayoutTest : public QObject {
+    Q_OBJECT
+
+    ui_test::Environment env;
+
+private slots:
+    void initTestCase() { load_style_sheet(); }
+    void init() { env.reset(); }
+
+    void detail_buttons_stay_in_sight_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("smaller than allowed") << QSize(640, 480);
+        QTest::newRow("smallest") << QSize(900, 600);
+        QTest::newRow("default") << QSize(1180, 740);
+    }
+    void detail_buttons_stay_in_sight() {
+        QFETCH(QSize, size);
+        add_long_customer();
+        MainWindow window;
+        window.resize(size);
+        window.show();
+        settle();
+        QVERIFY(window.width() >= 900 && window.height() >= 600);
+        CustomersPage* page = window.customers;
+        check_buttons_in_sight(page);
+
+        // The long name is shortened in the header, whole in its tooltip.
+        QLabel* name = ui_test::widgets<QLabel>(pane(page), "detailName").value(0);
+        QVERIFY(name);
+        QCOMPARE(name->toolTip(), LONG_NAME);
+        QVERIFY(name->text().endsWith(QChar(0x2026)));
+        QVERIFY(in_viewport(page, name).right() <= pane_area(page).right());
+
+        // Dragging the splitter as far as it goes collapses neither side.
+        auto* splitter = window.findChild<QSplitter*>();
+        splitter->setSizes({2000, 0});
+        settle();
+        check_buttons_in_sight(page);
+        splitter->setSizes({0, 2000});
+        settle();
+        QVERIFY(splitter->sizes().at(0) >= 320);
+        QVERIFY(page->search->isVisible() && page->search->width() > 0);
+    }
+
+    void placeholder_and_button_text_reach_four_and_a_half_to_one() {
+        MainWindow window;
+        window.show();
+        settle();
+        for (const QLineEdit* field : {window.customers->search, window.timer_note}) {
+            const QPalette palette = field->palette();
+            const QColor base = palette.color(QPalette::Base);
+            const double ratio =
+                contrast(over(palette.color(QPalette::PlaceholderText), base), base);
+            QVERIFY2(ratio >= 4.5, qPrintable(QString::number(ratio)));
+        }
+        for (const QPushButton* push : window.findChildren<QPushButton*>("primary")) {
+            const QPalette palette = push->palette();
+            const double ratio =
+                contrast(palette.color(QPalette::ButtonText), palette.color(QPalette::Button));
+            QVERIFY2(ratio >= 4.5, qPrintable(push->text() + ": " + QString::number(ratio)));
+        }
+    }
+
+    void every_focusable_control_has_a_name() {
+        add_long_customer();
+        MainWindow window;
+        window.show();
+        emit window.customers->session_started(0, QStringLiteral("Meier"));
+        settle();
+        QCOMPARE(unnamed_controls(&window), QStringList());
+
+        CustomerDialog customer_dialog(&window, db::get_customer(1), {"Praxis"});
+        QCOMPARE(unnamed_controls(&customer_dialog), QStringList());
+        ConnectionDialog connection_dialog(&window, db::list_connections(1).at(0));
+        QCOMPARE(unnamed_controls(&connection_dialog), QStringList());
+    }
+
+    void buttons_of_two_rows_have_different_names() {
+        add_long_customer();
+        MainWindow window;
+        QStringList names;
+        for (QPushButton* push :
+             ui_test::widgets<QPushButton>(pane(window.customers), "connectBtn")) {
+            names << push->accessibleName();
+        }
+        QCOMPARE(names, (QStringList{"Verbinden: AnyDesk 123 456 789 (Empfang-PC)",
+                                     "Verbinden: Web-UI " + LONG_URL + " (Router)",
+                                     "Verbinden: SSH srv01.praxis-huber-und-partner.local:2222"}));
+    }
+
+    void report_menu_opens_from_the_keyboard_for_the_current_row() {
+        const db::Id cid = db::save_customer(customer_named("Meier"));
+        for (const char* note : {"ältere", "neuere"}) {
+            db::end_session(db::start_session(cid, std::nullopt, "anydesk"), note);
+        }
+        MainWindow window;
+        window.show();
+        window.nav->button(1)->click();
+        QTableView* table = window.reports->table;
+        table->setFocus();
+        table->setCurrentIndex(table->model()->index(1, 3));
+        const QString current_note = table->model()->index(1, 5).data().toString();
+        QStringList entries;
+        QTimer::singleShot(0, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu) {
+                return;
+            }
+            QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(menu);
+            QCOMPARE(accessible->role(), QAccessible::PopupMenu);
+            for (int i = 0; i < accessible->childCount(); ++i) {
+                entries << accessible->child(i)->text(QAccessible::Name);
+            }
+            menu->setActiveAction(menu->actions().value(0));
+            QTest::keyClick(menu, Qt::Key_Return);
+        });
+        // What the platform hands the focused table for the Menu key (or Shift+F10): a
+        // position near its corner, which the menu must not take for a row.
+        QContextMenuEvent menu_key(QContextMenuEvent::Keyboard, QPoint(5, 5),
+                                   table->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(table, &menu_key);
+        QCOMPARE(entries, (QStringList{"Notiz bearbeiten", "Sitzung löschen"}));
+        QCOMPARE(env.boxes(prompts::Kind::Text).value(0).value, current_note);
+    }
+};
+
+QTEST_MAIN(WindowLayoutTest)
+#include "window_layout_test.moc"
