@@ -6,7 +6,7 @@
 #include "app/reports_page.h"
 #include "core/db/customers.h"
 #include "core/db/sessions.h"
-#include "recording_opener.h"
+#include "recorder/recording.h"
 #include "support/db_data.h"
 #include "ui_test_support.h"
 
@@ -24,6 +24,9 @@
 #include <QTextDocument>
 #include <functional>
 #include <string>
+
+using testing_support::Record;
+using testing_support::Recorders;
 
 using prompts::Kind;
 
@@ -264,7 +267,6 @@ private slots:
     }
 
     void page_export_saves_announces_and_opens_the_file() {
-        const RecordingOpener opener(env.folder.root());
         const db::Id cid = db::save_customer(testing_support::customer_named("Huber"));
         db::save_customer(testing_support::customer_named("Anderer"));
         db::start_session(cid, std::nullopt, "anydesk"); // running: 0 minutes in the PDF
@@ -275,15 +277,21 @@ private slots:
         page->customer->setCurrentIndex(page->customer->findData(QVariant::fromValue(cid)));
 
         answer_save = file_in(env.folder, "Rapport.pdf");
-        page->export_pdf();
+        {
+            Recorders recorders; // PATH holds only the opener while it lives
+            recorders.install_opener();
+            page->export_pdf();
+            const std::vector<Record> opened{{testing_support::OPENER,
+                                              {QDir::toNativeSeparators(answer_save).toStdString()},
+                                              ""}};
+            QCOMPARE(recorders.wait_for(1), opened);
+        }
 
         QCOMPARE(window.statusBar()->currentMessage(), QStringLiteral("PDF gespeichert"));
         QVERIFY(env.boxes(Kind::Critical).isEmpty());
         const QString text = pdf_text(answer_save);
         QVERIFY2(in_order(text, {"Kunde: Huber", "Huber", "Total: 0 h 00 min (1 Sitzungen)"}),
                  qPrintable(text));
-        QTRY_VERIFY(opener.ran());
-        QCOMPARE(QString::fromStdString(opener.target()), answer_save);
     }
 };
 

@@ -5,7 +5,8 @@
 #include "app/settings_page.h"
 #include "core/db/backup.h"
 #include "core/db/customers.h"
-#include "recording_opener.h"
+#include "platform/platform.h"
+#include "recorder/recording.h"
 #include "support/db_data.h"
 #include "ui_test_support.h"
 
@@ -21,6 +22,9 @@
 #include <SQLiteCpp/Database.h>
 #include <map>
 #include <nlohmann/json.hpp>
+
+using testing_support::Record;
+using testing_support::Recorders;
 
 using prompts::Kind;
 using testing_support::customer_named;
@@ -302,13 +306,16 @@ private slots:
     }
 
     void data_folder_is_handed_to_the_shell() {
-        const RecordingOpener opener(env.folder.root());
+        Recorders recorders;
+        recorders.install_opener();
         MainWindow window;
         QAbstractButton* open = ui_test::button(page(window), "Datenordner öffnen");
         QCOMPARE(open->objectName(), QStringLiteral("flat"));
         open->click();
-        QTRY_VERIFY(opener.ran());
-        QCOMPARE(opener.target(), paths::user_data_dir().string());
+        QCOMPARE(
+            recorders.wait_for(1),
+            (std::vector<Record>{
+                {testing_support::OPENER, {platform::path_to_utf8(paths::user_data_dir())}, ""}}));
         QVERIFY(boxes(Kind::Critical).isEmpty());
     }
 };

@@ -32,9 +32,10 @@ protected:
         std::filesystem::create_directories(file.parent_path());
         write_file(file, "");
     }
+    // The native text of base/relative, relative written with slashes.
     std::string text(const std::string& base_name, const std::string& relative) const {
-        auto path = base(base_name);
-        return platform::path_to_utf8(path) + "/" + relative;
+        return platform::path_to_utf8(
+            (base(base_name) / platform::path_from_utf8(relative)).make_preferred());
     }
 };
 
@@ -42,8 +43,11 @@ TEST_F(DiscoveryTest, BasesComeFromTheEnvironmentWithTheirDefaults) {
     set_env("ProgramFiles", std::nullopt);
     set_env("ProgramFiles(x86)", "");
     set_env("LOCALAPPDATA", std::nullopt);
+    // An empty variable stays empty; Windows has none (setting one empty removes it).
+    const std::string empty_x86 =
+        platform::env("ProgramFiles(x86)") ? "" : "C:\\Program Files (x86)";
     EXPECT_EQ(connectors::read_program_bases(),
-              (std::vector<std::string>{"C:\\Program Files", "", ""}));
+              (std::vector<std::string>{"C:\\Program Files", empty_x86, ""}));
     set_env("ProgramFiles", "P1");
     set_env("ProgramFiles(x86)", std::nullopt);
     set_env("LOCALAPPDATA", "L");

@@ -1,4 +1,6 @@
 // The per-user key of the protection stand-in.
+#include "core/paths.h"
+#include "core/vault.h"
 #include "platform/platform.h"
 #include "recorder/recording.h"
 #include "support/temp_data_dir.h"
@@ -42,6 +44,17 @@ TEST_F(ProtectTest, FirstProtectionCreatesAKeyOnlyTheUserMayRead) {
     EXPECT_EQ(platform::unprotect(platform::protect("zweites", "entropy"), "entropy"), "zweites");
     EXPECT_EQ(read_file(key), bytes);
     EXPECT_EQ(platform::unprotect(sealed, "entropy"), "geheim");
+}
+
+TEST_F(ProtectTest, KeyLiesOutsideTheDataFolderAndTokensOpenOnlyForItsAccount) {
+    const std::string token = vault::encrypt("geheim");
+    ASSERT_TRUE(std::filesystem::is_regular_file(key)) << key;
+    for (const auto& entry :
+         std::filesystem::recursive_directory_iterator(paths::user_data_dir())) {
+        EXPECT_NE(entry.path().filename(), "vault.key") << entry.path();
+    }
+    set_env("XDG_CONFIG_HOME", platform::path_to_utf8(temp.root() / "other account"));
+    EXPECT_THROW(vault::decrypt(token), platform::OsError);
 }
 
 TEST_F(ProtectTest, WrongEntropyFailsWithInvalidData) {

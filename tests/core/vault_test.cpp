@@ -1,6 +1,5 @@
 // Passwords protected for the user and opened again, as Base64 text.
 #include "core/base64.h"
-#include "core/paths.h"
 #include "core/vault.h"
 #include "platform/platform.h"
 #include "recorder/recording.h"
@@ -15,12 +14,11 @@ namespace {
 // A data folder and, apart from it, a configuration folder for the user's key.
 class VaultTest : public ::testing::Test {
 protected:
-    VaultTest() : saved_config_(platform::env("XDG_CONFIG_HOME")) { use_key_of("user"); }
+    VaultTest() : saved_config_(platform::env("XDG_CONFIG_HOME")) {
+        set_env("XDG_CONFIG_HOME", platform::path_to_utf8(data.root() / "user" / "config"));
+    }
     ~VaultTest() override { set_env("XDG_CONFIG_HOME", saved_config_); }
 
-    void use_key_of(const std::string& account) {
-        set_env("XDG_CONFIG_HOME", platform::path_to_utf8(data.root() / account / "config"));
-    }
     std::filesystem::path key_folder() const {
         return platform::path_from_utf8(*platform::env("XDG_CONFIG_HOME"));
     }
@@ -60,24 +58,14 @@ TEST_F(VaultTest, TheEmptyTextNeverTouchesThePlatform) {
     EXPECT_FALSE(std::filesystem::exists(key_folder()));
 }
 
-TEST_F(VaultTest, KeyLiesOutsideTheDataFolderForTheUserAlone) {
-    vault::encrypt("geheim");
-    const auto key = key_folder() / "Korvanel" / "Wartorium" / "vault.key";
-    ASSERT_TRUE(std::filesystem::is_regular_file(key)) << key;
-    EXPECT_EQ(std::filesystem::status(key).permissions(),
-              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
-    for (const auto& entry :
-         std::filesystem::recursive_directory_iterator(paths::user_data_dir())) {
-        EXPECT_NE(entry.path().filename(), "vault.key") << entry.path();
-    }
-}
-
 TEST_F(VaultTest, DamagedForeignOrInvalidTokensFailAsSystemErrors) {
     const std::string token = vault::encrypt("geheim");
     std::string sealed = *base64::decode(token);
 
+    // A byte of the sealed text near its end, which both the Data Protection API and the
+    // Linux stand-in authenticate.
     std::string flipped = sealed;
-    flipped[flipped.size() / 2] = static_cast<char>(flipped[flipped.size() / 2] ^ 1);
+    flipped[flipped.size() - 5] = static_cast<char>(flipped[flipped.size() - 5] ^ 1);
     expect_unreadable(base64::encode(flipped));
     expect_unreadable(base64::encode(sealed.substr(0, sealed.size() - 1)));
     expect_unreadable("QUJD");
@@ -88,9 +76,6 @@ TEST_F(VaultTest, DamagedForeignOrInvalidTokensFailAsSystemErrors) {
     expect_unreadable(base64::encode(platform::protect("geheim", "Korvanel.Wartorium.v02")));
     // Not valid UTF-8 inside.
     expect_unreadable(base64::encode(platform::protect("\xC3", "Korvanel.Wartorium.v01")));
-
-    use_key_of("another account");
-    expect_unreadable(token);
 }
 
 TEST(Base64Test, StandardAlphabetPaddingAndSkippedCharacters) {

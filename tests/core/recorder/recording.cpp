@@ -23,6 +23,29 @@ namespace {
 
 #ifdef _WIN32
 constexpr const char* EXE_SUFFIX = ".exe";
+
+// The classes whose "open" the shell looks up for the targets the program hands it.
+constexpr const char* OPENED_CLASSES[] = {
+    "anydesk", "teamviewer10",          "vnc", "http", "https", "ftp", "mailto", "tel", "Directory",
+    "Folder",  "Wartorium.TestDocument"};
+
+std::wstring classes_key(const std::string& name) {
+    return L"Software\\Classes\\" + platform::path_from_utf8(name).wstring();
+}
+
+void set_default_value(const std::wstring& key, const std::wstring& value) {
+    RegSetKeyValueW(HKEY_CURRENT_USER, key.c_str(), nullptr, REG_SZ, value.c_str(),
+                    static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+}
+
+bool key_exists(const std::wstring& key) {
+    HKEY handle = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, KEY_READ, &handle) != ERROR_SUCCESS) {
+        return false;
+    }
+    RegCloseKey(handle);
+    return true;
+}
 #else
 constexpr const char* EXE_SUFFIX = "";
 #endif
@@ -83,6 +106,12 @@ std::vector<Record> read_records(const std::filesystem::path& log) {
 
 } // namespace
 
+#ifdef _WIN32
+const char* const OPENER = "shell-open";
+#else
+const char* const OPENER = "xdg-open";
+#endif
+
 void PrintTo(const Record& record, std::ostream* out) {
     *out << record.program << " [";
     for (size_t i = 0; i < record.args.size(); ++i) {
@@ -105,6 +134,11 @@ Recorders::Recorders() : saved_path_(platform::env("PATH")) {
 }
 
 Recorders::~Recorders() {
+#ifdef _WIN32
+    for (const auto& name : registered_keys_) {
+        RegDeleteTreeW(HKEY_CURRENT_USER, classes_key(name).c_str());
+    }
+#endif
     set_env("PATH", saved_path_);
     set_env("RECORDER_DIR", std::nullopt);
     std::error_code ignored;
@@ -120,6 +154,28 @@ std::filesystem::path Recorders::install_at(const std::filesystem::path& file) {
     const auto recorder = platform::executable_dir() / (std::string("recorder") + EXE_SUFFIX);
     std::filesystem::copy_file(recorder, file, std::filesystem::copy_options::overwrite_existing);
     return file;
+}
+
+void Recorders::install_opener() {
+    const auto opener = install(OPENER);
+#ifdef _WIN32
+    // Only classes the user has no handler of their own for, so that none is lost.
+    const std::wstring command = L"\"" + opener.wstring() + L"\" \"%1\"";
+    for (const std::string name : OPENED_CLASSES) {
+        if (key_exists(classes_key(name))) {
+            continue;
+        }
+        registered_keys_.push_back(name);
+        set_default_value(classes_key(name), L"URL:" + platform::path_from_utf8(name).wstring());
+        RegSetKeyValueW(HKEY_CURRENT_USER, classes_key(name).c_str(), L"URL Protocol", REG_SZ, L"",
+                        sizeof(wchar_t));
+        set_default_value(classes_key(name) + L"\\shell\\open\\command", command);
+    }
+    if (!key_exists(classes_key(".pdf"))) {
+        registered_keys_.push_back(".pdf");
+        set_default_value(classes_key(".pdf"), L"Wartorium.TestDocument");
+    }
+#endif
 }
 
 std::vector<Record> Recorders::wait_for(size_t count) const {

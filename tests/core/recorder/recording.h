@@ -20,6 +20,9 @@ struct Record {
     bool operator==(const Record&) const = default;
 };
 
+// The program name of the records of the desktop's opener (see Recorders::install_opener).
+extern const char* const OPENER;
+
 // How a record shows in a failed expectation.
 void PrintTo(const Record& record, std::ostream* out);
 
@@ -36,6 +39,10 @@ public:
     std::filesystem::path install(const std::string& name);
     // Puts a recording program at that path, for a program found elsewhere than on PATH.
     std::filesystem::path install_at(const std::filesystem::path& file);
+    // Makes a recording program the desktop's opener of URIs, folders and PDF files: xdg-open
+    // on PATH on Linux, the handler registered for the current user on Windows (until this
+    // object ends).
+    void install_opener();
 
     // The records, sorted, once `count` of them are there; after a generous wait whatever is
     // there, so that a missing start fails the comparison instead of hanging the test.
@@ -50,6 +57,7 @@ private:
     std::filesystem::path bin_;
     std::filesystem::path log_;
     std::optional<std::string> saved_path_;
+    std::vector<std::string> registered_keys_;
 };
 
 } // namespace testing_support
