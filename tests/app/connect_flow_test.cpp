@@ -224,7 +224,7 @@ private slots:
         QFETCH(QStringList, handed);
         const db::Id cid = db::save_customer(customer_named("Anna Aebi"));
         db::ConnectionData data = connection_to("anydesk", "123 456 789");
-        data.password_enc = readable ? vault::encrypt("Geheim 1ä") : "bm90IG91cnM=";
+        data.password_enc = readable ? vault::encrypt("Geheim 1ä", false) : "bm90IG91cnM=";
         db::save_connection(cid, data);
         MainWindow window;
         window.show();
@@ -315,7 +315,7 @@ private slots:
         QFETCH(QString, copied_meanwhile);
         QFETCH(QString, left);
         db::ConnectionData data = connection_to("anydesk", "123 456 789");
-        data.password_enc = vault::encrypt("Geheim 1");
+        data.password_enc = vault::encrypt("Geheim 1", false);
         db::save_connection(db::save_customer(customer_named("Anna Aebi")), data);
         password_clipboard::set_clear_interval(1000ms);
         MainWindow window;
@@ -347,7 +347,7 @@ private slots:
 
     void closing_the_window_clears_a_pending_password() {
         db::ConnectionData data = connection_to("anydesk", "123 456 789");
-        data.password_enc = vault::encrypt("Geheim 1");
+        data.password_enc = vault::encrypt("Geheim 1", false);
         db::save_connection(db::save_customer(customer_named("Anna Aebi")), data);
         QClipboard* clipboard = QGuiApplication::clipboard();
         {

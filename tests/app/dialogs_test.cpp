@@ -1,7 +1,7 @@
 // The customer and the connection dialog: layout, validation, values and the password rules.
 #include "app/connection_dialog.h"
-#include "app/dialog_helpers.h"
 #include "app/customer_dialog.h"
+#include "app/dialog_helpers.h"
 #include "core/vault.h"
 #include "ui_test_support.h"
 
@@ -165,7 +165,7 @@ private slots:
         type->setCurrentIndex(type->findText("SSH"));
         QCOMPARE(address->placeholderText(), QStringLiteral("host[:port]"));
         QCOMPARE(address->text(), QStringLiteral("srv01"));
-        QCOMPARE(dialog.values().type, std::string("ssh"));
+        QCOMPARE(dialog.values(false).type, std::string("ssh"));
     }
 
     void connection_dialog_refuses_an_empty_address_data() {
@@ -188,7 +188,7 @@ private slots:
 
         address->setText(" 123 456 789 ");
         QVERIFY(press_save(dialog));
-        QCOMPARE(*dialog.values().address, std::string("123 456 789"));
+        QCOMPARE(*dialog.values(false).address, std::string("123 456 789"));
     }
 
     void unknown_stored_type_becomes_anydesk() {
@@ -198,8 +198,8 @@ private slots:
         ConnectionDialog dialog(nullptr, stored);
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Verbindung bearbeiten"));
         QCOMPARE(field<QComboBox>(&dialog, "Typ")->currentText(), QStringLiteral("AnyDesk"));
-        QCOMPARE(dialog.values().type, std::string("anydesk"));
-        QCOMPARE(*dialog.values().address, std::string("10.0.0.5"));
+        QCOMPARE(dialog.values(false).type, std::string("anydesk"));
+        QCOMPARE(*dialog.values(false).address, std::string("10.0.0.5"));
     }
 
     // The stored token is kept when nothing is typed; a typed password, blanks included,
@@ -234,14 +234,14 @@ private slots:
         db::Connection stored;
         stored.type = "anydesk";
         stored.address = "123 456 789";
-        stored.password_enc = vault::encrypt(stored_plain.toStdString());
+        stored.password_enc = vault::encrypt(stored_plain.toStdString(), false);
         ConnectionDialog dialog(nullptr, stored);
         auto* password = field<QLineEdit>(&dialog, "Passwort");
         QVERIFY(password->text().isEmpty());
         QCOMPARE(password->placeholderText(), placeholder);
         password->setText(typed);
 
-        const std::string token = dialog.values().password_enc;
+        const std::string token = dialog.values(false).password_enc;
         if (typed.isEmpty()) {
             QCOMPARE(token, stored.password_enc);
         } else {

@@ -8,7 +8,7 @@
 namespace {
 
 TEST(WindowsProtectTest, RoundTripAndWrongEntropy) {
-    const std::string sealed = platform::protect("geheim wört", "Korvanel.Wartorium.v01");
+    const std::string sealed = platform::protect("geheim wört", "Korvanel.Wartorium.v01", true);
     EXPECT_EQ(platform::unprotect(sealed, "Korvanel.Wartorium.v01"), "geheim wört");
     try {
         platform::unprotect(sealed, "Korvanel.Wartorium.v02");
@@ -21,8 +21,8 @@ TEST(WindowsProtectTest, RoundTripAndWrongEntropy) {
 
 TEST(WindowsVaultTest, PasswordsComeBackAndEveryTokenDiffers) {
     for (const std::string plain : {"Grüße, Jürgen € 漢字", "  blanks  "}) {
-        const std::string first = vault::encrypt(plain);
-        const std::string second = vault::encrypt(plain);
+        const std::string first = vault::encrypt(plain, false);
+        const std::string second = vault::encrypt(plain, false);
         EXPECT_NE(first, second);
         EXPECT_EQ(vault::decrypt(first), plain);
         EXPECT_EQ(vault::decrypt(second), plain);
@@ -30,7 +30,7 @@ TEST(WindowsVaultTest, PasswordsComeBackAndEveryTokenDiffers) {
 }
 
 TEST(WindowsVaultTest, DamagedOrInvalidTokensFailAsSystemErrors) {
-    std::string sealed = *base64::decode(vault::encrypt("geheim"));
+    std::string sealed = *base64::decode(vault::encrypt("geheim", false));
     sealed[sealed.size() - 5] = static_cast<char>(sealed[sealed.size() - 5] ^ 1);
     for (const std::string& token : {base64::encode(sealed), std::string("QUJD"),
                                      std::string("QQ="), base64::encode(std::string(3, '\0'))}) {
