@@ -23,6 +23,10 @@ struct Record {
 // How a record shows in a failed expectation.
 void PrintTo(const Record& record, std::ostream* out);
 
+// How a recording program reads its arguments: as the system hands them over, or, on Windows,
+// from its ANSI command line.
+enum class Reads { arguments, ansi_command_line };
+
 class Recorders {
 public:
     // Also gives this process the null device as standard input, which the programs it starts
@@ -33,9 +37,10 @@ public:
     Recorders& operator=(const Recorders&) = delete;
 
     // Puts a recording program of that name into the folder on PATH ("name.exe" on Windows).
-    std::filesystem::path install(const std::string& name);
+    std::filesystem::path install(const std::string& name, Reads reads = Reads::arguments);
     // Puts a recording program at that path, for a program found elsewhere than on PATH.
-    std::filesystem::path install_at(const std::filesystem::path& file);
+    std::filesystem::path install_at(const std::filesystem::path& file,
+                                     Reads reads = Reads::arguments);
 
     // The records, sorted, once `count` of them are there; after a generous wait whatever is
     // there, so that a missing start fails the comparison instead of hanging the test.
