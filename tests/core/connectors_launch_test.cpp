@@ -35,7 +35,6 @@ struct Row {
     Installed installed;
     Record expected;
     std::vector<Credential> credentials;
-    std::vector<Credential> deleted;
 };
 
 class LaunchTest : public ::testing::Test {

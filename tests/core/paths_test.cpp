@@ -41,6 +41,8 @@ TEST(Paths, DataFolderBaseIsAppDataThenLocalAppDataThenDesktopDataHome) {
         {"", localdir.c_str(), xdgdir.c_str(), localdir},
         {nullptr, "", xdgdir.c_str(), xdgdir},
         {nullptr, nullptr, nullptr, homedir / ".local" / "share"},
+        // A relative XDG folder is ignored, as the XDG rules say.
+        {nullptr, nullptr, "relative/xdg", homedir / ".local" / "share"},
     };
     setenv("HOME", homedir.c_str(), 1);
     for (const Case& c : cases) {

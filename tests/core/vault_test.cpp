@@ -6,6 +6,7 @@
 #include "recorder/recording.h"
 #include "support/temp_data_dir.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 using testing_support::set_env;
@@ -91,6 +92,24 @@ TEST_F(VaultTest, DamagedForeignOrInvalidTokensFailAsSystemErrors) {
 
     use_key_of("another account");
     expect_unreadable(token);
+}
+
+TEST_F(VaultTest, ALostKeyIsReportedWhileOtherPasswordsNeedIt) {
+    const std::string token = vault::encrypt("geheim", false);
+    std::filesystem::remove(key_folder() / "Korvanel" / "Wartorium" / "vault.key");
+    for (const auto& call : {std::function<void()>([&] { vault::decrypt(token); }),
+                             std::function<void()>([] { vault::encrypt("neu", true); })}) {
+        try {
+            call();
+            ADD_FAILURE() << "no error";
+        } catch (const platform::OsError& error) {
+            EXPECT_TRUE(error.is_file_not_found()) << error.what();
+            EXPECT_NE(std::string(error.what()).find("Der Schlüssel des Tresors fehlt"),
+                      std::string::npos);
+        }
+    }
+    // No other password left: the first one made anew gets a new key.
+    EXPECT_EQ(vault::decrypt(vault::encrypt("neu", false)), "neu");
 }
 
 TEST(Base64Test, StandardAlphabetPaddingAndSkippedCharacters) {
