@@ -270,6 +270,41 @@ private slots:
         QVERIFY(toast(window).isEmpty());
     }
 
+    // A refusal is about the connection's own values: its message stands alone.
+    void refused_value_shows_its_own_message_data() {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("file address") << "web"
+                                      << "file:///C:/Users/Public/payload.exe"
+                                      << "Nur http- und https-Adressen können geöffnet werden.";
+        QTest::newRow("look-alike dashes") << "anydesk"
+                                           << "－－plain"
+                                           << "Ungültiges Zeichen in Adresse oder Benutzername: －";
+        QTest::newRow("leading slash")
+            << "vnc"
+            << "/listen"
+            << "Adresse oder Benutzername darf nicht mit einem Schrägstrich („/“) beginnen.";
+    }
+    void refused_value_shows_its_own_message() {
+        QFETCH(QString, type);
+        QFETCH(QString, address);
+        QFETCH(QString, message);
+        const db::Id cid = db::save_customer(customer_named("Anna Aebi"));
+        db::save_connection(cid, connection_to(type.toStdString(), address.toStdString()));
+        MainWindow window;
+        window.show();
+        connect_button(window)->click();
+
+        const QList<prompts::Request> boxes = env.boxes(Kind::Critical);
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0].title, QStringLiteral("Verbindung"));
+        QCOMPARE(boxes[0].text, message);
+        QVERIFY(!std::filesystem::exists(record));
+        QVERIFY(sessions_of(cid).empty());
+        QVERIFY(toast(window).isEmpty());
+    }
+
     void session_that_cannot_be_recorded_is_reported() {
         const db::Id cid = db::save_customer(customer_named("Anna Aebi"));
         db::save_connection(cid, connection_to("vnc", "anna-pc"));
@@ -383,6 +418,25 @@ private slots:
         QCOMPARE(boxes[0].text,
                  QStringLiteral(
                      "Das Passwort kann auf diesem Windows-Konto nicht entschlüsselt werden."));
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("vorher"));
+    }
+
+    void password_behind_a_lost_key_says_where_the_key_belongs() {
+        db::ConnectionData data = connection_to("anydesk", "123 456 789");
+        data.password_enc = vault::encrypt("Geheim 1", false);
+        db::save_connection(db::save_customer(customer_named("Anna Aebi")), data);
+        std::filesystem::remove(env.vault_key());
+        QGuiApplication::clipboard()->setText("vorher");
+        MainWindow window;
+        window.show();
+        button(pane(window), "🔑")->click();
+        const QList<prompts::Request> boxes = env.boxes(Kind::Warning);
+        QCOMPARE(boxes.size(), 1);
+        QVERIFY2(boxes[0].text.startsWith(
+                     "Das Passwort kann auf diesem Windows-Konto nicht entschlüsselt werden.\n\n"
+                     "[WinError 2] Der Schlüssel des Tresors fehlt: " +
+                     QString::fromStdString(env.vault_key().string())),
+                 qPrintable(boxes[0].text));
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("vorher"));
     }
 };
