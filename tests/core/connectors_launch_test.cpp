@@ -74,18 +74,6 @@ protected:
     std::vector<Credential> deleted;
 };
 
-// The records of the programs started so far, once one more program has run to its end: a
-// program that the launcher started before it has by then all but certainly left its record.
-std::vector<Record> records_once_settled(Recorders& recorders) {
-    const auto last = recorders.install("last");
-    platform::SpawnOptions options;
-    options.wait = true;
-    platform::spawn(platform::path_to_utf8(last), {}, options);
-    std::vector<Record> records = recorders.wait_for(1);
-    std::erase(records, Record{"last", {}, ""});
-    return records;
-}
-
 TEST_F(LaunchTest, EveryKindHandsItsArgumentsInputAndCredentialToItsProgram) {
     const Installed nothing;
     const Installed anydesk{{"xdg-open"}, "AnyDesk.exe"};
@@ -390,7 +378,7 @@ TEST_F(LaunchTest, FailuresBecomeConnectErrorsWithTheirTexts) {
                 EXPECT_GT(std::string(error.what()).size(), not_found.size());
             }
         }
-        EXPECT_EQ(records_once_settled(recorders), std::vector<Record>{});
+        EXPECT_EQ(recorders.once_settled(), std::vector<Record>{});
         if (c.refusal) {
             EXPECT_EQ(credentials, std::vector<Credential>{});
         }

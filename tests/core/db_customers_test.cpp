@@ -361,7 +361,8 @@ TEST_F(CustomersTest, StoredPasswordsAreCountedApartFromTheOneBeingReplaced) {
     const Id cid = add("Huber");
     add_connection(cid, "anydesk", "1");
     exec("INSERT INTO connections (customer_id, type, address, password_enc) "
-         "VALUES (" + std::to_string(cid) + ", 'rdp', 'srv01', NULL)");
+         "VALUES (" +
+         std::to_string(cid) + ", 'rdp', 'srv01', NULL)");
     EXPECT_FALSE(db::has_stored_passwords());
 
     db::ConnectionData with_password = connection_to("rdp", "srv02");

@@ -65,11 +65,10 @@ TEST_F(ProtectTest, DamagedKeyIsReportedAndNeverReplaced) {
 
 TEST_F(ProtectTest, WithoutAnAbsoluteConfigHomeTheKeyGoesToDotConfig) {
     set_env("HOME", platform::path_to_utf8(temp.root() / "home"));
-    const auto expected =
-        temp.root() / "home" / ".config" / "Korvanel" / "Wartorium" / "vault.key";
-    for (const std::optional<std::string>& config : {std::optional<std::string>(),
-                                                    std::optional<std::string>(""),
-                                                    std::optional<std::string>("relative")}) {
+    const auto expected = temp.root() / "home" / ".config" / "Korvanel" / "Wartorium" / "vault.key";
+    for (const std::optional<std::string>& config :
+         {std::optional<std::string>(), std::optional<std::string>(""),
+          std::optional<std::string>("relative")}) {
         SCOPED_TRACE(config.value_or("(unset)"));
         set_env("XDG_CONFIG_HOME", config);
         const std::string sealed = platform::protect("geheim", "e", true);
@@ -111,8 +110,9 @@ TEST_F(ProtectTest, AKeyOthersMayReadIsRefusedWithTheWayToMendIt) {
                 ADD_FAILURE() << "key used";
             } catch (const platform::OsError& error) {
                 EXPECT_EQ(error.code(), 5U);
-                EXPECT_NE(std::string(error.what()).find("chmod 600 " + platform::path_to_utf8(key)),
-                          std::string::npos)
+                EXPECT_NE(
+                    std::string(error.what()).find("chmod 600 " + platform::path_to_utf8(key)),
+                    std::string::npos)
                     << error.what();
             }
         }

@@ -51,17 +51,6 @@ private:
     SystemFolderRecorder mstsc_;
 };
 
-// The records of the programs started so far, once one more program has run to its end.
-std::vector<Record> records_once_settled(Recorders& recorders) {
-    const auto last = recorders.install("last");
-    platform::SpawnOptions options;
-    options.wait = true;
-    platform::spawn(platform::path_to_utf8(last), {}, options);
-    std::vector<Record> records = recorders.wait_for(1);
-    std::erase(records, Record{"last", {}, ""});
-    return records;
-}
-
 TEST_F(HostileInputTest, PlainValuesArriveExactlyAtAProgramThatReadsItsAnsiCommandLine) {
     struct Row {
         const char* kind;
@@ -138,7 +127,7 @@ TEST_F(HostileInputTest, HostileValuesAreRefusedBeforeAnythingStarts) {
         Recorders recorders;
         const AnsiPrograms programs(recorders);
         EXPECT_THROW(connectors::connect(kind, address, "admin", "pw"), connectors::RefusedInput);
-        EXPECT_EQ(records_once_settled(recorders), std::vector<Record>{});
+        EXPECT_EQ(recorders.once_settled(), std::vector<Record>{});
     }
     platform::set_credential_observer(nullptr);
     EXPECT_EQ(credentials, std::vector<std::string>{});
@@ -178,7 +167,7 @@ TEST_F(HostileInputTest, ArgumentsThatWouldBeCutAreRefusedByTheSpawnItself) {
             EXPECT_EQ(error.code(), 160U);
         }
     }
-    EXPECT_EQ(records_once_settled(recorders), std::vector<Record>{});
+    EXPECT_EQ(recorders.once_settled(), std::vector<Record>{});
 }
 
 TEST_F(HostileInputTest, ABatchFileIsKnownWhateverDotsAndBlanksWindowsDrops) {
@@ -200,14 +189,13 @@ TEST_F(HostileInputTest, ABatchFileIsKnownWhateverDotsAndBlanksWindowsDrops) {
             EXPECT_EQ(error.code(), 160U);
         }
     }
-    EXPECT_EQ(records_once_settled(recorders), std::vector<Record>{});
+    EXPECT_EQ(recorders.once_settled(), std::vector<Record>{});
 
     // Windows runs the batch file by such a name, through cmd.
     platform::SpawnOptions wait;
     wait.wait = true;
     platform::spawn(bin + "viewer.bat. ", {"plain"}, wait);
-    EXPECT_EQ(records_once_settled(recorders),
-              (std::vector<Record>{{"batch_ran", {"plain"}, ""}}));
+    EXPECT_EQ(recorders.once_settled(), (std::vector<Record>{{"batch_ran", {"plain"}, ""}}));
 }
 
 // The current folder for the time of a test.
@@ -244,7 +232,7 @@ TEST_F(HostileInputTest, SystemProgramsComeFromTheSystemFolderOnly) {
     command.options.input = "exit\r\n";
     command.options.wait = true;
     platform::spawn(command.program, command.args, command.options);
-    auto records = records_once_settled(recorders);
+    auto records = recorders.once_settled();
     ASSERT_EQ(records.size(), 1U);
     EXPECT_EQ(records[0].program, "ssh");
     EXPECT_EQ(records[0].args, std::vector<std::string>{"admin@srv01"});
@@ -253,7 +241,7 @@ TEST_F(HostileInputTest, SystemProgramsComeFromTheSystemFolderOnly) {
     platform::SpawnOptions wait;
     wait.wait = true;
     platform::spawn("mstsc", {"/v:srv01"}, wait);
-    records = records_once_settled(recorders);
+    records = recorders.once_settled();
     ASSERT_EQ(records.size(), 2U);
     EXPECT_EQ(records[0], (Record{"mstsc", {"/v:srv01"}, ""}));
 }

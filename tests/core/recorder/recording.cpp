@@ -139,4 +139,14 @@ std::vector<Record> Recorders::wait_for(size_t count) const {
     }
 }
 
+std::vector<Record> Recorders::once_settled() {
+    const auto last = install("last");
+    platform::SpawnOptions options;
+    options.wait = true;
+    platform::spawn(platform::path_to_utf8(last), {}, options);
+    std::vector<Record> records = wait_for(1);
+    std::erase(records, Record{"last", {}, ""});
+    return records;
+}
+
 } // namespace testing_support

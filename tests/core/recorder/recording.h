@@ -45,6 +45,9 @@ public:
     // The records, sorted, once `count` of them are there; after a generous wait whatever is
     // there, so that a missing start fails the comparison instead of hanging the test.
     std::vector<Record> wait_for(size_t count) const;
+    // The records of the programs started so far, once one more program has run to its end: a
+    // program started before it has by then all but certainly left its record.
+    std::vector<Record> once_settled();
 
     // A scratch folder beside the one on PATH.
     const std::filesystem::path& root() const { return root_; }
