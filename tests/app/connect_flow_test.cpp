@@ -264,7 +264,7 @@ private slots:
         QTest::newRow("look-alike dashes")
             << "teamviewer"
             << "－－plain"
-            << "Ungültiges Zeichen in Adresse oder Benutzername: －" << true;
+            << "Ungültiges Zeichen in Adresse oder Benutzername: － (U+FF0D)" << true;
         QTest::newRow("leading slash")
             << "teamviewer"
             << "/install"

@@ -57,10 +57,14 @@ TEST(ArgumentPolicyTest, EachReaderAcceptsOnlyWhatItPassesLiterally) {
         {"a\x7F", BAD + "Steuerzeichen", BAD + "Steuerzeichen", BAD + "Steuerzeichen",
          BAD + "Steuerzeichen"},
         // Look-alikes that the ANSI code page turns into "-", a quote and a blank.
-        {"－－plain", BAD + "－", BAD + "－", BAD + "－", BAD + "－"},
-        {"a＂b", BAD + "＂", BAD + "＂", BAD + "＂", BAD + "＂"},
-        {"a\u3000b", BAD + "\u3000", BAD + "\u3000", BAD + "\u3000", BAD + "\u3000"},
-        {"müller", BAD + "ü", BAD + "ü", BAD + "ü", BAD + "ü"},
+        {"－－plain", BAD + "－ (U+FF0D)", BAD + "－ (U+FF0D)", BAD + "－ (U+FF0D)",
+         BAD + "－ (U+FF0D)"},
+        {"a＂b", BAD + "＂ (U+FF02)", BAD + "＂ (U+FF02)", BAD + "＂ (U+FF02)",
+         BAD + "＂ (U+FF02)"},
+        {"a\u3000b", BAD + "\u3000 (U+3000)", BAD + "\u3000 (U+3000)", BAD + "\u3000 (U+3000)",
+         BAD + "\u3000 (U+3000)"},
+        {"müller", BAD + "ü (U+00FC)", BAD + "ü (U+00FC)", BAD + "ü (U+00FC)", BAD + "ü (U+00FC)"},
+        {"😀", BAD + "😀 (U+1F600)", BAD + "😀 (U+1F600)", BAD + "😀 (U+1F600)", BAD + "😀 (U+1F600)"},
         {"a\xFF", BAD + "ungültiges UTF-8", BAD + "ungültiges UTF-8", BAD + "ungültiges UTF-8",
          BAD + "ungültiges UTF-8"},
         {"", OK, OK, OK, OK},
@@ -136,7 +140,7 @@ TEST(ArgumentPolicyTest, RdpTakesHostsAndAddressesWithAPortOnly) {
         {"[srv01]:3389", RDP},
         {"fe80::1:x", RDP},
         {"", RDP},
-        {"srv\u3000 01", BAD + "\u3000"},
+        {"srv\u3000 01", BAD + "\u3000 (U+3000)"},
         {std::string("srv01\0 /admin", 13), BAD + "Steuerzeichen"},
     };
     for (const auto& [address, problem] : cases) {

@@ -4,6 +4,7 @@
 #include "core/utf8.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace connectors {
 
@@ -47,7 +48,20 @@ std::string shown(std::string_view text, size_t at) {
         return "Steuerzeichen";
     }
     const size_t length = utf8::sequence_length(text, at);
-    return length == 0 ? std::string("ungültiges UTF-8") : std::string(text.substr(at, length));
+    if (length == 0) {
+        return "ungültiges UTF-8";
+    }
+    if (length == 1) {
+        return std::string(1, c);
+    }
+    // With its code point, since a look-alike or a blank of its own cannot be told by its look.
+    unsigned long code = static_cast<unsigned char>(c) & (0x7FU >> length);
+    for (size_t i = 1; i < length; ++i) {
+        code = (code << 6) | (static_cast<unsigned char>(text[at + i]) & 0x3FU);
+    }
+    char number[16];
+    std::snprintf(number, sizeof number, " (U+%04lX)", code);
+    return std::string(text.substr(at, length)) + number;
 }
 
 template <typename Allowed>
