@@ -1,6 +1,7 @@
 #include "core/connectors/argument_policy.h"
 
 #include "core/connectors/connectors.h"
+#include "core/text_case.h"
 #include "core/utf8.h"
 
 #include <algorithm>
@@ -118,20 +119,6 @@ bool is_rdp_address(std::string_view address) {
            (colon == std::string_view::npos || is_port(address.substr(colon + 1)));
 }
 
-bool starts_with_ignoring_case(std::string_view text, std::string_view prefix) {
-    if (text.size() < prefix.size()) {
-        return false;
-    }
-    for (size_t i = 0; i < prefix.size(); ++i) {
-        const char c =
-            text[i] >= 'A' && text[i] <= 'Z' ? static_cast<char>(text[i] - 'A' + 'a') : text[i];
-        if (c != prefix[i]) {
-            return false;
-        }
-    }
-    return true;
-}
-
 } // namespace
 
 std::optional<std::string> command_line_problem(std::string_view text) {
@@ -170,7 +157,9 @@ std::optional<std::string> rdp_address_problem(std::string_view address) {
 }
 
 std::optional<std::string> web_address_problem(std::string_view url) {
-    if (!starts_with_ignoring_case(url, "http://") && !starts_with_ignoring_case(url, "https://")) {
+    const std::string scheme =
+        text_case::to_lower(url.substr(0, std::string_view("https://").size()));
+    if (!scheme.starts_with("http://") && !scheme.starts_with("https://")) {
         return std::string("Nur http- und https-Adressen können geöffnet werden.");
     }
     return first_refused(url, [](char c) { return !is_control(c) && c != '"'; });
