@@ -89,11 +89,17 @@ TEST(WindowsCmdTest, PlainNamesPassAndHostileOnesArePassedLiterallyOrRefused) {
         {"-oProxyCommand=second", "", {}},
         {"srv01", "-oProxyCommand=second", {}},
         {"ev@il", "admin", {}},
+        // Look-alikes, NUL and a leading "/" never reach ssh either.
+        {"srv01", "－oProxyCommand=second", {}},
+        {"srv01＂&second&＂", "", {}},
+        {std::string("srv01\0&second", 13), "", {}},
+        {"/srv01", "", {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.user + "@" + c.address);
         Recorders recorders;
-        recorders.install("ssh");
+        // ssh reads its ANSI command line, as programs with a narrow main do.
+        recorders.install("ssh", testing_support::Reads::ansi_command_line);
         recorders.install("second");
         connectors::Command command;
         try {

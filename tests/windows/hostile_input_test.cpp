@@ -198,6 +198,36 @@ TEST_F(HostileInputTest, ABatchFileIsKnownWhateverDotsAndBlanksWindowsDrops) {
     EXPECT_EQ(recorders.once_settled(), (std::vector<Record>{{"batch_ran", {"plain"}, ""}}));
 }
 
+// The shell runs what a file:// address or a program path names; the web kind opens web
+// addresses only.
+TEST_F(HostileInputTest, TheWebKindStartsNoProgram) {
+    Recorders recorders;
+    const auto payload = recorders.install("payload");
+    const auto batch = recorders.bin() / "run.bat";
+    testing_support::write_file(batch, "@\"%~dp0payload.exe\" batch\r\n");
+    const auto url_path = [](const std::filesystem::path& file) {
+        return platform::path_to_utf8(std::filesystem::path(file.generic_wstring()));
+    };
+    const std::string addresses[] = {
+        "file:///" + url_path(payload),
+        "FILE:///" + url_path(batch),
+        // Holding "://", it got no https:// in front: C://… names a program.
+        url_path(payload).substr(0, 2) + "/" + url_path(payload).substr(2),
+        " file:///" + url_path(payload) + " ",
+    };
+    for (const auto& address : addresses) {
+        SCOPED_TRACE(address);
+        EXPECT_THROW(connectors::connect("web", address), connectors::RefusedInput);
+    }
+    EXPECT_EQ(recorders.once_settled(), std::vector<Record>{});
+
+    // Control: handed to the shell, the file:// address runs the program.
+    platform::open_browser(addresses[0]);
+    auto records = recorders.wait_for(2);
+    std::erase(records, Record{"last", {}, ""});
+    EXPECT_EQ(records, (std::vector<Record>{{"payload", {}, ""}}));
+}
+
 // The current folder for the time of a test.
 class CurrentFolder {
 public:
