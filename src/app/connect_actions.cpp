@@ -7,6 +7,7 @@
 #include "core/connectors/connectors.h"
 #include "core/db/sessions.h"
 #include "core/logfile.h"
+#include "core/secret.h"
 #include "core/vault.h"
 #include "platform/platform.h"
 
@@ -33,6 +34,7 @@ void CustomersPage::connect_first() {
 
 void CustomersPage::connect(const db::Customer& customer, const db::Connection& connection) {
     std::string password;
+    const secret::WipedOnExit wiped(password);
     try {
         password = vault::decrypt(connection.password_enc);
     } catch (const platform::OsError&) {
@@ -40,6 +42,10 @@ void CustomersPage::connect(const db::Customer& customer, const db::Connection& 
     }
     try {
         connectors::connect(connection.type, connection.address, connection.username, password);
+    } catch (const connectors::RefusedInput& error) {
+        // About the connection's own values: the program path has nothing to do with it.
+        prompts::critical(this, QStringLiteral("Verbindung"), QString::fromUtf8(error.what()));
+        return;
     } catch (const connectors::ConnectError& error) {
         prompts::critical(
             this, QStringLiteral("Verbindung"),
@@ -78,12 +84,17 @@ void CustomersPage::_copy(const QString& text, const QString& message) {
 void CustomersPage::_copy_password(const db::Connection& connection) {
     QString password;
     try {
-        password = to_qstring(vault::decrypt(connection.password_enc));
-    } catch (const platform::OsError&) {
-        prompts::warning(
-            this, QStringLiteral("Tresor"),
-            QStringLiteral(
-                "Das Passwort kann auf diesem Windows-Konto nicht entschlüsselt werden."));
+        std::string plain = vault::decrypt(connection.password_enc);
+        const secret::WipedOnExit wiped(plain);
+        password = to_qstring(plain);
+    } catch (const platform::OsError& error) {
+        QString text = QStringLiteral(
+            "Das Passwort kann auf diesem Windows-Konto nicht entschlüsselt werden.");
+        // A lost key of the vault outside Windows: the user can bring it back.
+        if (error.is_file_not_found()) {
+            text += QStringLiteral("\n\n") + QString::fromUtf8(error.what());
+        }
+        prompts::warning(this, QStringLiteral("Tresor"), text);
         return;
     }
     password_clipboard::copy(password);

@@ -4,6 +4,7 @@
 #include "app/dialog_helpers.h"
 #include "app/qt_text.h"
 #include "core/constants.h"
+#include "core/secret.h"
 #include "core/vault.h"
 
 #include <QComboBox>
@@ -83,13 +84,18 @@ void ConnectionDialog::_accept() {
     accept();
 }
 
-db::ConnectionData ConnectionDialog::values() const {
+db::ConnectionData ConnectionDialog::values(bool others_stored) const {
     db::ConnectionData fields;
     fields.type = to_utf8(type->currentData().toString());
     fields.address = to_utf8(address->text().trimmed());
     fields.label = to_utf8(label->text().trimmed());
     fields.username = to_utf8(username->text().trimmed());
-    fields.password_enc =
-        password->text().isEmpty() ? _old_pw_enc : vault::encrypt(to_utf8(password->text()));
+    if (password->text().isEmpty()) {
+        fields.password_enc = _old_pw_enc;
+    } else {
+        std::string typed = to_utf8(password->text());
+        const secret::WipedOnExit wiped(typed);
+        fields.password_enc = vault::encrypt(typed, others_stored);
+    }
     return fields;
 }

@@ -20,8 +20,9 @@ public:
 
     // The fields as save_connection takes them. A typed password is encrypted here, so it
     // leaves the dialog only protected; an empty password field keeps the stored one.
+    // `others_stored`: whether other connections hold protected passwords (vault::encrypt).
     // Throws platform::OsError when the password cannot be encrypted.
-    db::ConnectionData values() const;
+    db::ConnectionData values(bool others_stored) const;
 
     QComboBox* type = nullptr;
     QLineEdit* address = nullptr;

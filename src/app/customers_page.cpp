@@ -7,6 +7,7 @@
 #include "app/prompts.h"
 #include "app/qt_text.h"
 #include "app/reported_action.h"
+#include "core/connectors/rdp_credential.h"
 #include "core/constants.h"
 #include "platform/platform.h"
 
@@ -316,7 +317,14 @@ void CustomersPage::delete_customer() {
                                           .arg(to_qstring(customer->name)))) {
         return;
     }
-    if (guarded([&] { db::delete_customer(customer->id); })) {
+    std::vector<db::Connection> connections;
+    if (guarded([&] {
+            connections = db::list_connections(customer->id);
+            db::delete_customer(customer->id);
+        })) {
+        for (const auto& connection : connections) {
+            connectors::forget_credential(connection.type, connection.address);
+        }
         current_id.reset();
         reload_tags();
         refresh();
@@ -332,14 +340,19 @@ void CustomersPage::edit_connection(const std::optional<db::Connection>& connect
     if (dialog.exec() != QDialog::Accepted) {
         return;
     }
-    store_connection(dialog, cid, connection ? std::optional(connection->id) : std::nullopt);
+    store_connection(dialog, cid, connection);
 }
 
 void CustomersPage::store_connection(const ConnectionDialog& dialog, db::Id cid,
-                                     std::optional<db::Id> conn_id) {
+                                     const std::optional<db::Connection>& stored) {
+    const std::optional<db::Id> conn_id = stored ? std::optional(stored->id) : std::nullopt;
+    bool others_stored = false;
+    if (!guarded([&] { others_stored = db::has_stored_passwords(conn_id); })) {
+        return;
+    }
     db::ConnectionData fields;
     try {
-        fields = dialog.values();
+        fields = dialog.values(others_stored);
     } catch (const platform::OsError& error) {
         prompts::critical(this, QStringLiteral("Tresor"),
                           QStringLiteral("Das Passwort konnte nicht verschlüsselt werden; die "
@@ -348,6 +361,10 @@ void CustomersPage::store_connection(const ConnectionDialog& dialog, db::Id cid,
         return;
     }
     if (guarded([&] { db::save_connection(cid, fields, conn_id); })) {
+        // The next connect writes the credential anew from what was saved.
+        if (stored) {
+            connectors::forget_credential(stored->type, stored->address);
+        }
         refresh();
     }
 }
@@ -359,6 +376,7 @@ void CustomersPage::delete_connection(const db::Connection& connection) {
         return;
     }
     if (guarded([&] { db::delete_connection(connection.id); })) {
+        connectors::forget_credential(connection.type, connection.address);
         refresh();
     }
 }

@@ -73,10 +73,10 @@ private:
     // Runs an action on the data store; a failure is shown in a message box, and the action
     // stops where it failed. Returns whether the action ran to its end.
     bool guarded(const std::function<void()>& action);
-    // Stores the accepted dialog's connection for the customer, then refreshes; a password
-    // that cannot be encrypted stores nothing.
+    // Stores the accepted dialog's connection for the customer, in place of the stored one when
+    // given, then refreshes; a password that cannot be encrypted stores nothing.
     void store_connection(const ConnectionDialog& dialog, db::Id cid,
-                          std::optional<db::Id> conn_id);
+                          const std::optional<db::Connection>& stored);
 
     MainWindow* main;
 };

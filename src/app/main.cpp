@@ -51,6 +51,8 @@ int fail_start(const QString& what, const std::exception& error) {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    // Clear-text passwords pass through memory; none of it may end up in a core dump.
+    platform::disable_core_dumps();
     std::optional<std::runtime_error> log_failure;
     try {
         _setup_logging();

@@ -1,6 +1,7 @@
 #include "core/vault.h"
 
 #include "core/base64.h"
+#include "core/secret.h"
 #include "core/utf8.h"
 #include "platform/common/os_error.h"
 #include "platform/platform.h"
@@ -29,12 +30,12 @@ platform::OsError unreadable() {
 
 } // namespace
 
-std::string encrypt(const std::string& plain) {
+std::string encrypt(const std::string& plain, bool others_stored) {
     if (plain.empty()) {
         return {};
     }
     require_backend();
-    return base64::encode(platform::protect(plain, ENTROPY));
+    return base64::encode(platform::protect(plain, ENTROPY, /*may_create_key=*/!others_stored));
 }
 
 std::string decrypt(const std::string& token) {
@@ -48,6 +49,7 @@ std::string decrypt(const std::string& token) {
     }
     std::string plain = platform::unprotect(*sealed, ENTROPY);
     if (!utf8::is_valid(plain)) {
+        secret::wipe(plain);
         throw unreadable();
     }
     return plain;

@@ -2,6 +2,7 @@
 // path_from_utf8, so that on Windows no narrow string reaches a path unconverted.
 #pragma once
 
+#include <cstddef>
 #include <ctime>
 #include <filesystem>
 #include <functional>
@@ -69,10 +70,24 @@ struct SpawnResult {
 // Starts a program with an argument vector; every argument reaches it as one argument, blanks,
 // quotes and backslashes included. A bare program name is looked up by the system's rules.
 // Returns once the process exists (and the input is written), or after its end when asked to
-// wait. Throws OsError. On Windows a batch file is refused when an argument holds a character
-// that cmd would read.
+// wait. Throws OsError; an argument holding NUL, which would cut it and every later one, and
+// on Windows a command line longer than COMMAND_LINE_LIMIT are refused with code 160. On
+// Windows a batch file is refused when an argument holds a character that cmd would read.
 SpawnResult spawn(const std::string& program, const std::vector<std::string>& args,
                   const SpawnOptions& options = {});
+
+// The most characters that the command line of a Windows process may hold.
+inline constexpr std::size_t COMMAND_LINE_LIMIT = 32767;
+
+// The length of the command line that spawn would give the program: on Windows in UTF-16
+// units with the quoting, elsewhere, where arguments travel apart, program and arguments
+// joined by blanks, in bytes.
+std::size_t command_line_length(const std::string& program, const std::vector<std::string>& args);
+
+// A program of the system itself (cmd, mstsc): on Windows its full path in the system folder,
+// so that no program of that name in the current folder or on PATH is started instead;
+// elsewhere the name, looked up on PATH.
+std::string system_program(std::string_view name);
 
 // The program of that name in the folders of PATH (on Windows with the extensions of PATHEXT).
 std::optional<std::filesystem::path> find_on_path(std::string_view name);
@@ -83,17 +98,27 @@ void shell_open(const std::string& target);
 // Asks the default web browser to open the URL; whether one opened is the result.
 bool open_browser(const std::string& url);
 
-// Stores a generic credential for the user as `cmdkey /generic` does, persisted in the
-// user's credential store; where the system has no such store it does nothing. Throws OsError.
+// Stores a generic credential for the user, as `cmdkey /generic` does, for the user's log-on
+// session only: it is not written to the profile and goes at log-off. Where the system has no
+// credential store it does nothing. Throws OsError.
 void write_generic_credential(const std::string& target, const std::string& user,
                               const std::string& secret);
 
-// Sees every write_generic_credential call before it is carried out; a null function
-// removes the observer. For the tests, which otherwise could not see the writes on a system
-// without a credential store.
-using CredentialObserver = std::function<void(const std::string& target, const std::string& user,
-                                              const std::string& secret)>;
+// Removes the user's generic credential of that name; one that does not exist is no error.
+// Throws OsError.
+void delete_generic_credential(const std::string& target);
+
+// Sees every write_generic_credential and delete_generic_credential call before it is carried
+// out (a deletion with empty user and secret); a null function removes the observer. For the
+// tests, which otherwise could not see the calls on a system without a credential store.
+enum class CredentialChange { written, deleted };
+using CredentialObserver = std::function<void(CredentialChange change, const std::string& target,
+                                              const std::string& user, const std::string& secret)>;
 void set_credential_observer(CredentialObserver observer);
+
+// Keeps the process from leaving a core dump, which could hold clear-text passwords (POSIX;
+// Windows writes none without a configured error report). Whether none can be written now.
+bool disable_core_dumps();
 
 // Whether this build can protect data for the user at all.
 bool protection_available();
@@ -101,7 +126,10 @@ bool protection_available();
 // Protects bytes for the user's account (DPAPI on Windows; elsewhere authenticated encryption
 // under a per-user key kept outside the data folder). The same entropy opens them again.
 // Throws OsError, unprotect also when the data was made by another user or with other entropy.
-std::string protect(std::string_view data, std::string_view entropy);
+// A per-user key that is missing is made anew only when `may_create_key`, that is when no data
+// protected under the old one is kept; otherwise, and in unprotect, a missing key is reported
+// with code 2.
+std::string protect(std::string_view data, std::string_view entropy, bool may_create_key);
 std::string unprotect(std::string_view data, std::string_view entropy);
 
 } // namespace platform

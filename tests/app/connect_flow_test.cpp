@@ -224,7 +224,7 @@ private slots:
         QFETCH(QStringList, handed);
         const db::Id cid = db::save_customer(customer_named("Anna Aebi"));
         db::ConnectionData data = connection_to("anydesk", "123 456 789");
-        data.password_enc = readable ? vault::encrypt("Geheim 1ä") : "bm90IG91cnM=";
+        data.password_enc = readable ? vault::encrypt("Geheim 1ä", false) : "bm90IG91cnM=";
         db::save_connection(cid, data);
         MainWindow window;
         window.show();
@@ -236,27 +236,52 @@ private slots:
 
     void failed_launch_shows_why_and_starts_no_session_data() {
         QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("address");
         QTest::addColumn<QString>("message");
+        // Whether the message is the box's whole text; else the system's error text follows.
+        QTest::addColumn<bool>("whole");
         QTest::newRow("unknown type")
             << "telnet"
+            << "123 456 789"
             << "Unbekannter Verbindungstyp: telnet\n\nDen Programmpfad kannst du unter "
-               "Einstellungen festlegen.";
+               "Einstellungen festlegen."
+            << true;
         QTest::newRow("program missing")
             << "rustdesk"
+            << "123 456 789"
             << "RustDesk wurde nicht gefunden (Pfad in den Einstellungen hinterlegen).\n\nDen "
-               "Programmpfad kannst du unter Einstellungen festlegen.";
-        QTest::newRow("program refused") << "teamviewer"
-                                         << "Programm konnte nicht gestartet werden:\n[WinError 5]";
+               "Programmpfad kannst du unter Einstellungen festlegen."
+            << true;
+        QTest::newRow("program refused")
+            << "teamviewer"
+            << "123 456 789"
+            << "Programm konnte nicht gestartet werden:\n[WinError 5]" << false;
+        // A refusal is about the connection's own values: its message stands alone.
+        QTest::newRow("file address")
+            << "web"
+            << "file:///C:/Users/Public/payload.exe"
+            << "Nur http- und https-Adressen können geöffnet werden." << true;
+        QTest::newRow("look-alike dashes")
+            << "teamviewer"
+            << "－－plain"
+            << "Ungültiges Zeichen in Adresse oder Benutzername: － (U+FF0D)" << true;
+        QTest::newRow("leading slash")
+            << "teamviewer"
+            << "/install"
+            << "Adresse oder Benutzername darf nicht mit einem Schrägstrich („/“) beginnen."
+            << true;
     }
     void failed_launch_shows_why_and_starts_no_session() {
         QFETCH(QString, type);
+        QFETCH(QString, address);
         QFETCH(QString, message);
+        QFETCH(bool, whole);
         // TeamViewer's path names a file that may not be run.
         const std::filesystem::path not_runnable = env.folder.root() / "teamviewer.txt";
         testing_support::write_file(not_runnable, "kein Programm");
         settings::set(settings::PATHS, {{"teamviewer", not_runnable.string()}});
         const db::Id cid = db::save_customer(customer_named("Anna Aebi"));
-        db::save_connection(cid, connection_to(type.toStdString(), "123 456 789"));
+        db::save_connection(cid, connection_to(type.toStdString(), address.toStdString()));
         MainWindow window;
         window.show();
         connect_button(window)->click();
@@ -264,7 +289,12 @@ private slots:
         const QList<prompts::Request> boxes = env.boxes(Kind::Critical);
         QCOMPARE(boxes.size(), 1);
         QCOMPARE(boxes[0].title, QStringLiteral("Verbindung"));
-        QVERIFY2(boxes[0].text.startsWith(message), qPrintable(boxes[0].text));
+        if (whole) {
+            QCOMPARE(boxes[0].text, message);
+        } else {
+            QVERIFY2(boxes[0].text.startsWith(message), qPrintable(boxes[0].text));
+        }
+        QVERIFY(!std::filesystem::exists(record));
         QVERIFY(sessions_of(cid).empty());
         QVERIFY(!window.session_id);
         QVERIFY(toast(window).isEmpty());
@@ -315,7 +345,7 @@ private slots:
         QFETCH(QString, copied_meanwhile);
         QFETCH(QString, left);
         db::ConnectionData data = connection_to("anydesk", "123 456 789");
-        data.password_enc = vault::encrypt("Geheim 1");
+        data.password_enc = vault::encrypt("Geheim 1", false);
         db::save_connection(db::save_customer(customer_named("Anna Aebi")), data);
         password_clipboard::set_clear_interval(1000ms);
         MainWindow window;
@@ -347,7 +377,7 @@ private slots:
 
     void closing_the_window_clears_a_pending_password() {
         db::ConnectionData data = connection_to("anydesk", "123 456 789");
-        data.password_enc = vault::encrypt("Geheim 1");
+        data.password_enc = vault::encrypt("Geheim 1", false);
         db::save_connection(db::save_customer(customer_named("Anna Aebi")), data);
         QClipboard* clipboard = QGuiApplication::clipboard();
         {
@@ -369,10 +399,24 @@ private slots:
         }
     }
 
-    void password_made_elsewhere_is_not_copied() {
+    // A lost key of the vault outside Windows is named, so that the user can bring it back.
+    void password_that_cannot_be_opened_is_not_copied_data() {
+        QTest::addColumn<bool>("key_lost");
+        QTest::addColumn<QString>("detail");
+        QTest::newRow("made elsewhere") << false << QString();
+        QTest::newRow("key lost") << true
+                                  << "\n\n[WinError 2] Der Schlüssel des Tresors fehlt: " +
+                                         QString::fromStdString(env.vault_key().string());
+    }
+    void password_that_cannot_be_opened_is_not_copied() {
+        QFETCH(bool, key_lost);
+        QFETCH(QString, detail);
         db::ConnectionData data = connection_to("anydesk", "123 456 789");
-        data.password_enc = "bm90IG91cnM=";
+        data.password_enc = key_lost ? vault::encrypt("Geheim 1", false) : "bm90IG91cnM=";
         db::save_connection(db::save_customer(customer_named("Anna Aebi")), data);
+        if (key_lost) {
+            std::filesystem::remove(env.vault_key());
+        }
         QGuiApplication::clipboard()->setText("vorher");
         MainWindow window;
         window.show();
@@ -380,9 +424,15 @@ private slots:
         const QList<prompts::Request> boxes = env.boxes(Kind::Warning);
         QCOMPARE(boxes.size(), 1);
         QCOMPARE(boxes[0].title, QStringLiteral("Tresor"));
-        QCOMPARE(boxes[0].text,
-                 QStringLiteral(
-                     "Das Passwort kann auf diesem Windows-Konto nicht entschlüsselt werden."));
+        const QString expected =
+            QStringLiteral(
+                "Das Passwort kann auf diesem Windows-Konto nicht entschlüsselt werden.") +
+            detail;
+        if (detail.isEmpty()) {
+            QCOMPARE(boxes[0].text, expected);
+        } else {
+            QVERIFY2(boxes[0].text.startsWith(expected), qPrintable(boxes[0].text));
+        }
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("vorher"));
     }
 };

@@ -6,6 +6,8 @@
 #include "app/main_window.h"
 #include "core/db/customers.h"
 #include "core/db/sessions.h"
+#include "core/vault.h"
+#include "platform/platform.h"
 #include "support/db_data.h"
 #include "ui_test_support.h"
 
@@ -546,6 +548,83 @@ private slots:
         QCOMPARE(env.boxes(Kind::Critical)[0].title, QStringLiteral("Tresor"));
         QVERIFY(db::list_connections(*page->current_id).empty());
         QVERIFY(button(pane(page), "＋ Verbindung hinzufügen"));
+    }
+
+    void a_lost_vault_key_is_reported_instead_of_replaced() {
+        const db::Id cid = add_customer("Anna Aebi");
+        db::ConnectionData data = connection_to("rdp", "srv01");
+        data.password_enc = vault::encrypt("Alt", false);
+        const db::Id stored = db::save_connection(cid, data);
+        std::filesystem::remove(env.vault_key());
+        MainWindow window;
+        window.show();
+        CustomersPage* page = window.customers;
+
+        ui_test::on_dialog<ConnectionDialog>("Neue Verbindung", [](ConnectionDialog& dialog) {
+            dialog.address->setText("123 456 789");
+            dialog.password->setText("Neu");
+            ui_test::button(&dialog, "Speichern")->click();
+        });
+        button(pane(page), "＋ Verbindung hinzufügen")->click();
+        const QList<prompts::Request> boxes = env.boxes(Kind::Critical);
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0].title, QStringLiteral("Tresor"));
+        QVERIFY2(boxes[0].text.contains("Der Schlüssel des Tresors fehlt: "),
+                 qPrintable(boxes[0].text));
+        QCOMPARE(db::list_connections(cid).size(), size_t(1));
+        QVERIFY(!std::filesystem::exists(env.vault_key()));
+
+        // The only stored password typed anew: nothing is left for the lost key to open.
+        ui_test::on_dialog<ConnectionDialog>("Verbindung bearbeiten", [](ConnectionDialog& dialog) {
+            dialog.password->setText("Neu");
+            ui_test::button(&dialog, "Speichern")->click();
+        });
+        button(pane(page), "✎")->click();
+        QCOMPARE(env.boxes(Kind::Critical).size(), 1);
+        QCOMPARE(vault::decrypt(db::get_connection(stored)->password_enc), std::string("Neu"));
+    }
+
+    // Saving or deleting an RDP connection, or its customer, removes the credential that
+    // connecting stored for it; the next connect writes it from what was saved.
+    void rdp_credentials_are_forgotten_with_their_connection() {
+        QStringList deleted;
+        platform::set_credential_observer([&](platform::CredentialChange change,
+                                              const std::string& target, const std::string&,
+                                              const std::string&) {
+            if (change == platform::CredentialChange::deleted) {
+                deleted << QString::fromStdString(target);
+            }
+        });
+        struct Unobserved {
+            ~Unobserved() { platform::set_credential_observer(nullptr); }
+        } unobserved;
+        const db::Id anna = add_customer("Anna Aebi");
+        db::save_connection(anna, connection_to("rdp", " srv01:3390 "));
+        MainWindow window;
+        window.show();
+        CustomersPage* page = window.customers;
+
+        ui_test::on_dialog<ConnectionDialog>("Verbindung bearbeiten", [](ConnectionDialog& dialog) {
+            dialog.address->setText("srv09");
+            dialog.password->setText("Neu");
+            ui_test::button(&dialog, "Speichern")->click();
+        });
+        button(pane(page), "✎")->click();
+        QCOMPARE(deleted, QStringList{"TERMSRV/srv01"});
+        button(pane(page), "✕")->click();
+        QCOMPARE(deleted, (QStringList{"TERMSRV/srv01", "TERMSRV/srv09"}));
+
+        deleted.clear();
+        const db::Id bruno = add_customer("Bruno Baumann");
+        for (const char* address : {"srv02", "123 456 789", "srv03:3390"}) {
+            db::save_connection(bruno,
+                                connection_to(address[0] == 's' ? "rdp" : "anydesk", address));
+        }
+        page->current_id = bruno;
+        page->refresh();
+        button(pane(page), "Löschen")->click();
+        QVERIFY(!db::get_customer(bruno));
+        QCOMPARE(deleted, (QStringList{"TERMSRV/srv02", "TERMSRV/srv03"}));
     }
 
     void shortcuts_act_only_on_the_customers_page() {

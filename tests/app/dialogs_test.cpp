@@ -187,7 +187,7 @@ private slots:
         type->setCurrentIndex(type->findText("SSH"));
         QCOMPARE(address->placeholderText(), QStringLiteral("host[:port]"));
         QCOMPARE(address->text(), QStringLiteral("srv01"));
-        QCOMPARE(dialog.values().type, std::string("ssh"));
+        QCOMPARE(dialog.values(false).type, std::string("ssh"));
     }
 
     void connection_dialog_refuses_an_empty_address_data() {
@@ -210,7 +210,7 @@ private slots:
 
         address->setText(" 123 456 789 ");
         QVERIFY(press_save(dialog));
-        QCOMPARE(*dialog.values().address, std::string("123 456 789"));
+        QCOMPARE(*dialog.values(false).address, std::string("123 456 789"));
     }
 
     void unknown_stored_type_becomes_anydesk() {
@@ -220,8 +220,8 @@ private slots:
         ConnectionDialog dialog(nullptr, stored);
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Verbindung bearbeiten"));
         QCOMPARE(field<QComboBox>(&dialog, "Typ")->currentText(), QStringLiteral("AnyDesk"));
-        QCOMPARE(dialog.values().type, std::string("anydesk"));
-        QCOMPARE(*dialog.values().address, std::string("10.0.0.5"));
+        QCOMPARE(dialog.values(false).type, std::string("anydesk"));
+        QCOMPARE(*dialog.values(false).address, std::string("10.0.0.5"));
     }
 
     // The stored token is kept when nothing is typed; a typed password, blanks included,
@@ -256,14 +256,14 @@ private slots:
         db::Connection stored;
         stored.type = "anydesk";
         stored.address = "123 456 789";
-        stored.password_enc = vault::encrypt(stored_plain.toStdString());
+        stored.password_enc = vault::encrypt(stored_plain.toStdString(), false);
         ConnectionDialog dialog(nullptr, stored);
         auto* password = field<QLineEdit>(&dialog, "Passwort");
         QVERIFY(password->text().isEmpty());
         QCOMPARE(password->placeholderText(), placeholder);
         password->setText(typed);
 
-        const std::string token = dialog.values().password_enc;
+        const std::string token = dialog.values(false).password_enc;
         if (typed.isEmpty()) {
             QCOMPARE(token, stored.password_enc);
         } else {

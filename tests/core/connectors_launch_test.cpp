@@ -1,5 +1,6 @@
 // The launchers against recording programs: what each kind hands to which program.
 #include "core/connectors/connectors.h"
+#include "core/connectors/rdp_credential.h"
 #include "core/settings.h"
 #include "platform/platform.h"
 #include "recorder/recording.h"
@@ -49,10 +50,12 @@ protected:
 
     void SetUp() override {
         settings::set(settings::PATHS, settings::Value::object());
-        platform::set_credential_observer(
-            [this](const std::string& target, const std::string& user, const std::string& secret) {
-                credentials.push_back({target, user, secret});
-            });
+        platform::set_credential_observer([this](platform::CredentialChange change,
+                                                 const std::string& target, const std::string& user,
+                                                 const std::string& secret) {
+            (change == platform::CredentialChange::written ? credentials : deleted)
+                .push_back({target, user, secret});
+        });
     }
     void TearDown() override { platform::set_credential_observer(nullptr); }
 
@@ -68,19 +71,8 @@ protected:
     }
 
     std::vector<Credential> credentials;
+    std::vector<Credential> deleted;
 };
-
-// The records of the programs started so far, once one more program has run to its end: a
-// program that the launcher started before it has by then all but certainly left its record.
-std::vector<Record> records_once_settled(Recorders& recorders) {
-    const auto last = recorders.install("last");
-    platform::SpawnOptions options;
-    options.wait = true;
-    platform::spawn(platform::path_to_utf8(last), {}, options);
-    std::vector<Record> records = recorders.wait_for(1);
-    std::erase(records, Record{"last", {}, ""});
-    return records;
-}
 
 TEST_F(LaunchTest, EveryKindHandsItsArgumentsInputAndCredentialToItsProgram) {
     const Installed nothing;
@@ -249,21 +241,21 @@ TEST_F(LaunchTest, EveryKindHandsItsArgumentsInputAndCredentialToItsProgram) {
          opener,
          {"xdg-open", {"https://192.168.1.1"}, ""},
          {}},
-        {"web keeps any scheme",
+        {"web keeps an http address",
          "web",
-         "ftp://nas/a?b=c://d",
+         "http://nas:5000/a?b=c://d",
          "",
          "",
          opener,
-         {"xdg-open", {"ftp://nas/a?b=c://d"}, ""},
+         {"xdg-open", {"http://nas:5000/a?b=c://d"}, ""},
          {}},
-        {"web keeps :// anywhere",
+        {"web keeps an https address in capitals",
          "web",
-         "nas/x?u=a://b",
+         "HTTPS://Router.example/",
          "",
          "",
          opener,
-         {"xdg-open", {"nas/x?u=a://b"}, ""},
+         {"xdg-open", {"HTTPS://Router.example/"}, ""},
          {}},
     };
     for (const auto& row : rows) {
@@ -283,60 +275,113 @@ TEST_F(LaunchTest, EveryKindHandsItsArgumentsInputAndCredentialToItsProgram) {
 TEST_F(LaunchTest, FailuresBecomeConnectErrorsWithTheirTexts) {
     struct Case {
         const char* kind;
-        const char* address;
+        std::string address;
         Installed installed;
         std::string message;
+        // A refusal of the connection's values, shown without the hint on the program path.
+        bool refusal;
+        std::string user = "admin";
+        std::string password = "pw";
     };
     const std::string not_found = "[WinError 2] ";
     const std::string bad = "Ungültiges Zeichen in Adresse oder Benutzername: ";
+    const std::string dash =
+        "Adresse oder Benutzername darf nicht mit einem Bindestrich („-“) beginnen.";
+    const std::string slash =
+        "Adresse oder Benutzername darf nicht mit einem Schrägstrich („/“) beginnen.";
+    const std::string rdp = "Ungültige RDP-Adresse: ";
+    const std::string web = "Nur http- und https-Adressen können geöffnet werden.";
+    const std::string too_long =
+        "Adresse, Benutzername oder Passwort sind zu lang: die Befehlszeile hätte ";
     const Installed opener{{"xdg-open"}, ""};
+    const Installed windows{{"mstsc", "cmdkey"}, ""};
+    const Installed terminal{{"wt", "cmd"}, ""};
     const Case cases[] = {
         {"rustdesk",
          "1",
          {{"xdg-open"}, ""},
-         "RustDesk wurde nicht gefunden (Pfad in den Einstellungen hinterlegen)."},
+         "RustDesk wurde nicht gefunden (Pfad in den Einstellungen hinterlegen).",
+         false},
         {"hoptodesk",
          "1",
          {{"xdg-open"}, ""},
-         "HopToDesk wurde nicht gefunden (Pfad in den Einstellungen hinterlegen)."},
+         "HopToDesk wurde nicht gefunden (Pfad in den Einstellungen hinterlegen).",
+         false},
         {"telnet",
          "srv01",
          {{"xdg-open", "mstsc", "cmd"}, ""},
-         "Unbekannter Verbindungstyp: telnet"},
-        {"rdp", "srv01", {{"cmdkey"}, ""}, not_found},
-        {"ssh", "srv01", {{}, ""}, not_found},
-        {"anydesk", "1", {{}, ""}, not_found},
-        {"vnc", "srv01", {{}, ""}, not_found},
-        {"ssh", "a&b", {{"cmd"}, ""}, bad + "&"},
+         "Unbekannter Verbindungstyp: telnet",
+         false},
+        {"rdp", "srv01", {{"cmdkey"}, ""}, not_found, false},
+        {"ssh", "srv01", {{}, ""}, not_found, false},
+        {"anydesk", "1", {{}, ""}, not_found, false},
+        {"vnc", "srv01", {{}, ""}, not_found, false},
+        {"ssh", "a&b", {{"cmd"}, ""}, bad + "&", true},
         // Nothing but an ID or host[:port] reaches the URI handler.
-        {"anydesk", "123 456&x=1", opener, bad + "&"},
-        {"teamviewer", "123\t456", opener, bad + "Tabulator"},
-        {"teamviewer", "123\"&x", opener, bad + "\""},
-        {"vnc", "srv01 -x", opener, bad + "Leerzeichen"},
-        {"vnc", "srv01/?x=1", opener, bad + "/"},
-        {"ssh",
-         "-oProxyCommand=x",
-         {{"wt"}, ""},
-         "Adresse oder Benutzername darf nicht mit einem Bindestrich („-“) beginnen."},
-        {"anydesk",
-         "-x",
-         {{}, "AnyDesk.exe"},
-         "Adresse oder Benutzername darf nicht mit einem Bindestrich („-“) beginnen."},
+        {"anydesk", "123 456&x=1", opener, bad + "&", true},
+        {"teamviewer", "123\t456", opener, bad + "Tabulator", true},
+        {"teamviewer", "123\"&x", opener, bad + "\"", true},
+        {"vnc", "srv01 -x", opener, bad + "Leerzeichen", true},
+        {"vnc", "srv01/?x=1", opener, bad + "/", true},
+        // The browser gets web addresses only, never a file or a program.
+        {"web", "file:///C:/Users/Public/payload.exe", opener, web, true},
+        {"web", "file:///C:/Users/Public/run.bat", opener, web, true},
+        {"web", "C://Users/Public/payload.exe", opener, web, true},
+        // Look-alikes, control characters and NUL never reach a command line.
+        {"anydesk", "－－plain", {{}, "AnyDesk.exe"}, bad + "－ (U+FF0D)", true},
+        {"rustdesk", "－－server", {{}, "rustdesk.exe"}, bad + "－ (U+FF0D)", true},
+        {"vnc", "srv01＂ -listen ＂", {{}, "vncviewer.exe"}, bad + "＂ (U+FF02)", true},
+        {"vnc", "srv01\u3000-listen", {{}, "vncviewer.exe"}, bad + "\u3000 (U+3000)", true},
+        {"teamviewer", "123\t--Password\tx", {{}, "TeamViewer.exe"}, bad + "Tabulator", true},
+        {"teamviewer",
+         std::string("123\0 --x", 8),
+         {{}, "TeamViewer.exe"},
+         bad + "Steuerzeichen",
+         true},
+        {"hoptodesk",
+         "123",
+         {{}, "hoptodesk.exe"},
+         "Das Passwort enthält ein Steuerzeichen und kann dem Programm nicht übergeben werden.",
+         true,
+         "admin",
+         std::string("pw\0 --x", 7)},
+        // A leading "/" is an option to many Windows programs, as a leading "-" is.
+        {"anydesk", "/install", {{}, "AnyDesk.exe"}, slash, true},
+        {"vnc", "/listen", {{}, "vncviewer.exe"}, slash, true},
+        {"anydesk", "-x", {{}, "AnyDesk.exe"}, dash, true},
+        {"ssh", "-oProxyCommand=x", terminal, dash, true},
+        // The Remote Desktop client gets a host, an address and a port; no credential is
+        // written for anything else.
+        {"rdp", "srv01\" /admin \"x", windows, bad + "\"", true},
+        {"rdp", "srv01 /admin", windows, bad + "Leerzeichen", true},
+        {"rdp", ":3389", windows, rdp, true},
+        {"rdp", "*", windows, bad + "*", true},
+        // Windows Terminal takes what cmd takes.
+        {"ssh", "a&b", terminal, bad + "&", true},
+        {"ssh", "srv01|x", terminal, bad + "|", true},
+        {"ssh", "$(x)", terminal, bad + "$", true},
+        {"ssh", "srv01:22", {{"cmd"}, ""}, bad + "`", true, "`x`"},
+        {"teamviewer", std::string(40000, '1'), {{}, "TeamViewer.exe"}, too_long, true},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.kind) + " " + c.address);
+        SCOPED_TRACE(std::string(c.kind) + " " + c.address.substr(0, 40));
+        credentials.clear();
         Recorders recorders;
         install(recorders, c.kind, c.installed);
         try {
-            connectors::connect(c.kind, c.address, "admin", "pw");
+            connectors::connect(c.kind, c.address, c.user, c.password);
             ADD_FAILURE() << "no error";
         } catch (const connectors::ConnectError& error) {
             EXPECT_EQ(std::string(error.what()).substr(0, c.message.size()), c.message);
+            EXPECT_EQ(dynamic_cast<const connectors::RefusedInput*>(&error) != nullptr, c.refusal);
             if (c.message == not_found) {
                 EXPECT_GT(std::string(error.what()).size(), not_found.size());
             }
         }
-        EXPECT_EQ(records_once_settled(recorders), std::vector<Record>{});
+        EXPECT_EQ(recorders.once_settled(), std::vector<Record>{});
+        if (c.refusal) {
+            EXPECT_EQ(credentials, std::vector<Credential>{});
+        }
         settings::set(settings::PATHS, settings::Value::object());
     }
 }
@@ -358,13 +403,35 @@ TEST_F(LaunchTest, OtherSystemErrorsPassUnchanged) {
 
 TEST_F(LaunchTest, FailedCredentialWriteStillStartsTheClient) {
     platform::set_credential_observer(
-        [](const std::string&, const std::string&, const std::string&) {
+        [](platform::CredentialChange, const std::string&, const std::string&, const std::string&) {
             throw platform::OsError(1312, "[WinError 1312] no log-on session");
         });
     Recorders recorders;
     recorders.install("mstsc");
     connectors::connect("rdp", "srv01", "admin", "pw");
     EXPECT_EQ(recorders.wait_for(1), (std::vector<Record>{{"mstsc", {"/v:srv01"}, ""}}));
+}
+
+TEST_F(LaunchTest, TheCredentialOfAnRdpConnectionIsForgottenByItsHost) {
+    struct Case {
+        const char* kind;
+        const char* address;
+        std::vector<Credential> deleted;
+    };
+    const Case cases[] = {
+        {"rdp", " srv01:3390 ", {{"TERMSRV/srv01", "", ""}}},
+        {"rdp", "fe80::1", {{"TERMSRV/fe80::1", "", ""}}},
+        {"rdp", ":3389", {}},
+        {"rdp", "*", {}},
+        {"anydesk", "srv01", {}},
+        {"ssh", "srv01", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.kind) + " " + c.address);
+        deleted.clear();
+        connectors::forget_credential(c.kind, c.address);
+        EXPECT_EQ(deleted, c.deleted);
+    }
 }
 
 } // namespace

@@ -356,6 +356,23 @@ TEST_F(CustomersTest, DeletingCascadesToConnectionsAndSessionsOrSetsTheirConnect
     EXPECT_EQ(db::count_customers(), 1);
 }
 
+TEST_F(CustomersTest, StoredPasswordsAreCountedApartFromTheOneBeingReplaced) {
+    EXPECT_FALSE(db::has_stored_passwords());
+    const Id cid = add("Huber");
+    add_connection(cid, "anydesk", "1");
+    exec("INSERT INTO connections (customer_id, type, address, password_enc) "
+         "VALUES (" +
+         std::to_string(cid) + ", 'rdp', 'srv01', NULL)");
+    EXPECT_FALSE(db::has_stored_passwords());
+
+    db::ConnectionData with_password = connection_to("rdp", "srv02");
+    with_password.password_enc = "dG9rZW4=";
+    const Id protected_id = db::save_connection(cid, with_password);
+    EXPECT_TRUE(db::has_stored_passwords());
+    EXPECT_FALSE(db::has_stored_passwords(protected_id));
+    EXPECT_TRUE(db::has_stored_passwords(protected_id + 100));
+}
+
 TEST_F(CustomersTest, RecordsKeepTheirValuesAfterTheRowChanges) {
     const Id cid = add("Hans", "VIP");
     const Id conn = add_connection(cid, "ssh", "host");

@@ -47,6 +47,8 @@ TEST(Paths, DataFolderBaseIsAppDataThenLocalAppDataThenDesktopDataHome) {
     // The desktop's data folder exists on Linux only; Windows always has the two above.
     cases.push_back({std::nullopt, "", text(xdgdir), xdgdir});
     cases.push_back({std::nullopt, std::nullopt, std::nullopt, homedir / ".local" / "share"});
+    // A relative XDG folder is ignored, as the XDG rules say.
+    cases.push_back({std::nullopt, std::nullopt, "relative/xdg", homedir / ".local" / "share"});
 #endif
     set_env("HOME", text(homedir));
     for (const Case& c : cases) {

@@ -35,7 +35,7 @@ void expect_unreadable(const std::string& token) {
 
 TEST_F(VaultTest, PasswordsComeBackExactly) {
     for (const std::string plain : {"Grüße, Jürgen €", "  blanks at both ends  ", "x"}) {
-        const std::string token = vault::encrypt(plain);
+        const std::string token = vault::encrypt(plain, false);
         EXPECT_EQ(token.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
                                           "0123456789+/="),
                   std::string::npos)
@@ -45,21 +45,21 @@ TEST_F(VaultTest, PasswordsComeBackExactly) {
 }
 
 TEST_F(VaultTest, TwoEncryptionsDifferAndBothOpen) {
-    const std::string first = vault::encrypt("geheim");
-    const std::string second = vault::encrypt("geheim");
+    const std::string first = vault::encrypt("geheim", false);
+    const std::string second = vault::encrypt("geheim", false);
     EXPECT_NE(first, second);
     EXPECT_EQ(vault::decrypt(first), "geheim");
     EXPECT_EQ(vault::decrypt(second), "geheim");
 }
 
 TEST_F(VaultTest, TheEmptyTextNeverTouchesThePlatform) {
-    EXPECT_EQ(vault::encrypt(""), "");
+    EXPECT_EQ(vault::encrypt("", false), "");
     EXPECT_EQ(vault::decrypt(""), "");
     EXPECT_FALSE(std::filesystem::exists(key_folder()));
 }
 
 TEST_F(VaultTest, DamagedForeignOrInvalidTokensFailAsSystemErrors) {
-    const std::string token = vault::encrypt("geheim");
+    const std::string token = vault::encrypt("geheim", false);
     std::string sealed = *base64::decode(token);
 
     // A byte of the sealed text near its end, which both the Data Protection API and the
@@ -73,9 +73,9 @@ TEST_F(VaultTest, DamagedForeignOrInvalidTokensFailAsSystemErrors) {
     expect_unreadable("QQ=");
     expect_unreadable("*");
     // Made with other entropy.
-    expect_unreadable(base64::encode(platform::protect("geheim", "Korvanel.Wartorium.v02")));
+    expect_unreadable(base64::encode(platform::protect("geheim", "Korvanel.Wartorium.v02", true)));
     // Not valid UTF-8 inside.
-    expect_unreadable(base64::encode(platform::protect("\xC3", "Korvanel.Wartorium.v01")));
+    expect_unreadable(base64::encode(platform::protect("\xC3", "Korvanel.Wartorium.v01", true)));
 }
 
 TEST(Base64Test, StandardAlphabetPaddingAndSkippedCharacters) {

@@ -37,7 +37,7 @@ TEST(WindowsCmdTest, TheCheckSeesAnInjectedSecondCommand) {
     Recorders recorders;
     recorders.install("ssh");
     recorders.install("second");
-    connectors::Command unchecked{"cmd", {"/k", "ssh", "a&second"}, {}};
+    connectors::Command unchecked{platform::system_program("cmd"), {"/k", "ssh", "a&second"}, {}};
     unchecked.options.new_console = true;
     run_in_cmd(unchecked);
     EXPECT_EQ(calls(recorders.wait_for(2)), (Calls{{"second", {}}, {"ssh", {"a"}}}));
@@ -64,7 +64,11 @@ TEST(WindowsCmdTest, PlainNamesPassAndHostileOnesArePassedLiterallyOrRefused) {
         {"srv01.example.com:2222", "admin", {{"admin@srv01.example.com", "-p", "2222"}}},
         {"fe80::1", "CORP\\admin", {{"CORP\\admin@fe80::1"}}},
         {"fe80::1", "", {{"fe80::1"}}},
-        {"srv-01", "web_01$", {{"web_01$@srv-01"}}},
+        {"srv-01", "web_01", {{"web_01@srv-01"}}},
+        {"srv-01", "web_01$", {}},
+        {"srv01", "`second`", {}},
+        {"srv01", "$(second)", {}},
+        {"srv01", "'x'", {}},
         {"srv01", "a&second", {}},
         {"srv01&second", "", {}},
         {"srv01", "a|second", {}},
@@ -85,11 +89,17 @@ TEST(WindowsCmdTest, PlainNamesPassAndHostileOnesArePassedLiterallyOrRefused) {
         {"-oProxyCommand=second", "", {}},
         {"srv01", "-oProxyCommand=second", {}},
         {"ev@il", "admin", {}},
+        // Look-alikes, NUL and a leading "/" never reach ssh either.
+        {"srv01", "－oProxyCommand=second", {}},
+        {"srv01＂&second&＂", "", {}},
+        {std::string("srv01\0&second", 13), "", {}},
+        {"/srv01", "", {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.user + "@" + c.address);
         Recorders recorders;
-        recorders.install("ssh");
+        // ssh reads its ANSI command line, as programs with a narrow main do.
+        recorders.install("ssh", testing_support::Reads::ansi_command_line);
         recorders.install("second");
         connectors::Command command;
         try {
@@ -102,7 +112,7 @@ TEST(WindowsCmdTest, PlainNamesPassAndHostileOnesArePassedLiterallyOrRefused) {
                 << error.what();
             continue;
         }
-        ASSERT_EQ(command.program, "cmd");
+        ASSERT_EQ(command.program, platform::system_program("cmd"));
         EXPECT_TRUE(command.options.new_console);
         std::vector<std::string> expected(command.args.begin() + 2, command.args.end());
         run_in_cmd(command);

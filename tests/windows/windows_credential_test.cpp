@@ -1,9 +1,12 @@
-// The RDP credential written with CredWriteW and read back with CredReadW.
+// The RDP credential written with CredWriteW for the log-on session, read back with CredReadW,
+// and removed with CredDeleteW.
 #include "core/connectors/connectors.h"
+#include "core/connectors/rdp_credential.h"
 #include "core/settings.h"
 #include "platform/platform.h"
 #include "recorder/recording.h"
 #include "support/temp_data_dir.h"
+#include "system_folder.h"
 
 #include <gtest/gtest.h>
 // windows.h comes first: the other Win32 headers build on it.
@@ -37,13 +40,22 @@ std::optional<Stored> read_credential(const wchar_t* target) {
     return stored;
 }
 
-TEST(WindowsCredentialTest, WrittenAsCmdkeyWritesAGenericCredential) {
+TEST(WindowsCredentialTest, AGenericCredentialForTheLogOnSessionOnly) {
     platform::write_generic_credential("TERMSRV/srv01", "CORP\\admin", "pässwort \"1\"");
     const auto stored = read_credential(L"TERMSRV/srv01");
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->user, L"CORP\\admin");
     EXPECT_EQ(stored->secret, L"pässwort \"1\"");
-    EXPECT_EQ(stored->persist, static_cast<DWORD>(CRED_PERSIST_ENTERPRISE));
+    EXPECT_EQ(stored->persist, static_cast<DWORD>(CRED_PERSIST_SESSION));
+}
+
+TEST(WindowsCredentialTest, ForgettingAConnectionDeletesItsCredential) {
+    platform::write_generic_credential("TERMSRV/srv03", "admin", "pw");
+    connectors::forget_credential("rdp", " srv03:3390 ");
+    EXPECT_FALSE(read_credential(L"TERMSRV/srv03"));
+    // Nothing stored: no error.
+    connectors::forget_credential("rdp", "srv03");
+    platform::delete_generic_credential("TERMSRV/srv03");
 }
 
 TEST(WindowsCredentialTest, RdpWritesTheCredentialOnlyWithUserAndPassword) {
@@ -55,7 +67,7 @@ TEST(WindowsCredentialTest, RdpWritesTheCredentialOnlyWithUserAndPassword) {
     for (const Case c :
          {Case{"admin", "pw", true}, Case{"admin", "", false}, Case{"", "pw", false}}) {
         Recorders recorders;
-        recorders.install("mstsc");
+        const testing_support::SystemFolderRecorder mstsc(recorders, "mstsc");
         connectors::connect("rdp", " srv02:3390 ", c.user, c.password);
         EXPECT_EQ(recorders.wait_for(1), (std::vector<Record>{{"mstsc", {"/v:srv02:3390"}, ""}}));
         const auto stored = read_credential(L"TERMSRV/srv02");

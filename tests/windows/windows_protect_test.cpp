@@ -6,7 +6,7 @@
 namespace {
 
 TEST(WindowsProtectTest, RoundTripAndWrongEntropy) {
-    const std::string sealed = platform::protect("geheim wört", "Korvanel.Wartorium.v01");
+    const std::string sealed = platform::protect("geheim wört", "Korvanel.Wartorium.v01", true);
     EXPECT_EQ(platform::unprotect(sealed, "Korvanel.Wartorium.v01"), "geheim wört");
     try {
         platform::unprotect(sealed, "Korvanel.Wartorium.v02");

@@ -14,6 +14,13 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A connection refused for its address, user name or password: the message stands alone, since
+// no program path would help.
+class RefusedInput : public ConnectError {
+public:
+    using ConnectError::ConnectError;
+};
+
 // The program to start for a kind: the custom path when it exists, else a known location.
 std::optional<std::string> find_exe(const std::string& kind);
 
@@ -25,7 +32,8 @@ std::pair<std::string, std::optional<long long>>
 _split_host(const std::string& address, std::optional<long long> default_port = std::nullopt);
 
 // Starts the program of the kind for the address; returns once it was started. Throws
-// ConnectError for an unknown kind or a missing program, platform::OsError otherwise.
+// RefusedInput for a value that cannot be handed over safely, ConnectError for an unknown kind
+// or a missing program, platform::OsError otherwise.
 void connect(const std::string& kind, const std::string& address, const std::string& username = {},
              const std::string& password = {});
 

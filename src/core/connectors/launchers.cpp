@@ -1,7 +1,9 @@
 #include "core/connectors/launchers.h"
 
 #include "core/connectors/argument_policy.h"
+#include "core/connectors/command.h"
 #include "core/connectors/connectors.h"
+#include "core/connectors/rdp_credential.h"
 #include "core/connectors/ssh_command.h"
 #include "core/text.h"
 #include "platform/platform.h"
@@ -10,10 +12,20 @@ namespace connectors {
 
 namespace {
 
-// A positional argument must not be taken for an option by the program.
+// A positional argument must reach the program as the one text it is, and must not be taken
+// for an option.
 const std::string& positional(const std::string& text) {
+    refuse(command_line_problem(text));
     refuse(option_like_problem(text));
     return text;
+}
+
+// The password as the argument after its option, copied straight into the arguments, which
+// are wiped after the start.
+void add_password(Command& command, const char* option, const std::string& password) {
+    refuse(password_argument_problem(password));
+    command.args.push_back(option);
+    command.args.push_back(password);
 }
 
 // RustDesk and HopToDesk: no URI fallback, the program or nothing.
@@ -24,11 +36,11 @@ void connect_by_id(const std::string& kind, const std::string& label, const std:
         throw ConnectError(label +
                            " wurde nicht gefunden (Pfad in den Einstellungen hinterlegen).");
     }
-    std::vector<std::string> args{"--connect", positional(_clean_id(address))};
+    Command command{*exe, {"--connect", positional(_clean_id(address))}, {}};
     if (!password.empty()) {
-        args.insert(args.end(), {"--password", password});
+        add_password(command, "--password", password);
     }
-    platform::spawn(*exe, args);
+    start(command);
 }
 
 } // namespace
@@ -38,17 +50,18 @@ void _anydesk(const std::string& address, const std::string&, const std::string&
     const std::string id = _clean_id(address);
     if (!exe) {
         refuse(uri_id_problem(id));
-        platform::shell_open("anydesk:" + id);
+        open_uri("anydesk:" + id);
         return;
     }
-    if (password.empty()) {
-        platform::spawn(*exe, {positional(id)});
-        return;
+    Command command{*exe, {positional(id)}, {}};
+    if (!password.empty()) {
+        // The password goes through standard input, never onto the command line.
+        command.args.push_back("--with-password");
+        command.options.input.emplace();
+        command.options.input->reserve(password.size() + 1);
+        command.options.input->append(password).push_back('\n');
     }
-    // The password goes through standard input, never onto the command line.
-    platform::SpawnOptions options;
-    options.input = password + "\n";
-    platform::spawn(*exe, {positional(id), "--with-password"}, options);
+    start(command);
 }
 
 void _teamviewer(const std::string& address, const std::string&, const std::string& password) {
@@ -56,14 +69,14 @@ void _teamviewer(const std::string& address, const std::string&, const std::stri
     const std::string id = _clean_id(address);
     if (!exe) {
         refuse(uri_id_problem(id));
-        platform::shell_open("teamviewer10://control?device=" + id);
+        open_uri("teamviewer10://control?device=" + id);
         return;
     }
-    std::vector<std::string> args{"-i", positional(id)};
+    Command command{*exe, {"-i", positional(id)}, {}};
     if (!password.empty()) {
-        args.insert(args.end(), {"--Password", password});
+        add_password(command, "--Password", password);
     }
-    platform::spawn(*exe, args);
+    start(command);
 }
 
 void _rustdesk(const std::string& address, const std::string&, const std::string& password) {
@@ -75,20 +88,22 @@ void _hoptodesk(const std::string& address, const std::string&, const std::strin
 }
 
 void _rdp(const std::string& address, const std::string& username, const std::string& password) {
+    const std::string target(text::trimmed(address));
+    refuse(rdp_address_problem(target));
     if (!username.empty() && !password.empty()) {
-        const std::string host = _split_host(address).first;
         try {
-            platform::write_generic_credential("TERMSRV/" + host, username, password);
+            platform::write_generic_credential(*rdp_credential_target(target), username, password);
         } catch (const platform::OsError&) {
             // The client then asks for the password itself.
         }
     }
-    platform::spawn("mstsc", {"/v:" + std::string(text::trimmed(address))});
+    Command command{platform::system_program("mstsc"), {"/v:" + target}, {}};
+    start(command);
 }
 
 void _ssh(const std::string& address, const std::string& username, const std::string&) {
-    const Command command = ssh_command(address, username, platform::find_on_path("wt"));
-    platform::spawn(command.program, command.args, command.options);
+    Command command = ssh_command(address, username, platform::find_on_path("wt"));
+    start(command);
 }
 
 void _vnc(const std::string& address, const std::string&, const std::string&) {
@@ -96,10 +111,11 @@ void _vnc(const std::string& address, const std::string&, const std::string&) {
     const std::string target(text::trimmed(address));
     if (!exe) {
         refuse(uri_host_problem(target));
-        platform::shell_open("vnc://" + target);
+        open_uri("vnc://" + target);
         return;
     }
-    platform::spawn(*exe, {positional(target)});
+    Command command{*exe, {positional(target)}, {}};
+    start(command);
 }
 
 void _web(const std::string& address, const std::string&, const std::string&) {
@@ -107,8 +123,8 @@ void _web(const std::string& address, const std::string&, const std::string&) {
     if (url.find("://") == std::string::npos) {
         url = "https://" + url;
     }
-    // The web kind never fails: whether a browser opened is not examined.
-    platform::open_browser(url);
+    refuse(web_address_problem(url));
+    open_web(url);
 }
 
 } // namespace connectors

@@ -9,16 +9,15 @@ Command ssh_command(const std::string& address, const std::string& username,
                     const std::optional<std::filesystem::path>& terminal) {
     const auto [host, port] = _split_host(address);
     refuse(ssh_target_problem(host, username));
-    const auto interpreter_problem = terminal ? wt_problem : cmd_problem;
-    refuse(interpreter_problem(username));
-    refuse(interpreter_problem(host));
+    refuse(ssh_name_problem(username));
+    refuse(ssh_name_problem(host));
 
     Command command;
     if (terminal) {
         command.program = platform::path_to_utf8(*terminal);
         command.args = {"new-tab", "--title", host};
     } else {
-        command.program = "cmd";
+        command.program = platform::system_program("cmd");
         command.args = {"/k"};
         command.options.new_console = true;
     }

@@ -1,23 +1,16 @@
 // The command that opens an SSH session in a terminal window.
 #pragma once
 
-#include "platform/platform.h"
+#include "core/connectors/command.h"
 
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <vector>
 
 namespace connectors {
 
-struct Command {
-    std::string program;
-    std::vector<std::string> args;
-    platform::SpawnOptions options;
-};
-
 // ssh with its target and port inside the Windows Terminal program `terminal` when there is
-// one, else inside a new cmd console. Throws ConnectError when host or user name cannot reach
+// one, else inside a new cmd console. Throws RefusedInput when host or user name cannot reach
 // ssh literally there.
 Command ssh_command(const std::string& address, const std::string& username,
                     const std::optional<std::filesystem::path>& terminal);

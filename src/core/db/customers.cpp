@@ -233,6 +233,18 @@ void delete_connection(Id conn_id) {
     });
 }
 
+bool has_stored_passwords(std::optional<Id> apart_from) {
+    return connect([&](SQLite::Database& database) {
+        SQLite::Statement query(database, "SELECT EXISTS (SELECT 1 FROM connections WHERE "
+                                          "password_enc != '' AND id IS NOT ?)");
+        if (apart_from) {
+            query.bind(1, *apart_from);
+        }
+        query.executeStep();
+        return query.getColumn(0).getInt() != 0;
+    });
+}
+
 Id insert_customer(SQLite::Database& database, const CustomerData& data) {
     SQLite::Statement insert(database, "INSERT INTO customers (name, company, phone, email, tags, "
                                        "notes, favorite, created, updated) "

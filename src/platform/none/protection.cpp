@@ -8,7 +8,7 @@ bool protection_available() {
     return false;
 }
 
-std::string protect(std::string_view, std::string_view) {
+std::string protect(std::string_view, std::string_view, bool) {
     throw os_error(ERROR_CODE_NOT_SUPPORTED, "Keine Verschlüsselung verfügbar.");
 }
 

@@ -1,4 +1,5 @@
 #include "platform/platform.h"
+#include "posix/xdg.h"
 
 #include <cstdlib>
 #include <pwd.h>
@@ -35,10 +36,7 @@ std::filesystem::path executable_dir() {
 }
 
 std::filesystem::path default_data_home() {
-    if (auto xdg = env("XDG_DATA_HOME"); xdg && !xdg->empty()) {
-        return path_from_utf8(*xdg);
-    }
-    return home_dir() / ".local" / "share";
+    return posix::xdg_base("XDG_DATA_HOME", std::filesystem::path(".local") / "share");
 }
 
 void set_app_user_model_id(std::string_view) {}

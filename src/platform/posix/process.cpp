@@ -1,3 +1,4 @@
+#include "common/arguments.h"
 #include "platform/platform.h"
 #include "posix/errno_error.h"
 
@@ -142,8 +143,21 @@ bool is_executable_file(const std::filesystem::path& candidate) {
 
 } // namespace
 
+std::size_t command_line_length(const std::string& program, const std::vector<std::string>& args) {
+    std::size_t length = program.size();
+    for (const auto& arg : args) {
+        length += 1 + arg.size();
+    }
+    return length;
+}
+
+std::string system_program(std::string_view name) {
+    return std::string(name);
+}
+
 SpawnResult spawn(const std::string& program, const std::vector<std::string>& args,
                   const SpawnOptions& options) {
+    refuse_nul_in_arguments(args);
     Pipe input;
     Pipe output;
     FileActions actions;

@@ -5,6 +5,7 @@
 #include "common/os_error.h"
 #include "platform/platform.h"
 #include "posix/errno_error.h"
+#include "posix/xdg.h"
 
 #include <algorithm>
 #include <array>
@@ -33,13 +34,7 @@ OsError invalid_data() {
 }
 
 std::filesystem::path key_file() {
-    std::filesystem::path config;
-    if (auto xdg = env("XDG_CONFIG_HOME"); xdg && !xdg->empty()) {
-        config = path_from_utf8(*xdg);
-    } else {
-        config = home_dir() / ".config";
-    }
-    return config / "Korvanel" / "Wartorium" / "vault.key";
+    return posix::xdg_base("XDG_CONFIG_HOME", ".config") / "Korvanel" / "Wartorium" / "vault.key";
 }
 
 void ensure_sodium() {
@@ -48,7 +43,55 @@ void ensure_sodium() {
     }
 }
 
-// Reads the key; a file of another size is damaged and left alone, never replaced.
+OsError missing_key(const std::filesystem::path& file) {
+    return os_error(ERROR_CODE_FILE_NOT_FOUND,
+                    "Der Schlüssel des Tresors fehlt: " + path_to_utf8(file) +
+                        ". Ohne ihn lassen sich die gespeicherten Passwörter nicht öffnen, und ein "
+                        "neuer Schlüssel öffnete sie nie. Lege ihn aus einer Sicherung dorthin "
+                        "zurück; ist er verloren, lege die Verbindungen mit Passwort neu an.");
+}
+
+// The key's own two folders (Korvanel and Wartorium) for the user alone, also when an earlier
+// version made them readable for others.
+void narrow_key_folders(const std::filesystem::path& file) {
+    for (const auto& folder : {file.parent_path(), file.parent_path().parent_path()}) {
+        struct stat info {};
+        if (::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) &&
+            (info.st_mode & 077) != 0 && ::chmod(folder.c_str(), 0700) != 0) {
+            throw posix::errno_error(errno);
+        }
+    }
+}
+
+// Every missing folder up to the key's is made for the user alone.
+void create_key_folders(const std::filesystem::path& file) {
+    std::filesystem::path folder;
+    for (const auto& part : file.parent_path()) {
+        folder /= part;
+        if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+            throw posix::errno_error(errno);
+        }
+    }
+    narrow_key_folders(file);
+}
+
+// Flushes the folder's entries, so that a linked key survives a crash as the tokens made with
+// it do.
+void flush_folder(const std::filesystem::path& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        throw posix::errno_error(errno);
+    }
+    const bool flushed = ::fsync(fd) == 0;
+    const int error = errno;
+    ::close(fd);
+    if (!flushed) {
+        throw posix::errno_error(error);
+    }
+}
+
+// Reads the key; a file of another size is damaged and left alone, never replaced, and one
+// that others may read or write is refused until it is the user's alone again.
 bool read_key(const std::filesystem::path& file, Key& key) {
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
@@ -56,6 +99,15 @@ bool read_key(const std::filesystem::path& file, Key& key) {
             return false;
         }
         throw posix::errno_error(errno);
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || (info.st_mode & 077) != 0) {
+        ::close(fd);
+        const std::string path = path_to_utf8(file);
+        throw os_error(
+            ERROR_CODE_ACCESS_DENIED,
+            "Der Schlüssel des Tresors ist auch für andere Benutzer zugänglich: " + path +
+                ". Mit „chmod 600 " + path + "“ wird er wieder nur für dich lesbar.");
     }
     unsigned char buffer[crypto_aead_xchacha20poly1305_ietf_KEYBYTES + 1];
     size_t total = 0;
@@ -85,11 +137,7 @@ bool read_key(const std::filesystem::path& file, Key& key) {
 // Writes a new key beside the final name and links it into place, so that a key file is
 // always complete and a key that another process made first wins.
 void create_key(const std::filesystem::path& file) {
-    std::error_code error;
-    std::filesystem::create_directories(file.parent_path(), error);
-    if (error) {
-        throw posix::errno_error(error.value());
-    }
+    create_key_folders(file);
     const auto temporary = file.parent_path() / (".vault.key." + std::to_string(::getpid()));
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) {
@@ -112,19 +160,21 @@ void create_key(const std::filesystem::path& file) {
     if (!linked && link_error != EEXIST) {
         throw posix::errno_error(link_error);
     }
+    flush_folder(file.parent_path());
 }
 
-void load_key(Key& key, bool create) {
+void load_key(Key& key, bool may_create) {
     const auto file = key_file();
+    narrow_key_folders(file);
     if (read_key(file, key)) {
         return;
     }
-    if (!create) {
-        throw invalid_data();
+    if (!may_create) {
+        throw missing_key(file);
     }
     create_key(file);
     if (!read_key(file, key)) {
-        throw invalid_data();
+        throw missing_key(file);
     }
 }
 
@@ -138,10 +188,10 @@ bool protection_available() {
     return true;
 }
 
-std::string protect(std::string_view data, std::string_view entropy) {
+std::string protect(std::string_view data, std::string_view entropy, bool may_create_key) {
     ensure_sodium();
     WipedKey key;
-    load_key(key.bytes, /*create=*/true);
+    load_key(key.bytes, may_create_key);
     std::string result(NONCE_SIZE + data.size() + TAG_SIZE, '\0');
     auto* out = reinterpret_cast<unsigned char*>(result.data());
     randombytes_buf(out, NONCE_SIZE);
@@ -159,7 +209,7 @@ std::string unprotect(std::string_view data, std::string_view entropy) {
     }
     ensure_sodium();
     WipedKey key;
-    load_key(key.bytes, /*create=*/false);
+    load_key(key.bytes, /*may_create=*/false);
     std::string plain(data.size() - NONCE_SIZE - TAG_SIZE, '\0');
     unsigned long long plain_size = 0;
     if (crypto_aead_xchacha20poly1305_ietf_decrypt(

@@ -72,6 +72,10 @@ std::wstring command_line(std::wstring_view program, const std::vector<std::wstr
 }
 
 bool is_batch_file(std::wstring_view program) {
+    // Windows drops trailing dots and blanks from a file name: "viewer.bat. " runs viewer.bat.
+    while (!program.empty() && (program.back() == L'.' || program.back() == L' ')) {
+        program.remove_suffix(1);
+    }
     return ends_with_ignoring_case(program, L".bat") || ends_with_ignoring_case(program, L".cmd");
 }
 

@@ -12,7 +12,8 @@ namespace platform::win {
 // The result is sized once, so that no copy of a secret argument is left behind unwiped.
 std::wstring command_line(std::wstring_view program, const std::vector<std::wstring>& args);
 
-// Whether cmd would run the program: batch files get their command line read by cmd.
+// Whether cmd would run the program: batch files get their command line read by cmd. The name
+// is compared as Windows opens it: without trailing dots and blanks, case disregarded.
 bool is_batch_file(std::wstring_view program);
 
 // Whether cmd could read a character of the argument as something else than text, quoted or

@@ -13,7 +13,8 @@
 namespace platform {
 
 // The entry that `cmdkey /generic:{target} /user:{user} /pass:{secret}` would write: generic,
-// the password as UTF-16 without terminator, kept across log-ons.
+// the password as UTF-16 without terminator; but kept for the log-on session only, so that it
+// never reaches the disk or a roaming profile. The Remote Desktop client reads it all the same.
 void store_generic_credential(const std::string& target, const std::string& user,
                               const std::string& secret) {
     std::wstring wide_target = win::widen(target);
@@ -28,8 +29,15 @@ void store_generic_credential(const std::string& target, const std::string& user
     credential.UserName = wide_user.data();
     credential.CredentialBlobSize = static_cast<DWORD>(wide_secret.size() * sizeof(wchar_t));
     credential.CredentialBlob = reinterpret_cast<LPBYTE>(wide_secret.data());
-    credential.Persist = CRED_PERSIST_ENTERPRISE;
+    credential.Persist = CRED_PERSIST_SESSION;
     if (!CredWriteW(&credential, 0)) {
+        throw win::last_error();
+    }
+}
+
+void remove_generic_credential(const std::string& target) {
+    if (!CredDeleteW(win::widen(target).c_str(), CRED_TYPE_GENERIC, 0) &&
+        GetLastError() != ERROR_NOT_FOUND) {
         throw win::last_error();
     }
 }

@@ -1,3 +1,4 @@
+#include "common/arguments.h"
 #include "common/os_error.h"
 #include "platform/platform.h"
 #include "win/command_line.h"
@@ -77,44 +78,76 @@ bool has_extension_of(const std::wstring& name, const std::vector<std::wstring>&
     return false;
 }
 
-class WipedArgs {
+// The program and arguments as UTF-16 with the command line made of them; any argument may be
+// a password, so all of it is wiped at the end.
+class WideCommand {
 public:
-    explicit WipedArgs(std::vector<std::wstring>& args) : args_(args) {}
-    ~WipedArgs() {
+    WideCommand(const std::string& program, const std::vector<std::string>& args)
+        : program_(win::widen(program)), args_(args.size()) {
+        for (size_t i = 0; i < args.size(); ++i) {
+            win::widen_into(args[i], args_[i]);
+        }
+        line_ = win::command_line(program_, args_);
+    }
+    ~WideCommand() {
         for (auto& arg : args_) {
             win::wipe(arg);
         }
+        win::wipe(line_);
     }
-    WipedArgs(const WipedArgs&) = delete;
-    WipedArgs& operator=(const WipedArgs&) = delete;
+    WideCommand(const WideCommand&) = delete;
+    WideCommand& operator=(const WideCommand&) = delete;
+
+    const std::wstring& program() const { return program_; }
+    const std::vector<std::wstring>& args() const { return args_; }
+    std::wstring& line() { return line_; }
 
 private:
-    std::vector<std::wstring>& args_;
+    std::wstring program_;
+    std::vector<std::wstring> args_;
+    std::wstring line_;
 };
+
+OsError bad_arguments(std::string_view why) {
+    return os_error(ERROR_CODE_BAD_ARGUMENTS, why);
+}
 
 } // namespace
 
+std::size_t command_line_length(const std::string& program, const std::vector<std::string>& args) {
+    return WideCommand(program, args).line().size();
+}
+
+std::string system_program(std::string_view name) {
+    std::vector<wchar_t> folder(MAX_PATH);
+    for (;;) {
+        const UINT length = GetSystemDirectoryW(folder.data(), static_cast<UINT>(folder.size()));
+        if (length == 0) {
+            throw win::last_error();
+        }
+        if (length < folder.size()) {
+            return win::narrow(std::wstring_view(folder.data(), length)) + "\\" +
+                   std::string(name) + ".exe";
+        }
+        folder.resize(length);
+    }
+}
+
 SpawnResult spawn(const std::string& program, const std::vector<std::string>& args,
                   const SpawnOptions& options) {
-    const std::wstring wide_program = win::widen(program);
-    // Any argument may be a password: converted in place, wiped at the end.
-    std::vector<std::wstring> wide_args(args.size());
-    const WipedArgs wiped_args(wide_args);
-    for (size_t i = 0; i < args.size(); ++i) {
-        win::widen_into(args[i], wide_args[i]);
+    refuse_nul_in_arguments(args);
+    WideCommand command(program, args);
+    if (command.line().size() > COMMAND_LINE_LIMIT) {
+        throw bad_arguments("Die Befehlszeile ist länger, als Windows erlaubt.");
     }
-
     // cmd reads the command line of a batch file by its own rules, which no quoting survives.
-    if (win::is_batch_file(wide_program)) {
-        for (const auto& arg : wide_args) {
+    if (win::is_batch_file(command.program())) {
+        for (const auto& arg : command.args()) {
             if (win::cmd_would_interpret(arg)) {
-                throw os_error(ERROR_CODE_BAD_ARGUMENTS,
-                               "Ein Argument enthält Zeichen, die cmd auslegen würde.");
+                throw bad_arguments("Ein Argument enthält Zeichen, die cmd auslegen würde.");
             }
         }
     }
-    std::wstring line = win::command_line(wide_program, wide_args);
-    win::WipedOnExit wiped_line(line);
 
     win::Handle child_input;
     win::Handle input;
@@ -143,8 +176,8 @@ SpawnResult spawn(const std::string& program, const std::vector<std::string>& ar
         flags |= CREATE_NO_WINDOW;
     }
     PROCESS_INFORMATION started{};
-    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, redirected ? TRUE : FALSE, flags,
-                        nullptr, nullptr, &startup, &started)) {
+    if (!CreateProcessW(nullptr, command.line().data(), nullptr, nullptr, redirected ? TRUE : FALSE,
+                        flags, nullptr, nullptr, &startup, &started)) {
         throw win::last_error();
     }
     win::Handle process;

@@ -32,7 +32,8 @@ bool protection_available() {
     return true;
 }
 
-std::string protect(std::string_view data, std::string_view entropy) {
+// DPAPI keys belong to the user's account; there is no key file to lose.
+std::string protect(std::string_view data, std::string_view entropy, bool) {
     DATA_BLOB input = blob_of(data);
     DATA_BLOB salt = blob_of(entropy);
     DATA_BLOB output{};

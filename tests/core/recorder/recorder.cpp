@@ -2,6 +2,9 @@
 // input into a file of its own in the folder $RECORDER_DIR, then ends with exit code 0.
 // Record layout: "program <n>\n<name>\n", per argument "arg <n>\n<bytes>\n", then
 // "stdin <n>\n<bytes>\n", n being the byte count.
+// Built with RECORDER_READS_ANSI (Windows), it takes its arguments from the ANSI command line
+// (GetCommandLineA), as a program with a narrow main does on Windows: the code page has then
+// mapped every character it lacks to a look-alike. The arguments are recorded as UTF-8.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -91,11 +94,73 @@ std::string utf8(const wchar_t* wide) {
     return text;
 }
 
+#ifdef RECORDER_READS_ANSI
+std::string utf8_of_ansi(const std::string& ansi) {
+    const int size = MultiByteToWideChar(CP_ACP, 0, ansi.c_str(), -1, nullptr, 0);
+    std::wstring wide(static_cast<size_t>(size > 0 ? size : 1), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, ansi.c_str(), -1, wide.data(), size);
+    return utf8(wide.c_str());
+}
+
+// The arguments after the program name by the C runtime's rules: blanks and tabs separate
+// outside quotes; 2n backslashes before a quote give n and the quote opens or closes, 2n+1
+// give n and a literal quote; "" inside quotes is a literal quote.
+std::vector<std::string> ansi_arguments(const char* line) {
+    const char* at = line;
+    // The program name ends at the first blank outside quotes and knows no escapes.
+    for (bool quoted = false; *at != '\0' && (quoted || (*at != ' ' && *at != '\t')); ++at) {
+        quoted = *at == '"' ? !quoted : quoted;
+    }
+    std::vector<std::string> args;
+    for (;;) {
+        while (*at == ' ' || *at == '\t') {
+            ++at;
+        }
+        if (*at == '\0') {
+            return args;
+        }
+        std::string arg;
+        bool quoted = false;
+        while (*at != '\0' && (quoted || (*at != ' ' && *at != '\t'))) {
+            size_t backslashes = 0;
+            while (*at == '\\') {
+                ++backslashes;
+                ++at;
+            }
+            if (*at == '"') {
+                arg.append(backslashes / 2, '\\');
+                if (backslashes % 2 == 1) {
+                    arg += '"';
+                } else if (quoted && at[1] == '"') {
+                    arg += '"';
+                    ++at;
+                } else {
+                    quoted = !quoted;
+                }
+                ++at;
+            } else {
+                arg.append(backslashes, '\\');
+                if (*at != '\0' && (quoted || (*at != ' ' && *at != '\t'))) {
+                    arg += *at++;
+                }
+            }
+        }
+        args.push_back(utf8_of_ansi(arg));
+    }
+}
+#endif
+
 int wmain(int argc, wchar_t** argv) {
     std::vector<std::string> args;
+#ifdef RECORDER_READS_ANSI
+    (void)argc;
+    (void)argv;
+    args = ansi_arguments(GetCommandLineA());
+#else
     for (int i = 1; i < argc; ++i) {
         args.push_back(utf8(argv[i]));
     }
+#endif
     wchar_t module[MAX_PATH];
     GetModuleFileNameW(nullptr, module, MAX_PATH);
     return record(program_name(std::filesystem::path(module)), args);

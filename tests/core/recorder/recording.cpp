@@ -94,8 +94,13 @@ Record parse(const std::filesystem::path& file) {
 std::vector<Record> read_records(const std::filesystem::path& log) {
     std::vector<Record> records;
     for (const auto& entry : std::filesystem::directory_iterator(log)) {
-        if (entry.path().extension() == ".rec") {
-            records.push_back(parse(entry.path()));
+        if (entry.path().extension() != ".rec") {
+            continue;
+        }
+        // Every record names its program; one that cannot be read whole yet (seen under Wine)
+        // counts at the next look.
+        if (Record record = parse(entry.path()); !record.program.empty()) {
+            records.push_back(std::move(record));
         }
     }
     std::sort(records.begin(), records.end(), [](const Record& a, const Record& b) {
@@ -145,13 +150,14 @@ Recorders::~Recorders() {
     std::filesystem::remove_all(root_, ignored);
 }
 
-std::filesystem::path Recorders::install(const std::string& name) {
-    return install_at(bin_ / platform::path_from_utf8(name + EXE_SUFFIX));
+std::filesystem::path Recorders::install(const std::string& name, Reads reads) {
+    return install_at(bin_ / platform::path_from_utf8(name + EXE_SUFFIX), reads);
 }
 
-std::filesystem::path Recorders::install_at(const std::filesystem::path& file) {
+std::filesystem::path Recorders::install_at(const std::filesystem::path& file, Reads reads) {
     std::filesystem::create_directories(file.parent_path());
-    const auto recorder = platform::executable_dir() / (std::string("recorder") + EXE_SUFFIX);
+    const std::string variant = reads == Reads::arguments ? "recorder" : "ansi_recorder";
+    const auto recorder = platform::executable_dir() / (variant + EXE_SUFFIX);
     std::filesystem::copy_file(recorder, file, std::filesystem::copy_options::overwrite_existing);
     return file;
 }
@@ -187,6 +193,16 @@ std::vector<Record> Recorders::wait_for(size_t count) const {
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+}
+
+std::vector<Record> Recorders::once_settled() {
+    const auto last = install("last");
+    platform::SpawnOptions options;
+    options.wait = true;
+    platform::spawn(platform::path_to_utf8(last), {}, options);
+    std::vector<Record> records = wait_for(1);
+    std::erase(records, Record{"last", {}, ""});
+    return records;
 }
 
 } // namespace testing_support

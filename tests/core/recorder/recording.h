@@ -26,6 +26,10 @@ extern const char* const OPENER;
 // How a record shows in a failed expectation.
 void PrintTo(const Record& record, std::ostream* out);
 
+// How a recording program reads its arguments: as the system hands them over, or, on Windows,
+// from its ANSI command line.
+enum class Reads { arguments, ansi_command_line };
+
 class Recorders {
 public:
     // Also gives this process the null device as standard input, which the programs it starts
@@ -36,9 +40,10 @@ public:
     Recorders& operator=(const Recorders&) = delete;
 
     // Puts a recording program of that name into the folder on PATH ("name.exe" on Windows).
-    std::filesystem::path install(const std::string& name);
+    std::filesystem::path install(const std::string& name, Reads reads = Reads::arguments);
     // Puts a recording program at that path, for a program found elsewhere than on PATH.
-    std::filesystem::path install_at(const std::filesystem::path& file);
+    std::filesystem::path install_at(const std::filesystem::path& file,
+                                     Reads reads = Reads::arguments);
     // Makes a recording program the desktop's opener of URIs, folders and PDF files: xdg-open
     // on PATH on Linux, the handler registered for the current user on Windows (until this
     // object ends).
@@ -47,6 +52,9 @@ public:
     // The records, sorted, once `count` of them are there; after a generous wait whatever is
     // there, so that a missing start fails the comparison instead of hanging the test.
     std::vector<Record> wait_for(size_t count) const;
+    // The records of the programs started so far, once one more program has run to its end: a
+    // program started before it has by then all but certainly left its record.
+    std::vector<Record> once_settled();
 
     // A scratch folder beside the one on PATH.
     const std::filesystem::path& root() const { return root_; }

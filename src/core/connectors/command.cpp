@@ -1,0 +1,47 @@
+#include "core/connectors/command.h"
+
+#include "core/connectors/connectors.h"
+#include "core/secret.h"
+
+namespace connectors {
+
+namespace {
+
+// Windows cuts a longer command line or refuses to start it.
+void refuse_longer_than_limit(size_t length) {
+    if (length > platform::COMMAND_LINE_LIMIT) {
+        throw RefusedInput("Adresse, Benutzername oder Passwort sind zu lang: die Befehlszeile "
+                           "hätte " +
+                           std::to_string(length) + " Zeichen, Windows erlaubt höchstens " +
+                           std::to_string(platform::COMMAND_LINE_LIMIT) + ".");
+    }
+}
+
+} // namespace
+
+void start(Command& command) {
+    struct Wiped {
+        Command& command;
+        ~Wiped() {
+            secret::wipe(command.args);
+            if (command.options.input) {
+                secret::wipe(*command.options.input);
+            }
+        }
+    } wiped{command};
+    refuse_longer_than_limit(platform::command_line_length(command.program, command.args));
+    platform::spawn(command.program, command.args, command.options);
+}
+
+void open_uri(const std::string& uri) {
+    refuse_longer_than_limit(uri.size());
+    platform::shell_open(uri);
+}
+
+void open_web(const std::string& url) {
+    refuse_longer_than_limit(url.size());
+    // The web kind never fails: whether a browser opened is not examined.
+    platform::open_browser(url);
+}
+
+} // namespace connectors
