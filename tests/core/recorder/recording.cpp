@@ -112,7 +112,7 @@ std::vector<Record> read_records(const std::filesystem::path& log) {
 } // namespace
 
 #ifdef _WIN32
-const char* const OPENER = "shell-open";
+const char* const OPENER = "explorer";
 #else
 const char* const OPENER = "xdg-open";
 #endif
@@ -143,6 +143,10 @@ Recorders::~Recorders() {
     for (const auto& name : registered_keys_) {
         RegDeleteTreeW(HKEY_CURRENT_USER, classes_key(name).c_str());
     }
+    if (!saved_current_dir_.empty()) {
+        std::error_code ignored;
+        std::filesystem::current_path(saved_current_dir_, ignored);
+    }
 #endif
     set_env("PATH", saved_path_);
     set_env("RECORDER_DIR", std::nullopt);
@@ -165,6 +169,10 @@ std::filesystem::path Recorders::install_at(const std::filesystem::path& file, R
 void Recorders::install_opener() {
     const auto opener = install(OPENER);
 #ifdef _WIN32
+    // Wine's shell opens folders by starting explorer.exe, which is looked for in the current
+    // folder before the system's.
+    saved_current_dir_ = std::filesystem::current_path();
+    std::filesystem::current_path(bin_);
     // Only classes the user has no handler of their own for, so that none is lost.
     const std::wstring command = L"\"" + opener.wstring() + L"\" \"%1\"";
     for (const std::string name : OPENED_CLASSES) {

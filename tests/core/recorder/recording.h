@@ -45,8 +45,8 @@ public:
     std::filesystem::path install_at(const std::filesystem::path& file,
                                      Reads reads = Reads::arguments);
     // Makes a recording program the desktop's opener of URIs, folders and PDF files: xdg-open
-    // on PATH on Linux, the handler registered for the current user on Windows (until this
-    // object ends).
+    // on PATH on Linux; on Windows the handler registered for the current user and, for
+    // folders, the explorer found first (until this object ends).
     void install_opener();
 
     // The records, sorted, once `count` of them are there; after a generous wait whatever is
@@ -66,6 +66,7 @@ private:
     std::filesystem::path log_;
     std::optional<std::string> saved_path_;
     std::vector<std::string> registered_keys_;
+    std::filesystem::path saved_current_dir_;
 };
 
 } // namespace testing_support
