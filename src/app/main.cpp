@@ -1,6 +1,10 @@
-// Start-up: log, process identity, Qt application with icon and style sheet, database, window.
+// Start-up: log, process identity, Qt application with icon and style sheet, the data folder
+// claimed for this program, database, window.
+#include "app/data_folder_lock.h"
 #include "app/main_window.h"
 #include "app/qt_text.h"
+#include "app/reported_action.h"
+#include "app/restore_offer.h"
 #include "core/constants.h"
 #include "core/db/database.h"
 #include "core/logfile.h"
@@ -13,8 +17,9 @@
 #include <QLibraryInfo>
 #include <QMessageBox>
 #include <QTranslator>
+#include <SQLiteCpp/Exception.h>
 #include <exception>
-#include <optional>
+#include <sqlite3.h>
 
 namespace {
 void _setup_logging() {
@@ -43,37 +48,91 @@ void load_german_qt_texts(QApplication& app) {
     }
 }
 
-int fail_start(const QString& what, const std::exception& error) {
-    QMessageBox::critical(nullptr, to_qstring(constants::APP_TITLE),
-                          what + "\n\n" + QString::fromUtf8(error.what()));
+// A start that cannot go on: what failed, and why.
+struct StartFailure {
+    QString what;
+    std::exception_ptr error;
+};
+
+int fail_start(const StartFailure& failure) {
+    QString why;
+    try {
+        std::rethrow_exception(failure.error);
+    } catch (const std::exception& error) {
+        why = app::failure_text(error);
+    }
+    QMessageBox::critical(nullptr, to_qstring(constants::APP_TITLE), failure.what + "\n\n" + why);
     return 1;
+}
+
+// The data folder, then the log in it; the first that fails ends the start.
+std::optional<StartFailure> prepare_data_folder() {
+    try {
+        paths::user_data_dir();
+    } catch (const std::exception&) {
+        return StartFailure{QStringLiteral("Der Datenordner kann nicht angelegt werden."),
+                            std::current_exception()};
+    }
+    try {
+        _setup_logging();
+    } catch (const std::exception&) {
+        return StartFailure{QStringLiteral("Die Logdatei app.log kann nicht geöffnet werden."),
+                            std::current_exception()};
+    }
+    return std::nullopt;
+}
+
+bool is_damage(const SQLite::Exception& error) {
+    return error.getErrorCode() == SQLITE_CORRUPT || error.getErrorCode() == SQLITE_NOTADB;
+}
+
+// Creates the schema where missing. A database too damaged to open gets the offer to restore
+// the newest backup, and the start goes on with it.
+std::optional<StartFailure> open_database() {
+    const QString cannot_open = QStringLiteral("Die Datenbank kann nicht geöffnet werden.");
+    try {
+        db::init();
+        return std::nullopt;
+    } catch (const SQLite::Exception& error) {
+        if (!is_damage(error)) {
+            return StartFailure{cannot_open, std::current_exception()};
+        }
+        logfile::error("Datenbank beschädigt", error.what());
+        if (!app::offer_restore(nullptr, QString::fromUtf8(error.what()))) {
+            return StartFailure{cannot_open, std::current_exception()};
+        }
+    } catch (const std::exception&) {
+        return StartFailure{cannot_open, std::current_exception()};
+    }
+    try {
+        db::init();
+        return std::nullopt;
+    } catch (const std::exception&) {
+        return StartFailure{cannot_open, std::current_exception()};
+    }
 }
 } // namespace
 
 int main(int argc, char* argv[]) {
-    std::optional<std::runtime_error> log_failure;
-    try {
-        _setup_logging();
-    } catch (const std::exception& error) {
-        log_failure.emplace(error.what());
-    }
+    const std::optional<StartFailure> folder_failure = prepare_data_folder();
     platform::set_app_user_model_id(constants::APP_USER_MODEL_ID);
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(to_qstring(constants::APP_NAME));
     QApplication::setOrganizationName(to_qstring(constants::ORG_NAME));
     load_german_qt_texts(app);
-    if (log_failure) {
-        return fail_start(QStringLiteral("Der Datenordner kann nicht angelegt werden."),
-                          *log_failure);
+    if (folder_failure) {
+        return fail_start(*folder_failure);
     }
     QApplication::setWindowIcon(QIcon(path_to_qstring(paths::resource_path("app_icon.ico"))));
+    const std::unique_ptr<QLockFile> lock = app::claim_data_folder();
+    if (!lock) {
+        return 0;
+    }
     load_style(app);
 
-    try {
-        db::init();
-    } catch (const std::exception& error) {
-        return fail_start(QStringLiteral("Die Datenbank kann nicht geöffnet werden."), error);
+    if (const std::optional<StartFailure> failure = open_database()) {
+        return fail_start(*failure);
     }
 
     MainWindow window;

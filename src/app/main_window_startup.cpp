@@ -4,6 +4,8 @@
 #include "app/main_window.h"
 #include "app/prompts.h"
 #include "app/qt_text.h"
+#include "app/reported_action.h"
+#include "app/restore_offer.h"
 #include "core/db/backup.h"
 #include "core/db/customers.h"
 #include "core/db/legacy.h"
@@ -24,6 +26,9 @@ namespace {
 std::string describe_current_exception() {
     try {
         throw;
+    } catch (const db::DamagedDatabase& error) {
+        return std::string("db::DamagedDatabase, kein Backup gemacht und keines gelöscht\n") +
+               error.what();
     } catch (const SQLite::Exception& error) {
         return "SQLite::Exception, Fehlercode " + std::to_string(error.getExtendedErrorCode()) +
                "\n" + error.what();
@@ -47,7 +52,7 @@ void take_over(MainWindow& window, const std::filesystem::path& file) {
         window.customers->refresh();
         prompts::critical(&window, QStringLiteral("Import"),
                           QStringLiteral("Altes Wartorium konnte nicht übernommen werden:\n%1")
-                              .arg(QString::fromUtf8(error.what())));
+                              .arg(app::failure_text(error)));
     }
 }
 
@@ -59,6 +64,12 @@ void MainWindow::run_startup_backup() {
     }
     try {
         db::backup();
+    } catch (const db::DamagedDatabase& damage) {
+        // Backing the damage up would push the good backups out: the way out is the newest one.
+        logfile::error("Backup fehlgeschlagen", describe_current_exception());
+        if (app::offer_restore(this, QString::fromStdString(damage.problems()))) {
+            toast(QStringLiteral("Backup wiederhergestellt"));
+        }
     } catch (...) {
         logfile::error("Backup fehlgeschlagen", describe_current_exception());
     }
@@ -90,6 +101,6 @@ void MainWindow::_first_start() {
             take_over(*this, candidates.front());
         }
     } catch (const std::exception& error) {
-        prompts::critical(this, QStringLiteral("Altes Wartorium"), QString::fromUtf8(error.what()));
+        prompts::critical(this, QStringLiteral("Altes Wartorium"), app::failure_text(error));
     }
 }

@@ -237,20 +237,27 @@ private slots:
     void failed_launch_shows_why_and_starts_no_session_data() {
         QTest::addColumn<QString>("type");
         QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("system_text");
         QTest::newRow("unknown type")
             << "telnet"
             << "Unbekannter Verbindungstyp: telnet\n\nDen Programmpfad kannst du unter "
-               "Einstellungen festlegen.";
+               "Einstellungen festlegen."
+            << "";
         QTest::newRow("program missing")
             << "rustdesk"
             << "RustDesk wurde nicht gefunden (Pfad in den Einstellungen hinterlegen).\n\nDen "
-               "Programmpfad kannst du unter Einstellungen festlegen.";
-        QTest::newRow("program refused") << "teamviewer"
-                                         << "Programm konnte nicht gestartet werden:\n[WinError 5]";
+               "Programmpfad kannst du unter Einstellungen festlegen."
+            << "";
+        // The German sentence first, the system's own text after it.
+        QTest::newRow("program refused")
+            << "teamviewer"
+            << "Programm konnte nicht gestartet werden:\nDer Zugriff wurde verweigert"
+            << "\n\nMeldung des Systems: [WinError 5] Permission denied";
     }
     void failed_launch_shows_why_and_starts_no_session() {
         QFETCH(QString, type);
         QFETCH(QString, message);
+        QFETCH(QString, system_text);
         // TeamViewer's path names a file that may not be run.
         const std::filesystem::path not_runnable = env.folder.root() / "teamviewer.txt";
         testing_support::write_file(not_runnable, "kein Programm");
@@ -265,6 +272,7 @@ private slots:
         QCOMPARE(boxes.size(), 1);
         QCOMPARE(boxes[0].title, QStringLiteral("Verbindung"));
         QVERIFY2(boxes[0].text.startsWith(message), qPrintable(boxes[0].text));
+        QVERIFY2(boxes[0].text.endsWith(system_text), qPrintable(boxes[0].text));
         QVERIFY(sessions_of(cid).empty());
         QVERIFY(!window.session_id);
         QVERIFY(toast(window).isEmpty());

@@ -71,7 +71,8 @@ TEST_F(LegacyTest, FileWithoutTheTableOrAColumnFailsBeforeAnythingIsSaved) {
     const auto not_a_database = data_dir.root() / "text.db";
     write_file(not_a_database, "Das ist keine Datenbank, sondern ein Text von etwas Länge.");
     EXPECT_THROW(db::import_legacy(not_a_database), SQLite::Exception);
-    EXPECT_THROW(db::import_legacy(data_dir.root() / "fehlt.db"), SQLite::Exception);
+    EXPECT_THROW(db::import_legacy(data_dir.root() / "fehlt.db"),
+                 std::filesystem::filesystem_error);
     EXPECT_FALSE(std::filesystem::exists(data_dir.root() / "fehlt.db"));
     EXPECT_TRUE(customer_lines().empty());
 }
