@@ -153,14 +153,14 @@ std::set<std::string> columns_of(SQLite::Database& database, const std::string& 
     return columns;
 }
 
-// Refuses a staged copy that is damaged or lacks a table or column of the program's schema.
-void check_chosen_backup(SQLite::Database& chosen) {
-    const std::string integrity = check_result(chosen, "PRAGMA integrity_check");
-    if (integrity != "ok") {
-        throw NotABackup("Die gewählte Datei ist beschädigt und wird nicht wiederhergestellt; "
-                         "die Daten bleiben, wie sie sind.\n\nMeldung des Systems: " +
-                         integrity);
-    }
+[[noreturn]] void refuse_damaged(const std::string& found) {
+    throw NotABackup("Die gewählte Datei ist beschädigt und wird nicht wiederhergestellt; die "
+                     "Daten bleiben, wie sie sind.\n\nMeldung des Systems: " +
+                     found);
+}
+
+// Refuses a staged copy that lacks a real table or a column of the program's schema.
+void check_tables(SQLite::Database& chosen) {
     SQLite::Database schema(":memory:", SQLite::OPEN_READWRITE);
     create_schema(schema);
     SQLite::Statement tables(schema, "SELECT name FROM sqlite_master WHERE type = 'table' AND "
@@ -170,10 +170,9 @@ void check_chosen_backup(SQLite::Database& chosen) {
         SQLite::Statement kind(chosen, "SELECT type FROM sqlite_master WHERE name = ?");
         kind.bind(1, table);
         const bool is_table = kind.executeStep() && kind.getColumn(0).getString() == "table";
-        const std::set<std::string> needed = columns_of(schema, table);
         const std::set<std::string> present =
             is_table ? columns_of(chosen, table) : std::set<std::string>();
-        for (const std::string& column : needed) {
+        for (const std::string& column : columns_of(schema, table)) {
             if (!present.contains(column)) {
                 throw NotABackup(
                     "Die gewählte Datei ist kein Backup dieses Programms: " +
@@ -182,6 +181,22 @@ void check_chosen_backup(SQLite::Database& chosen) {
                     " Die Daten bleiben, wie sie sind.");
             }
         }
+    }
+}
+
+// Refuses a staged copy that is damaged or is no database of this program.
+void check_chosen_backup(SQLite::Database& chosen) {
+    try {
+        const std::string integrity = check_result(chosen, "PRAGMA integrity_check");
+        if (integrity != "ok") {
+            refuse_damaged(integrity);
+        }
+        check_tables(chosen);
+    } catch (const SQLite::Exception& error) {
+        if (error.getErrorCode() != SQLITE_CORRUPT) {
+            throw;
+        }
+        refuse_damaged(error.what());
     }
 }
 
