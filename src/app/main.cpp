@@ -1,12 +1,11 @@
 // Start-up: log, process identity, Qt application with icon and style sheet, the data folder
 // claimed for this program, database, window.
 #include "app/data_folder_lock.h"
+#include "app/database_start.h"
 #include "app/main_window.h"
 #include "app/qt_text.h"
 #include "app/reported_action.h"
-#include "app/restore_offer.h"
 #include "core/constants.h"
-#include "core/db/database.h"
 #include "core/logfile.h"
 #include "core/paths.h"
 #include "platform/platform.h"
@@ -17,9 +16,8 @@
 #include <QLibraryInfo>
 #include <QMessageBox>
 #include <QTranslator>
-#include <SQLiteCpp/Exception.h>
 #include <exception>
-#include <sqlite3.h>
+#include <optional>
 
 namespace {
 void _setup_logging() {
@@ -82,35 +80,6 @@ std::optional<StartFailure> prepare_data_folder() {
     return std::nullopt;
 }
 
-bool is_damage(const SQLite::Exception& error) {
-    return error.getErrorCode() == SQLITE_CORRUPT || error.getErrorCode() == SQLITE_NOTADB;
-}
-
-// Creates the schema where missing. A database too damaged to open gets the offer to restore
-// the newest backup, and the start goes on with it.
-std::optional<StartFailure> open_database() {
-    const QString cannot_open = QStringLiteral("Die Datenbank kann nicht geöffnet werden.");
-    try {
-        db::init();
-        return std::nullopt;
-    } catch (const SQLite::Exception& error) {
-        if (!is_damage(error)) {
-            return StartFailure{cannot_open, std::current_exception()};
-        }
-        logfile::error("Datenbank beschädigt", error.what());
-        if (!app::offer_restore(nullptr, QString::fromUtf8(error.what()))) {
-            return StartFailure{cannot_open, std::current_exception()};
-        }
-    } catch (const std::exception&) {
-        return StartFailure{cannot_open, std::current_exception()};
-    }
-    try {
-        db::init();
-        return std::nullopt;
-    } catch (const std::exception&) {
-        return StartFailure{cannot_open, std::current_exception()};
-    }
-}
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -131,8 +100,8 @@ int main(int argc, char* argv[]) {
     }
     load_style(app);
 
-    if (const std::optional<StartFailure> failure = open_database()) {
-        return fail_start(*failure);
+    if (const std::exception_ptr failure = app::open_database_at_start()) {
+        return fail_start({QStringLiteral("Die Datenbank kann nicht geöffnet werden."), failure});
     }
 
     MainWindow window;

@@ -50,8 +50,7 @@ private:
     void _nav(int idx);
     QFrame* build_timer_bar();
     void _tick();
-    // The daily backup at start-up, when switched on; a failure is logged, and a damaged
-    // database brings the offer to restore the newest backup.
+    // The daily backup at start-up, when switched on; a failure is logged.
     void run_startup_backup();
     // The one-time offer to take over the predecessor's database.
     void _first_start();

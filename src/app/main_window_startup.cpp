@@ -5,7 +5,6 @@
 #include "app/prompts.h"
 #include "app/qt_text.h"
 #include "app/reported_action.h"
-#include "app/restore_offer.h"
 #include "core/db/backup.h"
 #include "core/db/customers.h"
 #include "core/db/legacy.h"
@@ -64,12 +63,6 @@ void MainWindow::run_startup_backup() {
     }
     try {
         db::backup();
-    } catch (const db::DamagedDatabase& damage) {
-        // Backing the damage up would push the good backups out: the way out is the newest one.
-        logfile::error("Backup fehlgeschlagen", describe_current_exception());
-        if (app::offer_restore(this, QString::fromStdString(damage.problems()))) {
-            toast(QStringLiteral("Backup wiederhergestellt"));
-        }
     } catch (...) {
         logfile::error("Backup fehlgeschlagen", describe_current_exception());
     }

@@ -1,7 +1,7 @@
 // The customer and the connection dialog: layout, validation, values and the password rules.
 #include "app/connection_dialog.h"
-#include "app/dialog_helpers.h"
 #include "app/customer_dialog.h"
+#include "app/dialog_helpers.h"
 #include "core/vault.h"
 #include "ui_test_support.h"
 

@@ -43,29 +43,14 @@ std::string check_result(SQLite::Database& database, const char* pragma) {
     return result;
 }
 
-// SQLite's quick check of the live database; a damage that stops the check counts the same.
-void check_live_database() {
-    try {
-        SQLite::Database live = open_database(paths::db_path(), SQLite::OPEN_READONLY);
-        const std::string result = check_result(live, "PRAGMA quick_check");
-        if (result != "ok") {
-            throw DamagedDatabase(result);
-        }
-    } catch (const SQLite::Exception& error) {
-        if (error.getErrorCode() != SQLITE_CORRUPT) {
-            throw;
-        }
-        throw DamagedDatabase(error.what());
-    }
-}
-
-// Copies the live database into a backup file under a temporary name, renamed when complete.
-void write_backup(const std::filesystem::path& target) {
-    atomic_file::replace(target, [](const std::filesystem::path& temporary) {
-        SQLite::Database live = open_database(paths::db_path(), SQLite::OPEN_READONLY);
+// Writes the whole of `source` into a new file under a temporary name, renamed over `target`
+// when complete. The new file keeps a rollback journal whatever the source's journal mode.
+void write_copy(SQLite::Database& source, const std::filesystem::path& target) {
+    atomic_file::replace(target, [&source](const std::filesystem::path& temporary) {
         SQLite::Database copy =
             open_database(temporary, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
-        copy_all(live, copy);
+        copy_all(source, copy);
+        copy.exec("PRAGMA journal_mode = DELETE");
     });
 }
 
@@ -143,6 +128,10 @@ std::filesystem::path backup_file(const std::string& stamp) {
                                                           std::string(BACKUP_SUFFIX));
 }
 
+std::filesystem::path daily_backup_file() {
+    return backup_file(_now().substr(0, 10));
+}
+
 std::set<std::string> columns_of(SQLite::Database& database, const std::string& table) {
     SQLite::Statement query(database, "SELECT name FROM pragma_table_info(?)");
     query.bind(1, table);
@@ -206,14 +195,35 @@ DamagedDatabase::DamagedDatabase(const std::string& problems)
     : std::runtime_error("Die Datenbank ist beschädigt (SQLite quick_check: " + problems + ")"),
       problems_(problems) {}
 
+void check_live_database() {
+    try {
+        SQLite::Database live = open_database(paths::db_path(), SQLite::OPEN_READONLY);
+        const std::string result = check_result(live, "PRAGMA quick_check");
+        if (result != "ok") {
+            throw DamagedDatabase(result);
+        }
+    } catch (const SQLite::Exception& error) {
+        // A damage that stops the check counts the same.
+        if (error.getErrorCode() != SQLITE_CORRUPT) {
+            throw;
+        }
+        throw DamagedDatabase(error.what());
+    }
+}
+
+bool daily_backup_exists() {
+    return std::filesystem::exists(daily_backup_file());
+}
+
 std::optional<std::filesystem::path> backup(int keep) {
-    const std::filesystem::path target = backup_file(_now().substr(0, 10));
+    const std::filesystem::path target = daily_backup_file();
     if (std::filesystem::exists(target)) {
         return std::nullopt;
     }
     remove_killed_copies(target.parent_path());
     check_live_database();
-    write_backup(target);
+    SQLite::Database live = open_database(paths::db_path(), SQLite::OPEN_READONLY);
+    write_copy(live, target);
     prune(target.parent_path(), keep);
     return target;
 }
@@ -223,7 +233,8 @@ std::filesystem::path backup_now() {
     const std::filesystem::path target = backup_file(now.substr(0, 10) + "_" + now.substr(11, 2) +
                                                      now.substr(14, 2) + now.substr(17, 2));
     remove_killed_copies(target.parent_path());
-    write_backup(target);
+    SQLite::Database live = open_database(paths::db_path(), SQLite::OPEN_READONLY);
+    write_copy(live, target);
     return target;
 }
 
@@ -255,12 +266,21 @@ void restore(const std::filesystem::path& path) {
                              std::filesystem::last_write_time(
                                  temporary, std::filesystem::last_write_time(live));
                          });
-    SQLite::Database destination =
-        open_database(live, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
-    copy_all(staged, destination);
-    // The copy brings the chosen file's journal mode along; the live database keeps its
-    // rollback journal.
-    destination.exec("PRAGMA journal_mode = DELETE");
+    try {
+        SQLite::Database destination =
+            open_database(live, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        copy_all(staged, destination);
+        // The copy brings the chosen file's journal mode along; the live database keeps its
+        // rollback journal.
+        destination.exec("PRAGMA journal_mode = DELETE");
+    } catch (const SQLite::Exception& error) {
+        // A live file that is no database cannot take the copy; it holds nothing to keep
+        // beyond the safety copy.
+        if (error.getErrorCode() != SQLITE_NOTADB) {
+            throw;
+        }
+        write_copy(staged, live);
+    }
 }
 
 } // namespace db

@@ -28,6 +28,12 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// SQLite's quick check of the live database; DamagedDatabase when it finds a damage.
+void check_live_database();
+
+// Whether today's daily backup has been made.
+bool daily_backup_exists();
+
 // Today's daily backup "wartorium_YYYY-MM-DD.db", then pruning to the newest `keep` files
 // "wartorium_*.db" by name. Nothing happens when today's file exists already. A live database
 // that fails SQLite's quick check is not copied and nothing is pruned: DamagedDatabase. Copies
@@ -43,7 +49,8 @@ std::optional<std::filesystem::path> newest_backup();
 // Replaces the whole live database with the database in `path`, after copying the live file
 // to "wartorium.db.before-restore" beside it (time stamps kept). The chosen file must pass
 // SQLite's integrity check and hold the three tables with their columns; otherwise NotABackup
-// and nothing changes. The live database keeps its rollback journal.
+// and nothing changes. The live database keeps its rollback journal; a live file that is no
+// database at all is replaced whole.
 void restore(const std::filesystem::path& path);
 
 } // namespace db
