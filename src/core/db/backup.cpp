@@ -38,7 +38,10 @@ std::string check_result(SQLite::Database& database, const char* pragma) {
     SQLite::Statement check(database, pragma);
     std::string result;
     while (check.executeStep()) {
-        result += (result.empty() ? "" : "\n") + check.getColumn(0).getString();
+        if (!result.empty()) {
+            result += '\n';
+        }
+        result += check.getColumn(0).getString();
     }
     return result;
 }
@@ -163,11 +166,21 @@ void check_tables(SQLite::Database& chosen) {
             is_table ? columns_of(chosen, table) : std::set<std::string>();
         for (const std::string& column : columns_of(schema, table)) {
             if (!present.contains(column)) {
-                throw NotABackup(
-                    "Die gewählte Datei ist kein Backup dieses Programms: " +
-                    (is_table ? "In der Tabelle „" + table + "“ fehlt die Spalte „" + column + "“."
-                              : "Die Tabelle „" + table + "“ fehlt.") +
-                    " Die Daten bleiben, wie sie sind.");
+                // Built by appending: GCC 12 warns wrongly (-Wrestrict) on chains of "+" here.
+                std::string told = "Die gewählte Datei ist kein Backup dieses Programms: ";
+                if (is_table) {
+                    told += "In der Tabelle „";
+                    told += table;
+                    told += "“ fehlt die Spalte „";
+                    told += column;
+                    told += "“.";
+                } else {
+                    told += "Die Tabelle „";
+                    told += table;
+                    told += "“ fehlt.";
+                }
+                told += " Die Daten bleiben, wie sie sind.";
+                throw NotABackup(told);
             }
         }
     }
