@@ -34,6 +34,9 @@ constexpr int SESSIONS = 30000;
 // A second state of the data for the restore: one customer more.
 constexpr const char* STATE_B_CUSTOMER = "Zustand B";
 
+// Runs each write it is handed between the progress marks.
+using Step = std::function<void(const std::function<void()>&)>;
+
 std::filesystem::path data_file(const char* name) {
     return paths::user_data_dir() / name;
 }
@@ -75,7 +78,7 @@ void prepare_settings() {
     write_all(paths::settings_path(), settings_texts().front());
 }
 
-void run_settings(const std::function<void(const std::function<void()>&)>& step) {
+void run_settings(const Step& step) {
     settings::Store store(paths::settings_path());
     for (char variant = 'A';; variant = variant == 'A' ? 'B' : 'A') {
         step([&] { store.set(settings::PATHS, settings_paths(variant)); });
@@ -130,8 +133,12 @@ bool check_export(std::string& problem) {
 
 // --- databases -------------------------------------------------------------------------------
 
-int customers_in(const std::filesystem::path& file, std::string& problem) {
-    SQLite::Database database(platform::path_to_utf8(file), SQLite::OPEN_READONLY);
+// The number of customers in a database that passes its integrity check, else -1. The live
+// database is opened for writing, as the program opens it, so that SQLite rolls back what a
+// killed write left in its journal.
+int customers_in(const std::filesystem::path& file, std::string& problem, bool live = false) {
+    SQLite::Database database(platform::path_to_utf8(file),
+                              live ? SQLite::OPEN_READWRITE : SQLite::OPEN_READONLY);
     const std::string integrity = database.execAndGet("PRAGMA integrity_check").getString();
     if (integrity != "ok") {
         problem = platform::path_to_utf8(file) + ": " + integrity;
@@ -141,7 +148,7 @@ int customers_in(const std::filesystem::path& file, std::string& problem) {
 }
 
 bool check_backups(std::string& problem) {
-    if (customers_in(paths::db_path(), problem) != CUSTOMERS) {
+    if (customers_in(paths::db_path(), problem, true) != CUSTOMERS) {
         problem += " (live database)";
         return false;
     }
@@ -158,7 +165,7 @@ bool check_backups(std::string& problem) {
     return true;
 }
 
-void run_backups(const std::function<void(const std::function<void()>&)>& step) {
+void run_backups(const Step& step) {
     for (;;) {
         // The daily backup, made again and again: its file is removed before each copy.
         step([] {
@@ -184,14 +191,14 @@ void prepare_restore() {
     db::restore(state_file('A'));
 }
 
-void run_restores(const std::function<void(const std::function<void()>&)>& step) {
+void run_restores(const Step& step) {
     for (char state = 'B';; state = state == 'A' ? 'B' : 'A') {
         step([state] { db::restore(state_file(state)); });
     }
 }
 
 bool check_restores(std::string& problem) {
-    const int live = customers_in(paths::db_path(), problem);
+    const int live = customers_in(paths::db_path(), problem, true);
     if (live != CUSTOMERS && live != CUSTOMERS + 1) {
         problem = "live database is neither state: " + problem;
         return false;
@@ -211,29 +218,26 @@ bool check_restores(std::string& problem) {
 
 struct Operation {
     std::function<void()> prepare;
-    std::function<void(const std::function<void(const std::function<void()>&)>&)> run;
+    std::function<void(const Step&)> run;
     std::function<bool(std::string&)> check;
 };
+
+// The export of one CSV over the same target, again and again.
+Operation export_operation(void (*write)(const std::filesystem::path&)) {
+    return {[write] { prepare_export(write); },
+            [write](const Step& step) {
+                for (;;) {
+                    step([write] { write(export_file()); });
+                }
+            },
+            check_export};
+}
 
 const std::map<std::string, Operation>& operations() {
     static const std::map<std::string, Operation> table = {
         {"settings", {prepare_settings, run_settings, check_settings}},
-        {"customer_csv",
-         {[] { prepare_export(export_customers); },
-          [](const auto& step) {
-              for (;;) {
-                  step([] { export_customers(export_file()); });
-              }
-          },
-          check_export}},
-        {"session_csv",
-         {[] { prepare_export(export_sessions); },
-          [](const auto& step) {
-              for (;;) {
-                  step([] { export_sessions(export_file()); });
-              }
-          },
-          check_export}},
+        {"customer_csv", export_operation(export_customers)},
+        {"session_csv", export_operation(export_sessions)},
         {"backup", {[] { db::backup_now(); }, run_backups, check_backups}},
         {"restore", {prepare_restore, run_restores, check_restores}},
     };
