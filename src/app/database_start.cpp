@@ -3,6 +3,7 @@
 #include "app/restore_offer.h"
 #include "core/db/backup.h"
 #include "core/db/database.h"
+#include "core/db/sqlite_codes.h"
 #include "core/logfile.h"
 #include "core/settings.h"
 
@@ -14,7 +15,7 @@ namespace app {
 
 namespace {
 bool is_damage(const SQLite::Exception& error) {
-    return error.getErrorCode() == SQLITE_CORRUPT || error.getErrorCode() == SQLITE_NOTADB;
+    return db::primary_code(error) == SQLITE_CORRUPT || db::primary_code(error) == SQLITE_NOTADB;
 }
 
 // The check that the day's backup makes, made before the window shows the data, so that a

@@ -8,6 +8,7 @@
 #include "core/db/backup.h"
 #include "core/db/customers.h"
 #include "core/db/legacy.h"
+#include "core/db/sqlite_codes.h"
 #include "core/legacy_search.h"
 #include "core/logfile.h"
 #include "core/settings.h"
@@ -29,8 +30,8 @@ std::string describe_current_exception() {
         return std::string("db::DamagedDatabase, kein Backup gemacht und keines gelöscht\n") +
                error.what();
     } catch (const SQLite::Exception& error) {
-        return "SQLite::Exception, Fehlercode " + std::to_string(error.getExtendedErrorCode()) +
-               "\n" + error.what();
+        return "SQLite::Exception, Fehlercode " + std::to_string(db::extended_code(error)) + "\n" +
+               error.what();
     } catch (const std::filesystem::filesystem_error& error) {
         return std::string("std::filesystem::filesystem_error\n") + error.what();
     } catch (const std::exception& error) {

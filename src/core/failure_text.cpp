@@ -1,5 +1,6 @@
 #include "core/failure_text.h"
 
+#include "core/db/sqlite_codes.h"
 #include "platform/platform.h"
 
 #include <SQLiteCpp/Exception.h>
@@ -73,7 +74,7 @@ std::string_view sentence(Kind kind) {
 }
 
 Kind of_sqlite(const SQLite::Exception& error) {
-    switch (error.getErrorCode()) {
+    switch (db::primary_code(error)) {
     case SQLITE_FULL:
         return Kind::DiskFull;
     case SQLITE_READONLY:

@@ -353,6 +353,33 @@ TEST_F(BackupTest, RestoreRefusesFilesThatAreNoBackupAndChangesNothing) {
     }
 }
 
+TEST_F(BackupTest, RestoreRefusesACopyThatWasKilledMidWay) {
+    // What an earlier version left when killed in the middle of a copy: the backup's final name
+    // with a hot journal beside it, which rolled back leaves an empty database.
+    const auto killed = folder() / daily(1);
+    {
+        SQLite::Database copy(platform::path_to_utf8(killed),
+                              SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        copy.exec("PRAGMA cache_size = 1");
+        copy.exec("BEGIN");
+        copy.exec("CREATE TABLE customers (name); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL "
+                  "SELECT i + 1 FROM n WHERE i < 3000) INSERT INTO customers SELECT "
+                  "randomblob(300) FROM n");
+        std::filesystem::copy_file(killed, folder() / "kopie.db");
+        std::filesystem::copy_file(platform::path_to_utf8(killed) + "-journal",
+                                   platform::path_to_utf8(folder() / "kopie.db") + "-journal");
+    }
+    const auto live = testing_support::read_file(paths::db_path());
+    try {
+        db::restore(folder() / "kopie.db");
+        FAIL() << "no error";
+    } catch (const db::NotABackup& error) {
+        EXPECT_NE(std::string(error.what()).find("dessen Kopie abgebrochen wurde"),
+                  std::string::npos);
+    }
+    EXPECT_EQ(testing_support::read_file(paths::db_path()), live);
+}
+
 TEST_F(BackupTest, RestoreOfAWriteAheadLogFileKeepsTheRollbackJournal) {
     const auto wal_backup = data_dir.root() / "wal.db";
     std::filesystem::copy_file(db::backup_now(), wal_backup);

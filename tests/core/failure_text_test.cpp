@@ -36,6 +36,9 @@ TEST(FailureText, SQLiteFailuresGetAGermanSentence) {
          "Die Datenbankdatei kann nicht geöffnet werden"},
         {SQLITE_IOERR, "disk I/O error", "Die Datei konnte nicht gelesen oder geschrieben werden."},
         {SQLITE_ERROR, "no such table: customers", "Die Datenbank hat nicht den Aufbau"},
+        // The online backup reports the extended code in place of the primary one.
+        {SQLITE_IOERR_WRITE, "disk I/O error",
+         "Die Datei konnte nicht gelesen oder geschrieben werden."},
     };
     for (const auto& [code, text, sentence] : cases) {
         expect_told(SQLite::Exception(text, code), sentence);

@@ -2,6 +2,7 @@
 
 #include "core/atomic_file.h"
 #include "core/db/database.h"
+#include "core/db/sqlite_codes.h"
 #include "core/paths.h"
 #include "core/text_case.h"
 #include "platform/platform.h"
@@ -195,7 +196,7 @@ void check_chosen_backup(SQLite::Database& chosen) {
         }
         check_tables(chosen);
     } catch (const SQLite::Exception& error) {
-        if (error.getErrorCode() != SQLITE_CORRUPT) {
+        if (primary_code(error) != SQLITE_CORRUPT) {
             throw;
         }
         refuse_damaged(error.what());
@@ -217,7 +218,7 @@ void check_live_database() {
         }
     } catch (const SQLite::Exception& error) {
         // A damage that stops the check counts the same.
-        if (error.getErrorCode() != SQLITE_CORRUPT) {
+        if (primary_code(error) != SQLITE_CORRUPT) {
             throw;
         }
         throw DamagedDatabase(error.what());
@@ -263,12 +264,20 @@ void restore(const std::filesystem::path& path) {
     // The chosen file is read completely and checked before anything is written: a file that
     // is no backup then changes nothing, and the safety copy itself can be restored.
     SQLite::Database staged(":memory:", SQLite::OPEN_READWRITE);
-    {
+    try {
         SQLite::Database chosen = open_database(path, SQLite::OPEN_READONLY);
         // An in-memory copy needs the source's page size.
         staged.exec("PRAGMA page_size = " +
                     std::to_string(chosen.execAndGet("PRAGMA page_size").getInt()));
         copy_all(chosen, staged);
+    } catch (const SQLite::Exception& error) {
+        // A journal beside the file that would have to be rolled back: a copy that was
+        // killed before it was complete.
+        if (extended_code(error) != SQLITE_READONLY_ROLLBACK) {
+            throw;
+        }
+        throw NotABackup("Die gewählte Datei ist ein Backup, dessen Kopie abgebrochen wurde, und "
+                         "wird nicht wiederhergestellt; die Daten bleiben, wie sie sind.");
     }
     check_chosen_backup(staged);
 
@@ -289,7 +298,7 @@ void restore(const std::filesystem::path& path) {
     } catch (const SQLite::Exception& error) {
         // A live file that is no database cannot take the copy; it holds nothing to keep
         // beyond the safety copy.
-        if (error.getErrorCode() != SQLITE_NOTADB) {
+        if (primary_code(error) != SQLITE_NOTADB) {
             throw;
         }
         write_copy(staged, live);
