@@ -94,11 +94,11 @@ int main(int argc, char* argv[]) {
         return fail_start(*folder_failure);
     }
     QApplication::setWindowIcon(QIcon(path_to_qstring(paths::resource_path("app_icon.ico"))));
+    load_style(app);
     const std::unique_ptr<QLockFile> lock = app::claim_data_folder();
     if (!lock) {
         return 0;
     }
-    load_style(app);
 
     if (const std::exception_ptr failure = app::open_database_at_start()) {
         return fail_start({QStringLiteral("Die Datenbank kann nicht geöffnet werden."), failure});

@@ -35,18 +35,18 @@ bool offer_restore(QWidget* parent, const QString& damage) {
     if (!newest) {
         prompts::critical(parent, TITLE,
                           QStringLiteral("Die Datenbank ist beschädigt, und es gibt kein Backup, "
-                                         "das sie ersetzen könnte:\n%1\n\nLösche die Datei "
-                                         "wartorium.db im Datenordner nicht; vielleicht lassen "
-                                         "sich ihre Daten noch retten.")
+                                         "das sie ersetzen könnte. Lösche die Datei wartorium.db "
+                                         "im Datenordner nicht; vielleicht lassen sich ihre Daten "
+                                         "noch retten.\n\nMeldung des Systems: %1")
                               .arg(first_lines(damage)));
         return false;
     }
     if (!prompts::ask_yes_no(
             parent, TITLE,
-            QStringLiteral("Die Datenbank ist beschädigt:\n%1\n\nDas neueste Backup ist "
-                           "„%2“.\nJetzt wiederherstellen? Die beschädigte Datei bleibt als "
-                           "„wartorium.db.before-restore“ erhalten.")
-                .arg(first_lines(damage), path_to_qstring(newest->filename())))) {
+            QStringLiteral("Die Datenbank ist beschädigt. Das neueste Backup ist „%1“.\n\nJetzt "
+                           "wiederherstellen? Die beschädigte Datei bleibt als "
+                           "„wartorium.db.before-restore“ erhalten.\n\nMeldung des Systems: %2")
+                .arg(path_to_qstring(newest->filename()), first_lines(damage)))) {
         return false;
     }
     return run_reported(parent, QStringLiteral("Wiederherstellen"),

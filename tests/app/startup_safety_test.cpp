@@ -114,10 +114,11 @@ private slots:
         const QList<prompts::Request> questions = env.boxes(Kind::Question);
         QCOMPARE(questions.size(), 1);
         QCOMPARE(questions[0].title, QStringLiteral("Datenbank beschädigt"));
-        QVERIFY2(questions[0].text.startsWith("Die Datenbank ist beschädigt:\n") &&
-                     questions[0].text.contains("Das neueste Backup ist „" +
-                                                path_to_qstring(newest.filename()) +
-                                                "“.\nJetzt wiederherstellen?"),
+        QVERIFY2(questions[0].text.startsWith("Die Datenbank ist beschädigt. Das neueste Backup "
+                                              "ist „" +
+                                              path_to_qstring(newest.filename()) +
+                                              "“.\n\nJetzt wiederherstellen?") &&
+                     questions[0].text.contains("\n\nMeldung des Systems: "),
                  qPrintable(questions[0].text));
         { MainWindow window; }
         QCOMPARE(backups(), before);
