@@ -4,6 +4,7 @@
 #include "app/password_clipboard.h"
 #include "app/prompts.h"
 #include "app/qt_text.h"
+#include "app/reported_action.h"
 #include "core/connectors/connectors.h"
 #include "core/db/sessions.h"
 #include "core/logfile.h"
@@ -56,7 +57,7 @@ void CustomersPage::connect(const db::Customer& customer, const db::Connection& 
         // Operating-system errors, and anything unforeseen, which must not end the program.
         prompts::critical(this, QStringLiteral("Verbindung"),
                           QStringLiteral("Programm konnte nicht gestartet werden:\n") +
-                              QString::fromUtf8(error.what()));
+                              app::failure_text(error));
         return;
     }
     logfile::info("Verbindung " + connection.type + " " + customer.name);
@@ -68,7 +69,7 @@ void CustomersPage::connect(const db::Customer& customer, const db::Connection& 
         prompts::critical(this, QStringLiteral("Verbindung"),
                           QStringLiteral("Das Programm wurde gestartet, die Sitzung konnte aber "
                                          "nicht erfasst werden:\n") +
-                              QString::fromUtf8(error.what()));
+                              app::failure_text(error));
         return;
     }
     const QString name = to_qstring(customer.name);

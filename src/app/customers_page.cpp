@@ -144,11 +144,9 @@ CustomersPage::CustomersPage(MainWindow* window) : main(window) {
 }
 
 bool CustomersPage::guarded(const std::function<void()>& action) {
-    return app::run_reported(this, QStringLiteral("Datenbank"),
-                             QStringLiteral("Die Kundendaten konnten nicht gelesen oder "
-                                            "gespeichert werden (Datenbank gesperrt oder nicht "
-                                            "mehr vorhanden?)"),
-                             action);
+    return app::run_reported(
+        this, QStringLiteral("Datenbank"),
+        QStringLiteral("Die Kundendaten konnten nicht gelesen oder gespeichert werden"), action);
 }
 
 void CustomersPage::reload_tags() {
@@ -357,7 +355,7 @@ void CustomersPage::store_connection(const ConnectionDialog& dialog, db::Id cid,
         prompts::critical(this, QStringLiteral("Tresor"),
                           QStringLiteral("Das Passwort konnte nicht verschlüsselt werden; die "
                                          "Verbindung wurde nicht gespeichert.\n\n%1")
-                              .arg(QString::fromUtf8(error.what())));
+                              .arg(app::failure_text(error)));
         return;
     }
     if (guarded([&] { db::save_connection(cid, fields, conn_id); })) {

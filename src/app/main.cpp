@@ -1,8 +1,11 @@
-// Start-up: log, process identity, Qt application with icon and style sheet, database, window.
+// Start-up: log, process identity, Qt application with icon and style sheet, the data folder
+// claimed for this program, database, window.
+#include "app/data_folder_lock.h"
+#include "app/database_start.h"
 #include "app/main_window.h"
 #include "app/qt_text.h"
+#include "app/reported_action.h"
 #include "core/constants.h"
-#include "core/db/database.h"
 #include "core/logfile.h"
 #include "core/paths.h"
 #include "platform/platform.h"
@@ -43,39 +46,64 @@ void load_german_qt_texts(QApplication& app) {
     }
 }
 
-int fail_start(const QString& what, const std::exception& error) {
-    QMessageBox::critical(nullptr, to_qstring(constants::APP_TITLE),
-                          what + "\n\n" + QString::fromUtf8(error.what()));
+// A start that cannot go on: what failed, and why.
+struct StartFailure {
+    QString what;
+    std::exception_ptr error;
+};
+
+int fail_start(const StartFailure& failure) {
+    QString why;
+    try {
+        std::rethrow_exception(failure.error);
+    } catch (const std::exception& error) {
+        why = app::failure_text(error);
+    }
+    QMessageBox::critical(nullptr, to_qstring(constants::APP_TITLE), failure.what + "\n\n" + why);
     return 1;
 }
+
+// The data folder, then the log in it; the first that fails ends the start.
+std::optional<StartFailure> prepare_data_folder() {
+    try {
+        paths::user_data_dir();
+    } catch (const std::exception&) {
+        return StartFailure{QStringLiteral("Der Datenordner kann nicht angelegt werden."),
+                            std::current_exception()};
+    }
+    try {
+        _setup_logging();
+    } catch (const std::exception&) {
+        return StartFailure{QStringLiteral("Die Logdatei app.log kann nicht geöffnet werden."),
+                            std::current_exception()};
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
     // Clear-text passwords pass through memory; none of it may end up in a core dump.
     platform::disable_core_dumps();
-    std::optional<std::runtime_error> log_failure;
-    try {
-        _setup_logging();
-    } catch (const std::exception& error) {
-        log_failure.emplace(error.what());
-    }
+    const std::optional<StartFailure> folder_failure = prepare_data_folder();
     platform::set_app_user_model_id(constants::APP_USER_MODEL_ID);
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(to_qstring(constants::APP_NAME));
     QApplication::setOrganizationName(to_qstring(constants::ORG_NAME));
     load_german_qt_texts(app);
-    if (log_failure) {
-        return fail_start(QStringLiteral("Der Datenordner kann nicht angelegt werden."),
-                          *log_failure);
+    if (folder_failure) {
+        return fail_start(*folder_failure);
     }
     QApplication::setWindowIcon(QIcon(path_to_qstring(paths::resource_path("app_icon.ico"))));
     load_style(app);
+    const std::unique_ptr<QLockFile> lock = app::claim_data_folder();
+    if (!lock) {
+        return 0;
+    }
 
-    try {
-        db::init();
-    } catch (const std::exception& error) {
-        return fail_start(QStringLiteral("Die Datenbank kann nicht geöffnet werden."), error);
+    if (const std::exception_ptr failure = app::open_database_at_start()) {
+        return fail_start({QStringLiteral("Die Datenbank kann nicht geöffnet werden."), failure});
     }
 
     MainWindow window;

@@ -4,9 +4,11 @@
 #include "app/main_window.h"
 #include "app/prompts.h"
 #include "app/qt_text.h"
+#include "app/reported_action.h"
 #include "core/db/backup.h"
 #include "core/db/customers.h"
 #include "core/db/legacy.h"
+#include "core/db/sqlite_codes.h"
 #include "core/legacy_search.h"
 #include "core/logfile.h"
 #include "core/settings.h"
@@ -24,9 +26,12 @@ namespace {
 std::string describe_current_exception() {
     try {
         throw;
+    } catch (const db::DamagedDatabase& error) {
+        return std::string("db::DamagedDatabase, kein Backup gemacht und keines gelöscht\n") +
+               error.what();
     } catch (const SQLite::Exception& error) {
-        return "SQLite::Exception, Fehlercode " + std::to_string(error.getExtendedErrorCode()) +
-               "\n" + error.what();
+        return "SQLite::Exception, Fehlercode " + std::to_string(db::extended_code(error)) + "\n" +
+               error.what();
     } catch (const std::filesystem::filesystem_error& error) {
         return std::string("std::filesystem::filesystem_error\n") + error.what();
     } catch (const std::exception& error) {
@@ -47,7 +52,7 @@ void take_over(MainWindow& window, const std::filesystem::path& file) {
         window.customers->refresh();
         prompts::critical(&window, QStringLiteral("Import"),
                           QStringLiteral("Altes Wartorium konnte nicht übernommen werden:\n%1")
-                              .arg(QString::fromUtf8(error.what())));
+                              .arg(app::failure_text(error)));
     }
 }
 
@@ -90,6 +95,6 @@ void MainWindow::_first_start() {
             take_over(*this, candidates.front());
         }
     } catch (const std::exception& error) {
-        prompts::critical(this, QStringLiteral("Altes Wartorium"), QString::fromUtf8(error.what()));
+        prompts::critical(this, QStringLiteral("Altes Wartorium"), app::failure_text(error));
     }
 }

@@ -4,14 +4,15 @@
 #include "app/html.h"
 #include "app/qt_text.h"
 #include "app/report_rows.h"
+#include "core/atomic_file.h"
 
-#include <QFileInfo>
+#include <QBuffer>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <QTextDocument>
 #include <stdexcept>
+#include <string_view>
 
 namespace app {
 
@@ -19,10 +20,6 @@ namespace {
 constexpr int PDF_DPI = 96;
 constexpr qreal PAGE_MARGIN_MM = 15;
 const QByteArray PDF_SIGNATURE = QByteArrayLiteral("%PDF-");
-
-[[noreturn]] void fail(const QString& reason) {
-    throw std::runtime_error(reason.toStdString());
-}
 
 QString row_html(const db::Session& row) {
     return QStringLiteral("<tr><td>%1</td><td>%2</td><td align='right'>%3</td><td>%4</td>"
@@ -58,14 +55,12 @@ QString report_html(const std::vector<db::Session>& rows, QDate from, QDate to,
 }
 
 void write_report_pdf(const QString& html, const QString& path) {
-    // Written beside the target and moved over it at the end, so a failed export never leaves a
-    // half-written or stale file under the chosen name.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        fail(file.errorString());
-    }
+    // Made in memory and checked, then written beside the target and renamed over it, so a
+    // failed export never leaves a half-written or stale file under the chosen name.
+    QBuffer pdf;
+    pdf.open(QIODevice::WriteOnly);
     {
-        QPdfWriter writer(&file);
+        QPdfWriter writer(&pdf);
         writer.setPageSize(QPageSize(QPageSize::A4));
         writer.setResolution(PDF_DPI);
         writer.setPageMargins(
@@ -78,20 +73,11 @@ void write_report_pdf(const QString& html, const QString& path) {
         print_document(document, writer);
     } // the writer completes the PDF when it is destroyed
 
-    if (file.error() != QFileDevice::NoError) {
-        fail(file.errorString());
+    if (!pdf.data().startsWith(PDF_SIGNATURE)) {
+        throw std::runtime_error("Der PDF-Treiber hat keine Seiten geschrieben.");
     }
-    if (file.size() < PDF_SIGNATURE.size()) {
-        fail(QStringLiteral("Der PDF-Treiber hat keine Seiten geschrieben."));
-    }
-    if (!file.commit()) {
-        fail(file.errorString());
-    }
-    QFile written(path);
-    if (!written.open(QIODevice::ReadOnly) ||
-        !written.read(PDF_SIGNATURE.size()).startsWith(PDF_SIGNATURE)) {
-        fail(QStringLiteral("Die Datei %1 enthält kein PDF.").arg(QFileInfo(path).fileName()));
-    }
+    atomic_file::write(to_path(path), std::string_view(pdf.data().constData(),
+                                                       static_cast<std::size_t>(pdf.size())));
 }
 
 } // namespace app

@@ -17,8 +17,8 @@ QString report_html(const std::vector<db::Session>& rows, QDate from, QDate to,
                     const std::optional<QString>& customer);
 
 // Lays the HTML out on A4 pages at 96 dpi with 15 mm margins and writes them to `path`. The file
-// is replaced only when the whole PDF was written; otherwise an earlier file stays as it was and
-// std::runtime_error tells why.
+// is replaced only by the whole PDF; otherwise an earlier file stays as it was and the failure
+// (platform::OsError when the file cannot be written) tells why.
 void write_report_pdf(const QString& html, const QString& path);
 
 } // namespace app

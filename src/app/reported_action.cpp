@@ -1,10 +1,13 @@
 #include "app/reported_action.h"
 
 #include "app/prompts.h"
-
-#include <exception>
+#include "core/failure_text.h"
 
 namespace app {
+
+QString failure_text(const std::exception& error) {
+    return QString::fromStdString(failure_text::for_user(error));
+}
 
 bool run_reported(QWidget* parent, const QString& title, const QString& what,
                   const std::function<void()>& action) {
@@ -12,8 +15,7 @@ bool run_reported(QWidget* parent, const QString& title, const QString& what,
         action();
         return true;
     } catch (const std::exception& error) {
-        prompts::critical(parent, title,
-                          QStringLiteral("%1:\n%2").arg(what, QString::fromUtf8(error.what())));
+        prompts::critical(parent, title, QStringLiteral("%1:\n%2").arg(what, failure_text(error)));
         return false;
     }
 }

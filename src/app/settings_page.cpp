@@ -195,12 +195,15 @@ void SettingsPage::import_csv() {
         return;
     }
     int count = 0;
-    if (!app::run_reported(this, QStringLiteral("Import"),
-                           QStringLiteral("CSV konnte nicht gelesen werden"),
-                           [&] { count = db::import_csv(to_path(path)); })) {
+    const bool done = app::run_reported(this, QStringLiteral("Import"),
+                                        QStringLiteral("CSV konnte nicht gelesen werden"),
+                                        [&] { count = db::import_csv(to_path(path)); });
+    // An import that stopped at a bad record keeps the customers before it: show them, so
+    // that nobody imports them a second time.
+    _reload_customers();
+    if (!done) {
         return;
     }
-    _reload_customers();
     prompts::information(this, QStringLiteral("Import"),
                          QStringLiteral("%1 Kunden importiert.\n\nErwartete Spalten: %2")
                              .arg(count)

@@ -4,6 +4,7 @@
 #include "app/main_window.h"
 #include "app/prompts.h"
 #include "app/qt_text.h"
+#include "app/reported_action.h"
 #include "core/db/sessions.h"
 
 #include <QFrame>
@@ -69,7 +70,7 @@ void MainWindow::stop_session() {
         // The session stays running, so the end can be stored by pressing the button again.
         prompts::critical(this, QStringLiteral("Sitzung"),
                           QStringLiteral("Die Sitzung konnte nicht gespeichert werden:\n%1")
-                              .arg(QString::fromUtf8(error.what())));
+                              .arg(app::failure_text(error)));
         return;
     }
     session_id.reset();

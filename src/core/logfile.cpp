@@ -3,10 +3,12 @@
 #include "core/wall_clock.h"
 #include "platform/platform.h"
 
+#include <cerrno>
 #include <chrono>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 
 namespace logfile {
 
@@ -32,6 +34,35 @@ std::string wall_clockstamp() {
     return wall_clock::format(now, "%Y-%m-%d %H:%M:%S") + fraction;
 }
 
+// Appends the text with its line breaks and other control characters written as escapes
+// (\n, \r, \t, \x1b, \u2028), so that user text in a message can never begin a
+// line that looks like a record of its own.
+void append_escaped(std::string& record, std::string_view text) {
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const auto byte = static_cast<unsigned char>(text[at]);
+        if (byte == '\n') {
+            record += "\\n";
+        } else if (byte == '\r') {
+            record += "\\r";
+        } else if (byte == '\t') {
+            record += "\\t";
+        } else if (byte < 0x20 || byte == 0x7f) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\x%02x", byte);
+            record += escape;
+        } else if (text.compare(at, 2, "\xc2\x85") == 0) { // U+0085, next line
+            record += "\\u0085";
+            ++at;
+        } else if (text.compare(at, 3, "\xe2\x80\xa8") == 0 || // U+2028, line separator
+                   text.compare(at, 3, "\xe2\x80\xa9") == 0) { // U+2029, paragraph separator
+            record += text[at + 2] == '\xa8' ? "\\u2028" : "\\u2029";
+            at += 2;
+        } else {
+            record += text[at];
+        }
+    }
+}
+
 std::unique_ptr<RotatingLog>& program_log() {
     static std::unique_ptr<RotatingLog> log;
     return log;
@@ -49,7 +80,7 @@ std::string format_record(Level level, std::string_view message, std::string_vie
     record += " [";
     record += level_name(level);
     record += "] ";
-    record += message;
+    append_escaped(record, message);
     record += "\r\n";
     while (!trace.empty()) {
         const size_t end = trace.find('\n');
@@ -57,7 +88,7 @@ std::string format_record(Level level, std::string_view message, std::string_vie
         if (!line.empty() && line.back() == '\r') {
             line.remove_suffix(1);
         }
-        record += line;
+        append_escaped(record, line);
         record += "\r\n";
         trace = end == std::string_view::npos ? std::string_view() : trace.substr(end + 1);
     }
@@ -66,10 +97,17 @@ std::string format_record(Level level, std::string_view message, std::string_vie
 
 RotatingLog::RotatingLog(std::filesystem::path path, std::uintmax_t max_bytes)
     : path_(std::move(path)), max_bytes_(max_bytes) {
+    errno = 0;
     stream_.open(path_, std::ios::binary | std::ios::app);
     if (!stream_) {
-        throw std::runtime_error("Logdatei kann nicht geöffnet werden: " +
-                                 platform::path_to_utf8(path_));
+        // The stream keeps no reason; the failed open has left it in errno.
+        const int reason = errno;
+        const std::string what =
+            "Logdatei kann nicht geöffnet werden: " + platform::path_to_utf8(path_);
+        if (reason != 0) {
+            throw std::system_error(reason, std::generic_category(), what);
+        }
+        throw std::runtime_error(what);
     }
 }
 

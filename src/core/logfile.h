@@ -29,7 +29,9 @@ private:
     std::ofstream stream_;
 };
 
-// One record as it stands in the file: "YYYY-MM-DD HH:MM:SS,mmm [LEVEL] message" and CR LF.
+// One record as it stands in the file: "YYYY-MM-DD HH:MM:SS,mmm [LEVEL] message" and CR LF,
+// then each line of the trace. Line breaks and other control characters inside the message and
+// inside a trace line are escaped, so that each stays one line.
 std::string format_record(Level level, std::string_view message, std::string_view trace);
 
 // Attaches the program's log to the file; opens it for appending. Throws when it cannot.

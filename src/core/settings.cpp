@@ -1,13 +1,50 @@
 #include "core/settings.h"
 
+#include "core/atomic_file.h"
+#include "core/logfile.h"
 #include "core/paths.h"
 #include "platform/platform.h"
 
 #include <fstream>
 #include <sstream>
-#include <stdexcept>
+#include <system_error>
 
 namespace settings {
+
+namespace {
+
+// Deeper than any settings file the program writes, shallow enough for the parser and the
+// writer, which descend one level per nesting.
+constexpr int MAX_NESTING = 100;
+
+// Whether objects and arrays nest deeper than `limit` anywhere in the JSON text.
+bool nests_deeper_than(std::string_view text, int limit) {
+    int depth = 0;
+    bool in_string = false;
+    bool escaped = false;
+    for (const char c : text) {
+        if (in_string) {
+            if (escaped) {
+                escaped = false;
+            } else if (c == '\\') {
+                escaped = true;
+            } else if (c == '"') {
+                in_string = false;
+            }
+        } else if (c == '"') {
+            in_string = true;
+        } else if (c == '{' || c == '[') {
+            if (++depth > limit) {
+                return true;
+            }
+        } else if (c == '}' || c == ']') {
+            --depth;
+        }
+    }
+    return false;
+}
+
+} // namespace
 
 Store::Store(std::filesystem::path file) : file_(std::move(file)) {}
 
@@ -16,16 +53,41 @@ void Store::load() {
         return;
     }
     loaded_ = true;
+    std::error_code not_there;
+    if (!std::filesystem::is_regular_file(file_, not_there)) {
+        return;
+    }
+    // From here on a file is there: unless it reads as an object, it is the user's and is
+    // kept aside before the first write replaces it.
+    unreadable_ = true;
     std::ifstream in(file_, std::ios::binary);
     if (!in) {
         return;
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    Value parsed = Value::parse(text.str(), nullptr, /*allow_exceptions=*/false);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    const std::string text = std::move(bytes).str();
+    if (in.bad() || nests_deeper_than(text, MAX_NESTING)) {
+        return;
+    }
+    Value parsed = Value::parse(text, nullptr, /*allow_exceptions=*/false);
     if (parsed.is_object()) {
         copy_ = std::move(parsed);
+        unreadable_ = false;
     }
+}
+
+std::filesystem::path Store::invalid_copy() const {
+    std::filesystem::path aside = file_;
+    aside += ".invalid";
+    return aside;
+}
+
+void Store::keep_unreadable_file() {
+    platform::replace_file(file_, invalid_copy());
+    unreadable_ = false;
+    logfile::warning("Unlesbare Einstellungen aufbewahrt als " +
+                     platform::path_to_utf8(invalid_copy()));
 }
 
 std::optional<Value> Store::get(std::string_view key) {
@@ -40,14 +102,10 @@ std::optional<Value> Store::get(std::string_view key) {
 void Store::set(std::string_view key, Value value) {
     load();
     copy_[std::string(key)] = std::move(value);
-    const std::string text = serialize(copy_);
-    std::ofstream out(file_, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.close();
-    if (!out) {
-        throw std::runtime_error("Einstellungen konnten nicht gespeichert werden: " +
-                                 platform::path_to_utf8(file_));
+    if (unreadable_) {
+        keep_unreadable_file();
     }
+    atomic_file::write(file_, serialize(copy_));
 }
 
 bool Store::get_bool(std::string_view key, bool fallback) {

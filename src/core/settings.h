@@ -23,8 +23,10 @@ public:
 
     // The stored value, or nothing when the key is absent.
     std::optional<Value> get(std::string_view key);
-    // Puts the value into the copy, then rewrites the whole file. A write failure throws,
-    // with the copy already holding the new value.
+    // Puts the value into the copy, then replaces the file by a complete new one. A file that
+    // could not be read is first moved aside as "settings.json.invalid" (replacing an older
+    // one), and a warning names it in the log. A write failure throws, with the copy already
+    // holding the new value.
     void set(std::string_view key, Value value);
 
     // A boolean setting; absent or of another type gives the default.
@@ -32,11 +34,17 @@ public:
     // The program paths by connection-type key; anything but an object of texts counts as empty.
     std::map<std::string, std::string> get_paths();
 
+    // Where an unreadable file is kept: the file's name with ".invalid" added.
+    std::filesystem::path invalid_copy() const;
+
 private:
     void load();
+    void keep_unreadable_file();
 
     std::filesystem::path file_;
     bool loaded_ = false;
+    // A file was there that gave no settings (invalid JSON, nested too deep, not an object).
+    bool unreadable_ = false;
     Value copy_ = Value::object();
 };
 

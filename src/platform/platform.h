@@ -49,6 +49,22 @@ std::tm local_calendar_time(std::time_t moment);
 std::filesystem::path path_from_utf8(std::string_view utf8);
 std::string path_to_utf8(const std::filesystem::path& path);
 
+// Creates the file, or empties one that exists, and writes the bytes into it; when it returns,
+// all of them are on the disk. Throws OsError, the file then holding part of them or none.
+void write_file_synced(const std::filesystem::path& file, std::string_view bytes);
+
+// Forces everything written to the file so far onto the disk. Throws OsError.
+void sync_file(const std::filesystem::path& file);
+
+// Gives `from` the name `to` in one step, replacing a file of that name; both lie in the same
+// folder. When it returns, the new name survives a power cut. Throws OsError, `to` then being
+// the old file or, where there was none, absent.
+void replace_file(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// Brings the top-level window with exactly this title to the front, restoring it when it is
+// minimised. False when there is none, or where the system offers no such call.
+bool bring_window_to_front(std::string_view title);
+
 struct SpawnOptions {
     // Written whole into the new process's standard input through a pipe, which is then closed.
     std::optional<std::string> input;

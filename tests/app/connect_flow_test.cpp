@@ -238,44 +238,47 @@ private slots:
         QTest::addColumn<QString>("type");
         QTest::addColumn<QString>("address");
         QTest::addColumn<QString>("message");
-        // Whether the message is the box's whole text; else the system's error text follows.
-        QTest::addColumn<bool>("whole");
+        // The system's text that ends the box; without one the message is the whole text.
+        QTest::addColumn<QString>("system_text");
         QTest::newRow("unknown type")
             << "telnet"
             << "123 456 789"
             << "Unbekannter Verbindungstyp: telnet\n\nDen Programmpfad kannst du unter "
                "Einstellungen festlegen."
-            << true;
+            << "";
         QTest::newRow("program missing")
             << "rustdesk"
             << "123 456 789"
             << "RustDesk wurde nicht gefunden (Pfad in den Einstellungen hinterlegen).\n\nDen "
                "Programmpfad kannst du unter Einstellungen festlegen."
-            << true;
+            << "";
+        // The German sentence first, the system's own text after it.
         QTest::newRow("program refused")
             << "teamviewer"
             << "123 456 789"
-            << "Programm konnte nicht gestartet werden:\n[WinError 5]" << false;
+            << "Programm konnte nicht gestartet werden:\nDer Zugriff wurde verweigert"
+            << "\n\nMeldung des Systems: [WinError 5] Permission denied";
         // A refusal is about the connection's own values: its message stands alone.
-        QTest::newRow("file address")
-            << "web"
-            << "file:///C:/Users/Public/payload.exe"
-            << "Nur http- und https-Adressen können geöffnet werden." << true;
+        QTest::newRow("file address") << "web"
+                                      << "file:///C:/Users/Public/payload.exe"
+                                      << "Nur http- und https-Adressen können geöffnet werden."
+                                      << "";
         QTest::newRow("look-alike dashes")
             << "teamviewer"
             << "－－plain"
-            << "Ungültiges Zeichen in Adresse oder Benutzername: － (U+FF0D)" << true;
+            << "Ungültiges Zeichen in Adresse oder Benutzername: － (U+FF0D)"
+            << "";
         QTest::newRow("leading slash")
             << "teamviewer"
             << "/install"
             << "Adresse oder Benutzername darf nicht mit einem Schrägstrich („/“) beginnen."
-            << true;
+            << "";
     }
     void failed_launch_shows_why_and_starts_no_session() {
         QFETCH(QString, type);
         QFETCH(QString, address);
         QFETCH(QString, message);
-        QFETCH(bool, whole);
+        QFETCH(QString, system_text);
         // TeamViewer's path names a file that may not be run.
         const std::filesystem::path not_runnable = env.folder.root() / "teamviewer.txt";
         testing_support::write_file(not_runnable, "kein Programm");
@@ -289,10 +292,11 @@ private slots:
         const QList<prompts::Request> boxes = env.boxes(Kind::Critical);
         QCOMPARE(boxes.size(), 1);
         QCOMPARE(boxes[0].title, QStringLiteral("Verbindung"));
-        if (whole) {
+        if (system_text.isEmpty()) {
             QCOMPARE(boxes[0].text, message);
         } else {
             QVERIFY2(boxes[0].text.startsWith(message), qPrintable(boxes[0].text));
+            QVERIFY2(boxes[0].text.endsWith(system_text), qPrintable(boxes[0].text));
         }
         QVERIFY(!std::filesystem::exists(record));
         QVERIFY(sessions_of(cid).empty());

@@ -498,7 +498,11 @@ private slots:
             QCOMPARE(boxes.size(), 3);
             for (const prompts::Request& box : boxes) {
                 QCOMPARE(box.title, QStringLiteral("Datenbank"));
-                QVERIFY2(box.text.contains("no such table"), qPrintable(box.text));
+                QVERIFY2(box.text.startsWith("Die Kundendaten konnten nicht gelesen oder "
+                                             "gespeichert werden:\nDie Datenbank hat nicht den "
+                                             "Aufbau") &&
+                             box.text.contains("\n\nMeldung des Systems: no such table"),
+                         qPrintable(box.text));
             }
             QCOMPARE(list_lines(page), (QStringList{"Anna Aebi", "Bruno Baumann"}));
         }
@@ -523,7 +527,10 @@ private slots:
         other.exec("ROLLBACK");
 
         QCOMPARE(env.boxes(Kind::Critical).size(), 1);
-        QVERIFY(env.boxes(Kind::Critical)[0].text.contains("locked"));
+        const QString told = env.boxes(Kind::Critical)[0].text;
+        QVERIFY2(told.contains("Die Datei wird gerade von einem anderen Programm benutzt.") &&
+                     told.endsWith("Meldung des Systems: database is locked"),
+                 qPrintable(told));
         QCOMPARE(db::count_customers(), 1);
         QCOMPARE(list_lines(page), QStringList{"Anna Aebi"});
         QCOMPARE(detail_name(page), QStringLiteral("Anna Aebi"));

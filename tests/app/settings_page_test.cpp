@@ -305,6 +305,46 @@ private slots:
         QCOMPARE(window.customers->list->count(), 1);
     }
 
+    void an_import_that_stops_part_way_lists_the_customers_it_saved() {
+        const std::filesystem::path csv = env.folder.root() / "kunden.csv";
+        testing_support::write_file(
+            csv, "name;company\r\nAnna;A\r\nBruno;B\r\nCarla;C;zu viel\r\nDora;D\r\n");
+        MainWindow window;
+        env.answers[Kind::OpenFile] = QString::fromStdString(csv.string());
+        page(window)->import_csv();
+
+        const QList<prompts::Request> errors = boxes(Kind::Critical);
+        QCOMPARE(errors.size(), 1);
+        QVERIFY2(errors[0].text.startsWith("CSV konnte nicht gelesen werden:\nZeile 4 hat 3 "
+                                           "Zellen"),
+                 qPrintable(errors[0].text));
+        QCOMPARE(db::count_customers(), 2);
+        QCOMPARE(window.customers->list->count(), 2);
+        QCOMPARE(window.customers->count_lbl->text(), QStringLiteral("2 Kunden"));
+        QVERIFY(boxes(Kind::Information).isEmpty());
+    }
+
+    void restore_refuses_a_database_that_is_no_backup() {
+        std::filesystem::remove(paths::db_path().string() + ".before-restore");
+        db::save_customer(customer_named("Bleibt"));
+        const std::filesystem::path legacy = env.folder.root() / "Alt" / "fernliste.db";
+        std::filesystem::create_directories(legacy.parent_path());
+        make_legacy_db(legacy);
+        MainWindow window;
+        env.answers[Kind::OpenFile] = QString::fromStdString(legacy.string());
+        page(window)->restore();
+
+        const QList<prompts::Request> errors = boxes(Kind::Critical);
+        QCOMPARE(errors.size(), 1);
+        QCOMPARE(errors[0].title, QStringLiteral("Wiederherstellen"));
+        QVERIFY2(errors[0].text.startsWith("Das Backup konnte nicht wiederhergestellt werden:\n"
+                                           "Die gewählte Datei ist kein Backup dieses Programms"),
+                 qPrintable(errors[0].text));
+        QCOMPARE(db::count_customers(), 1);
+        QVERIFY(!std::filesystem::exists(paths::db_path().string() + ".before-restore"));
+        QCOMPARE(window.statusBar()->currentMessage(), QString());
+    }
+
     void data_folder_is_handed_to_the_shell() {
         Recorders recorders;
         recorders.install_opener();

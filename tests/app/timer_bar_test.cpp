@@ -99,6 +99,17 @@ private slots:
             QStringLiteral("⏱  <b>A &amp; &lt;B&gt; &quot;C&quot; &#x27;D&#x27;</b>  00:00:00"));
     }
 
+    void ending_without_a_note_keeps_the_one_written_on_the_reports_page() {
+        const db::Id sid = db::start_session(cid, std::nullopt, "vnc");
+        MainWindow window;
+        window.show();
+        window.start_session(sid, "Anna Aebi");
+        db::update_session_note(sid, "Im Rapport notiert");
+        stop_button(window)->click();
+        QVERIFY(stored(sid).ended);
+        QCOMPARE(stored(sid).note, std::string("Im Rapport notiert"));
+    }
+
     void ending_stores_the_trimmed_note_data() {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("note");

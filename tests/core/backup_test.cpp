@@ -240,4 +240,159 @@ TEST_F(BackupTest, RestoreFromNoDatabaseChangesNothing) {
     EXPECT_FALSE(std::filesystem::exists(data_dir.root() / "fehlt.db"));
 }
 
+TEST_F(BackupTest, ACopyKilledBeforeItsRenameCountsForNothingAndIsRemovedAtTheNextBackup) {
+    // What a kill in the middle of today's copy leaves: the temporary file, half written, with
+    // its hot journal; no "wartorium_*.db" of today.
+    const std::string today = daily(0);
+    testing_support::write_file(folder() / (today + ".tmp"), std::string(8192, '\0'));
+    testing_support::write_file(folder() / (today + ".tmp-journal"), std::string(4096, 'j'));
+    std::vector<std::string> older;
+    for (int day = 1; day <= 14; ++day) {
+        older.push_back(daily(day));
+    }
+    place(older);
+
+    const auto written = db::backup();
+    ASSERT_TRUE(written.has_value()) << "the day still gets its backup";
+    EXPECT_EQ(integrity_of(*written), "ok");
+    EXPECT_EQ(rows_of(*written), rows_of(paths::db_path()));
+    Names expected(older.begin(), older.end() - 1);
+    expected.insert(today);
+    EXPECT_EQ(names_in_folder(), expected) << "the leftovers are gone, 14 complete files stay";
+
+    // A manual backup clears them too; other files that only look similar stay.
+    testing_support::write_file(folder() / (today + ".tmp"), "halb");
+    testing_support::write_file(folder() / "notizen.tmp", "bleibt");
+    const auto manual = db::backup_now();
+    EXPECT_FALSE(std::filesystem::exists(folder() / (today + ".tmp")));
+    EXPECT_TRUE(std::filesystem::exists(folder() / "notizen.tmp"));
+    EXPECT_EQ(db::newest_backup(), manual);
+}
+
+// Damages pages in the middle of the file, as a failing disk does, leaving the header.
+void damage_middle_pages(const std::filesystem::path& file) {
+    std::string bytes = testing_support::read_file(file);
+    ASSERT_GT(bytes.size(), 8u * 4096);
+    for (std::size_t at = 3 * 4096; at < 6 * 4096; ++at) {
+        bytes[at] = static_cast<char>(0xA5);
+    }
+    testing_support::write_file(file, bytes);
+}
+
+TEST_F(BackupTest, ADamagedDatabaseIsNotBackedUpAndPrunesNothing) {
+    for (int row = 0; row < 400; ++row) {
+        db::save_customer(customer_named("Kunde " + std::to_string(row) + std::string(200, 'x')));
+    }
+    std::vector<std::string> good;
+    for (int day = 1; day <= 14; ++day) {
+        good.push_back(daily(day));
+    }
+    place(good);
+    damage_middle_pages(paths::db_path());
+
+    try {
+        db::backup();
+        FAIL() << "no error";
+    } catch (const db::DamagedDatabase& error) {
+        EXPECT_FALSE(error.problems().empty());
+        EXPECT_NE(error.problems(), "ok");
+    }
+    EXPECT_EQ(names_in_folder(), Names(good.begin(), good.end())) << "no copy, nothing pruned";
+    EXPECT_EQ(db::newest_backup(), folder() / daily(1));
+}
+
+TEST_F(BackupTest, RestoreRefusesFilesThatAreNoBackupAndChangesNothing) {
+    const auto live = testing_support::read_file(paths::db_path());
+    const auto safety = data_dir.data_dir() / "wartorium.db.before-restore";
+    testing_support::write_file(safety, "earlier safety copy");
+    const auto made_of = [&](const std::string& name, const std::string& statements) {
+        const auto file = data_dir.root() / name;
+        SQLite::Database(platform::path_to_utf8(file), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE)
+            .exec(statements);
+        return file;
+    };
+    const auto full = db::backup_now();
+    const auto damaged = data_dir.root() / "beschaedigt.db";
+    std::filesystem::copy_file(full, damaged);
+    {
+        SQLite::Database grow(platform::path_to_utf8(damaged), SQLite::OPEN_READWRITE);
+        grow.exec("CREATE TABLE filler (x); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT "
+                  "i + 1 FROM n WHERE i < 2000) INSERT INTO filler SELECT randomblob(100) FROM n");
+    }
+    damage_middle_pages(damaged);
+    const auto empty = data_dir.root() / "leer.db";
+    testing_support::write_file(empty, "");
+
+    const struct {
+        std::filesystem::path file;
+        const char* told;
+    } refused[] = {
+        {made_of("fernliste.db", "CREATE TABLE customers (id INTEGER PRIMARY KEY, name TEXT, "
+                                 "remote_id, connection_type TEXT, notes TEXT)"),
+         "In der Tabelle „customers“ fehlt die Spalte „company“."},
+        {empty, "Die Tabelle „customers“ fehlt."},
+        {made_of("ansicht.db",
+                 "CREATE TABLE customers (id, name, company, phone, email, tags, notes, favorite, "
+                 "created, updated); CREATE TABLE connections (id, customer_id, type, address, "
+                 "label, username, password_enc); CREATE TABLE s (id, customer_id, "
+                 "connection_id, conn_type, started, ended, note); CREATE VIEW sessions AS "
+                 "SELECT * FROM s"),
+         "Die Tabelle „sessions“ fehlt."},
+        {damaged, "Die gewählte Datei ist beschädigt"},
+    };
+    for (const auto& [file, told] : refused) {
+        SCOPED_TRACE(platform::path_to_utf8(file));
+        try {
+            db::restore(file);
+            FAIL() << "no error";
+        } catch (const db::NotABackup& error) {
+            EXPECT_NE(std::string(error.what()).find(told), std::string::npos) << error.what();
+        }
+        EXPECT_EQ(testing_support::read_file(paths::db_path()), live);
+        EXPECT_EQ(testing_support::read_file(safety), "earlier safety copy");
+    }
+}
+
+TEST_F(BackupTest, RestoreRefusesACopyThatWasKilledMidWay) {
+    // What an earlier version left when killed in the middle of a copy: the backup's final name
+    // with a hot journal beside it, which rolled back leaves an empty database.
+    const auto killed = folder() / daily(1);
+    {
+        SQLite::Database copy(platform::path_to_utf8(killed),
+                              SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        copy.exec("PRAGMA cache_size = 1");
+        copy.exec("BEGIN");
+        copy.exec("CREATE TABLE customers (name); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL "
+                  "SELECT i + 1 FROM n WHERE i < 3000) INSERT INTO customers SELECT "
+                  "randomblob(300) FROM n");
+        std::filesystem::copy_file(killed, folder() / "kopie.db");
+        std::filesystem::copy_file(platform::path_to_utf8(killed) + "-journal",
+                                   platform::path_to_utf8(folder() / "kopie.db") + "-journal");
+    }
+    const auto live = testing_support::read_file(paths::db_path());
+    try {
+        db::restore(folder() / "kopie.db");
+        FAIL() << "no error";
+    } catch (const db::NotABackup& error) {
+        EXPECT_NE(std::string(error.what()).find("dessen Kopie abgebrochen wurde"),
+                  std::string::npos);
+    }
+    EXPECT_EQ(testing_support::read_file(paths::db_path()), live);
+}
+
+TEST_F(BackupTest, RestoreOfAWriteAheadLogFileKeepsTheRollbackJournal) {
+    const auto wal_backup = data_dir.root() / "wal.db";
+    std::filesystem::copy_file(db::backup_now(), wal_backup);
+    {
+        SQLite::Database wal(platform::path_to_utf8(wal_backup), SQLite::OPEN_READWRITE);
+        wal.exec("PRAGMA journal_mode = WAL");
+        wal.exec("UPDATE customers SET name = 'Aus dem WAL'");
+    }
+    db::restore(wal_backup);
+    EXPECT_EQ(db::list_customers().front().name, "Aus dem WAL");
+    SQLite::Database live = db::open_connection();
+    EXPECT_EQ(live.execAndGet("PRAGMA journal_mode").getString(), "delete");
+    EXPECT_EQ(integrity_of(paths::db_path()), "ok");
+}
+
 } // namespace

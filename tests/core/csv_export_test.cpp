@@ -112,9 +112,11 @@ TEST_F(CsvExportTest, FailuresNameTheFileOrTheBadValue) {
     try {
         db::export_csv(missing_folder);
         FAIL() << "no error";
-    } catch (const std::runtime_error& error) {
-        EXPECT_EQ(std::string(error.what()),
-                  "Datei kann nicht angelegt werden: " + platform::path_to_utf8(missing_folder));
+    } catch (const platform::OsError& error) {
+        EXPECT_TRUE(error.is_file_not_found()) << error.what();
+        EXPECT_TRUE(std::string(error.what())
+                        .ends_with(": '" + platform::path_to_utf8(missing_folder) + "'"))
+            << error.what();
     }
     // A bad time stamp is found before the file is replaced.
     testing_support::write_file(file(), "earlier report");

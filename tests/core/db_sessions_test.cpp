@@ -141,7 +141,8 @@ TEST_F(SessionsTest, StartEndNoteAndDeleteFollowTheSessionsLife) {
     EXPECT_EQ(sessions[0].note, "");
     EXPECT_EQ(sessions[0].minutes, 0);
 
-    // A note edited while the session runs is replaced by the note given at its end.
+    // A note edited while the session runs is replaced by a note given at its end, and kept
+    // by an end without one.
     db::update_session_note(sid, "Zwischenstand");
     sessions = db::list_sessions(ALL_FROM, ALL_TO);
     EXPECT_EQ(sessions[0].note, "Zwischenstand");
@@ -152,8 +153,10 @@ TEST_F(SessionsTest, StartEndNoteAndDeleteFollowTheSessionsLife) {
     EXPECT_GE(*sessions[0].ended, sessions[0].started);
     EXPECT_EQ(sessions[0].note, "Drucker eingerichtet");
 
-    // Ending again sets a new end and replaces the note; a later note edit keeps both stamps.
+    // Ending again sets a new end; an empty note keeps the stored one, a later note edit keeps
+    // both stamps.
     db::end_session(sid);
+    EXPECT_EQ(db::list_sessions(ALL_FROM, ALL_TO)[0].note, "Drucker eingerichtet");
     db::update_session_note(sid, "Nachtrag");
     const std::vector<db::Session> edited = db::list_sessions(ALL_FROM, ALL_TO);
     EXPECT_EQ(edited[0].note, "Nachtrag");

@@ -71,7 +71,8 @@ TEST_F(LegacyTest, FileWithoutTheTableOrAColumnFailsBeforeAnythingIsSaved) {
     const auto not_a_database = data_dir.root() / "text.db";
     write_file(not_a_database, "Das ist keine Datenbank, sondern ein Text von etwas Länge.");
     EXPECT_THROW(db::import_legacy(not_a_database), SQLite::Exception);
-    EXPECT_THROW(db::import_legacy(data_dir.root() / "fehlt.db"), SQLite::Exception);
+    EXPECT_THROW(db::import_legacy(data_dir.root() / "fehlt.db"),
+                 std::filesystem::filesystem_error);
     EXPECT_FALSE(std::filesystem::exists(data_dir.root() / "fehlt.db"));
     EXPECT_TRUE(customer_lines().empty());
 }
@@ -89,6 +90,54 @@ TEST_F(LegacyTest, NullNameOrRemoteIdEndsTheTakeoverKeepingTheRowsBefore) {
     EXPECT_THROW(db::import_legacy(null_remote_id), SQLite::Exception);
     EXPECT_EQ(customer_lines(),
               (Lines{"A||||||0", "  anydesk|1|||", "D||||||0", "  anydesk|4|||", "E||||||0"}));
+}
+
+TEST_F(LegacyTest, AViewOrAnEndlessTableIsRefusedBeforeAnythingIsSaved) {
+    const std::string recursive_view =
+        "CREATE VIEW customers AS WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) "
+        "SELECT 'Kunde' AS name, i AS remote_id, NULL AS connection_type, NULL AS notes FROM n;";
+    const std::string too_many_rows =
+        std::string(LEGACY_TABLE) +
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100001) "
+        "INSERT INTO customers (name, remote_id) SELECT 'Kunde', i FROM n;";
+    for (const auto& [statements, told] : {std::pair{recursive_view, "„customers“ keine Tabelle"},
+                                           std::pair{too_many_rows, "mehr als 100.000 Zeilen"}}) {
+        try {
+            db::import_legacy(legacy_db(statements));
+            FAIL() << "no error";
+        } catch (const std::runtime_error& error) {
+            EXPECT_NE(std::string(error.what()).find(told), std::string::npos) << error.what();
+        }
+    }
+    EXPECT_TRUE(customer_lines().empty());
+}
+
+TEST_F(LegacyTest, AFileTheOldProgramLeftMidWriteIsReadAsCommittedAndLeftUntouched) {
+    const auto file = legacy_db(std::string(LEGACY_TABLE) +
+                                "INSERT INTO customers (name, remote_id) VALUES ('Hans', '1');");
+    // The old program crashed inside a transaction whose changes had reached the file: the
+    // file holds them and a hot journal beside it holds the committed pages.
+    const auto crashed = data_dir.root() / "abgestuerzt" / "fernliste.db";
+    std::filesystem::create_directories(crashed.parent_path());
+    {
+        SQLite::Database old_program(platform::path_to_utf8(file), SQLite::OPEN_READWRITE);
+        old_program.exec("PRAGMA cache_size = 1");
+        old_program.exec("BEGIN");
+        old_program.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i "
+                         "< 2000) INSERT INTO customers (name, remote_id, notes) SELECT "
+                         "'Halb', i, randomblob(200) FROM n");
+        ASSERT_TRUE(std::filesystem::exists(platform::path_to_utf8(file) + "-journal"));
+        std::filesystem::copy_file(file, crashed);
+        std::filesystem::copy_file(platform::path_to_utf8(file) + "-journal",
+                                   platform::path_to_utf8(crashed) + "-journal");
+    }
+    const std::string file_bytes = read_file(crashed);
+    const std::string journal_bytes = read_file(platform::path_to_utf8(crashed) + "-journal");
+
+    EXPECT_EQ(db::import_legacy(crashed), 1);
+    EXPECT_EQ(customer_lines(), (Lines{"Hans||||||0", "  anydesk|1|||"}));
+    EXPECT_EQ(read_file(crashed), file_bytes);
+    EXPECT_EQ(read_file(platform::path_to_utf8(crashed) + "-journal"), journal_bytes);
 }
 
 class LegacySearchTest : public ::testing::Test {

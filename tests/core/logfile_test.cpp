@@ -32,6 +32,28 @@ TEST(LogRecord, TraceFollowsOnItsOwnCrLfLines) {
     EXPECT_EQ(record.substr(24), "[ERROR] Backup fehlgeschlagen\r\nline one\r\nline two\r\n");
 }
 
+TEST(LogRecord, ControlCharactersInsideAMessageOrTraceLineAreEscaped) {
+    const struct {
+        std::string message;
+        std::string written;
+    } cases[] = {
+        {"Verbindung anydesk Muster\r\n2024-01-01 00:00:00,000 [ERROR] Backup fehlgeschlagen",
+         "Verbindung anydesk Muster\\r\\n2024-01-01 00:00:00,000 [ERROR] Backup fehlgeschlagen"},
+        {"a\nb\tc\x1b[31md\x7f", "a\\nb\\tc\\x1b[31md\\x7f"},
+        {"Zeile\xc2\x85weiter\xe2\x80\xa8und\xe2\x80\xa9"
+         "Ende",
+         "Zeile\\u0085weiter\\u2028und\\u2029Ende"},
+        {"Jürg C:\\Daten\\x", "Jürg C:\\Daten\\x"},
+    };
+    for (const auto& [message, written] : cases) {
+        const std::string record = logfile::format_record(logfile::Level::Info, message, {});
+        EXPECT_EQ(record.substr(24), "[INFO] " + written + "\r\n");
+    }
+    const std::string with_trace = logfile::format_record(
+        logfile::Level::Error, "Backup fehlgeschlagen", "Art\nText\rmit\x0c");
+    EXPECT_EQ(with_trace.substr(24), "[ERROR] Backup fehlgeschlagen\r\nArt\r\nText\\rmit\\x0c\r\n");
+}
+
 class RotatingLogTest : public ::testing::Test {
 protected:
     TempDataDir temp;

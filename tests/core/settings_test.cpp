@@ -1,4 +1,6 @@
+#include "core/logfile.h"
 #include "core/settings.h"
+#include "platform/platform.h"
 #include "support/temp_data_dir.h"
 
 #include <gtest/gtest.h>
@@ -56,10 +58,17 @@ TEST_F(SettingsTest, EmptiedPathsAreWrittenAsEmptyObject) {
     EXPECT_EQ(read_file(file), "{\r\n  \"paths\": {}\r\n}");
 }
 
-TEST_F(SettingsTest, InvalidFilesGiveDefaultsAndStayUntouchedUntilSet) {
-    const std::string invalid_files[] = {"{\"auto_backup\": false", "[false]", "", "\"text\""};
+TEST_F(SettingsTest, InvalidFilesGiveDefaultsAndAreKeptAsideAtTheFirstSet) {
+    const std::string invalid_files[] = {
+        "{\"auto_backup\": false,}", "[false]", "", "\"text\"",
+        // Nested far beyond any settings file: read as unreadable, not followed down.
+        std::string(100'000, '[') + std::string(100'000, ']'),
+        "{\"a\": " + std::string(101, '[') + std::string(101, ']') + "}"};
+    const std::filesystem::path aside = temp.root() / "settings.json.invalid";
+    write_file(aside, "an older invalid file");
+    logfile::setup(temp.root() / "app.log");
     for (const std::string& content : invalid_files) {
-        SCOPED_TRACE(content);
+        SCOPED_TRACE(content.substr(0, 40));
         write_file(file, content);
         settings::Store store(file);
         EXPECT_TRUE(store.get_bool(settings::AUTO_BACKUP, true));
@@ -67,7 +76,35 @@ TEST_F(SettingsTest, InvalidFilesGiveDefaultsAndStayUntouchedUntilSet) {
 
         store.set(settings::LEGACY_ASKED, true);
         EXPECT_EQ(read_file(file), "{\r\n  \"legacy_asked\": true\r\n}");
+        EXPECT_EQ(read_file(aside), content) << "the user's file is kept, replacing an older one";
+        EXPECT_EQ(store.invalid_copy(), aside);
+
+        store.set(settings::AUTO_BACKUP, false);
+        EXPECT_EQ(read_file(aside), content) << "only the first write moves the file aside";
     }
+    const std::string log = read_file(temp.root() / "app.log");
+    EXPECT_NE(log.find("[WARNING] Unlesbare Einstellungen aufbewahrt als " +
+                       platform::path_to_utf8(aside) + "\r\n"),
+              std::string::npos)
+        << log;
+}
+
+TEST_F(SettingsTest, DeepButSaneNestingIsKept) {
+    const std::string nested = "{\"a\": " + std::string(99, '[') + std::string(99, ']') + "}";
+    write_file(file, nested);
+    settings::Store store(file);
+    store.set(settings::AUTO_BACKUP, false);
+    EXPECT_FALSE(std::filesystem::exists(store.invalid_copy()));
+    EXPECT_EQ(settings::Store(file).get("a")->dump(), std::string(99, '[') + std::string(99, ']'));
+}
+
+TEST_F(SettingsTest, AWriteThatFailsLeavesTheFileAsItWas) {
+    write_file(file, "{\r\n  \"auto_backup\": true\r\n}");
+    // A folder in the temporary file's place makes the new file impossible to write.
+    std::filesystem::create_directories(temp.root() / "settings.json.tmp" / "x");
+    settings::Store store(file);
+    EXPECT_THROW(store.set(settings::AUTO_BACKUP, false), std::runtime_error);
+    EXPECT_EQ(read_file(file), "{\r\n  \"auto_backup\": true\r\n}");
 }
 
 TEST_F(SettingsTest, ValuesOfTheWrongTypeReadAsDefaults) {

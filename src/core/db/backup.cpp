@@ -1,6 +1,8 @@
 #include "core/db/backup.h"
 
+#include "core/atomic_file.h"
 #include "core/db/database.h"
+#include "core/db/sqlite_codes.h"
 #include "core/paths.h"
 #include "core/text_case.h"
 #include "platform/platform.h"
@@ -8,7 +10,9 @@
 #include <SQLiteCpp/Backup.h>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Exception.h>
+#include <SQLiteCpp/Statement.h>
 #include <algorithm>
+#include <set>
 #include <sqlite3.h>
 #include <string>
 #include <system_error>
@@ -30,41 +34,88 @@ void copy_all(SQLite::Database& source, SQLite::Database& destination) {
     }
 }
 
-// Copies the live database into a backup file; a failed copy removes a file it created, so
-// that no broken backup stays behind.
-void write_backup(const std::filesystem::path& target) {
-    const bool existed = std::filesystem::exists(target);
-    try {
-        SQLite::Database live = open_database(paths::db_path(), SQLite::OPEN_READONLY);
-        SQLite::Database copy = open_database(target, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
-        copy_all(live, copy);
-    } catch (...) {
-        if (!existed) {
-            std::error_code ignored;
-            std::filesystem::remove(target, ignored);
+// The rows of a check pragma joined by line breaks: "ok" when nothing was found.
+std::string check_result(SQLite::Database& database, const char* pragma) {
+    SQLite::Statement check(database, pragma);
+    std::string result;
+    while (check.executeStep()) {
+        if (!result.empty()) {
+            result += '\n';
         }
-        throw;
+        result += check.getColumn(0).getString();
     }
+    return result;
 }
 
-bool is_backup_name(const std::filesystem::path& file) {
-    const std::string name = text_case::to_lower(platform::path_to_utf8(file.filename()));
+// Writes the whole of `source` into a new file under a temporary name, renamed over `target`
+// when complete. The new file keeps a rollback journal whatever the source's journal mode.
+void write_copy(SQLite::Database& source, const std::filesystem::path& target) {
+    atomic_file::replace(target, [&source](const std::filesystem::path& temporary) {
+        SQLite::Database copy =
+            open_database(temporary, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        copy_all(source, copy);
+        copy.exec("PRAGMA journal_mode = DELETE");
+    });
+}
+
+std::string lower_name(const std::filesystem::path& file) {
+    return text_case::to_lower(platform::path_to_utf8(file.filename()));
+}
+
+bool is_backup_name(const std::string& name) {
     return name.size() >= BACKUP_PREFIX.size() + BACKUP_SUFFIX.size() &&
            name.starts_with(BACKUP_PREFIX) && name.ends_with(BACKUP_SUFFIX);
 }
 
-// Deletes every backup file after the newest `keep`, newest meaning last by name.
-void prune(const std::filesystem::path& folder, int keep) {
+// The files of a copy that did not finish: its temporary file and that file's journal.
+bool is_killed_copy_name(const std::string& name) {
+    for (const std::string_view leftover :
+         {std::string_view(".tmp"), std::string_view(".tmp-journal")}) {
+        if (name.ends_with(leftover) &&
+            is_backup_name(name.substr(0, name.size() - leftover.size()))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::vector<std::filesystem::path> files_in(const std::filesystem::path& folder) {
     std::vector<std::filesystem::path> files;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
         std::error_code not_a_file;
-        if (entry.is_regular_file(not_a_file) && is_backup_name(entry.path())) {
+        if (entry.is_regular_file(not_a_file)) {
             files.push_back(entry.path());
         }
     }
-    std::sort(files.begin(), files.end(), [](const auto& left, const auto& right) {
+    return files;
+}
+
+void remove_killed_copies(const std::filesystem::path& folder) {
+    for (const std::filesystem::path& file : files_in(folder)) {
+        if (is_killed_copy_name(lower_name(file))) {
+            std::error_code ignored;
+            std::filesystem::remove(file, ignored);
+        }
+    }
+}
+
+// The backup files, newest (last by name) first.
+std::vector<std::filesystem::path> backups_newest_first(const std::filesystem::path& folder) {
+    std::vector<std::filesystem::path> backups;
+    for (const std::filesystem::path& file : files_in(folder)) {
+        if (is_backup_name(lower_name(file))) {
+            backups.push_back(file);
+        }
+    }
+    std::sort(backups.begin(), backups.end(), [](const auto& left, const auto& right) {
         return left.filename().u8string() > right.filename().u8string();
     });
+    return backups;
+}
+
+// Deletes every backup file after the newest `keep`.
+void prune(const std::filesystem::path& folder, int keep) {
+    const std::vector<std::filesystem::path> files = backups_newest_first(folder);
     for (std::size_t index = static_cast<std::size_t>(std::max(keep, 0)); index < files.size();
          ++index) {
         std::error_code error;
@@ -81,14 +132,112 @@ std::filesystem::path backup_file(const std::string& stamp) {
                                                           std::string(BACKUP_SUFFIX));
 }
 
+std::filesystem::path daily_backup_file() {
+    return backup_file(_now().substr(0, 10));
+}
+
+std::set<std::string> columns_of(SQLite::Database& database, const std::string& table) {
+    SQLite::Statement query(database, "SELECT name FROM pragma_table_info(?)");
+    query.bind(1, table);
+    std::set<std::string> columns;
+    while (query.executeStep()) {
+        columns.insert(query.getColumn(0).getString());
+    }
+    return columns;
+}
+
+[[noreturn]] void refuse_damaged(const std::string& found) {
+    throw NotABackup("Die gewählte Datei ist beschädigt und wird nicht wiederhergestellt; die "
+                     "Daten bleiben, wie sie sind.\n\nMeldung des Systems: " +
+                     found);
+}
+
+// Refuses a staged copy that lacks a real table or a column of the program's schema.
+void check_tables(SQLite::Database& chosen) {
+    SQLite::Database schema(":memory:", SQLite::OPEN_READWRITE);
+    create_schema(schema);
+    SQLite::Statement tables(schema, "SELECT name FROM sqlite_master WHERE type = 'table' AND "
+                                     "name NOT LIKE 'sqlite_%' ORDER BY rowid");
+    while (tables.executeStep()) {
+        const std::string table = tables.getColumn(0).getString();
+        SQLite::Statement kind(chosen, "SELECT type FROM sqlite_master WHERE name = ?");
+        kind.bind(1, table);
+        const bool is_table = kind.executeStep() && kind.getColumn(0).getString() == "table";
+        const std::set<std::string> present =
+            is_table ? columns_of(chosen, table) : std::set<std::string>();
+        for (const std::string& column : columns_of(schema, table)) {
+            if (!present.contains(column)) {
+                // Built by appending: GCC 12 warns wrongly (-Wrestrict) on chains of "+" here.
+                std::string told = "Die gewählte Datei ist kein Backup dieses Programms: ";
+                if (is_table) {
+                    told += "In der Tabelle „";
+                    told += table;
+                    told += "“ fehlt die Spalte „";
+                    told += column;
+                    told += "“.";
+                } else {
+                    told += "Die Tabelle „";
+                    told += table;
+                    told += "“ fehlt.";
+                }
+                told += " Die Daten bleiben, wie sie sind.";
+                throw NotABackup(told);
+            }
+        }
+    }
+}
+
+// Refuses a staged copy that is damaged or is no database of this program.
+void check_chosen_backup(SQLite::Database& chosen) {
+    try {
+        const std::string integrity = check_result(chosen, "PRAGMA integrity_check");
+        if (integrity != "ok") {
+            refuse_damaged(integrity);
+        }
+        check_tables(chosen);
+    } catch (const SQLite::Exception& error) {
+        if (primary_code(error) != SQLITE_CORRUPT) {
+            throw;
+        }
+        refuse_damaged(error.what());
+    }
+}
+
 } // namespace
 
+DamagedDatabase::DamagedDatabase(const std::string& problems)
+    : std::runtime_error("Die Datenbank ist beschädigt (SQLite quick_check: " + problems + ")"),
+      problems_(problems) {}
+
+void check_live_database() {
+    try {
+        SQLite::Database live = open_database(paths::db_path(), SQLite::OPEN_READONLY);
+        const std::string result = check_result(live, "PRAGMA quick_check");
+        if (result != "ok") {
+            throw DamagedDatabase(result);
+        }
+    } catch (const SQLite::Exception& error) {
+        // A damage that stops the check counts the same.
+        if (primary_code(error) != SQLITE_CORRUPT) {
+            throw;
+        }
+        throw DamagedDatabase(error.what());
+    }
+}
+
+bool daily_backup_exists() {
+    return std::filesystem::exists(daily_backup_file());
+}
+
 std::optional<std::filesystem::path> backup(int keep) {
-    const std::filesystem::path target = backup_file(_now().substr(0, 10));
+    const std::filesystem::path target = daily_backup_file();
     if (std::filesystem::exists(target)) {
         return std::nullopt;
     }
-    write_backup(target);
+    remove_killed_copies(target.parent_path());
+    check_live_database();
+    SQLite::Database live = open_database(paths::db_path(), SQLite::OPEN_READONLY);
+    write_copy(live, target);
     prune(target.parent_path(), keep);
     return target;
 }
@@ -97,28 +246,63 @@ std::filesystem::path backup_now() {
     const std::string now = _now(); // YYYY-MM-DDTHH:MM:SS
     const std::filesystem::path target = backup_file(now.substr(0, 10) + "_" + now.substr(11, 2) +
                                                      now.substr(14, 2) + now.substr(17, 2));
-    write_backup(target);
+    remove_killed_copies(target.parent_path());
+    SQLite::Database live = open_database(paths::db_path(), SQLite::OPEN_READONLY);
+    write_copy(live, target);
     return target;
 }
 
+std::optional<std::filesystem::path> newest_backup() {
+    const std::vector<std::filesystem::path> backups = backups_newest_first(paths::backup_dir());
+    if (backups.empty()) {
+        return std::nullopt;
+    }
+    return backups.front();
+}
+
 void restore(const std::filesystem::path& path) {
-    // The chosen file is read completely before anything is written: a file that is no
-    // database then changes nothing, and the safety copy itself can be restored.
+    // The chosen file is read completely and checked before anything is written: a file that
+    // is no backup then changes nothing, and the safety copy itself can be restored.
     SQLite::Database staged(":memory:", SQLite::OPEN_READWRITE);
-    {
+    try {
         SQLite::Database chosen = open_database(path, SQLite::OPEN_READONLY);
         // An in-memory copy needs the source's page size.
         staged.exec("PRAGMA page_size = " +
                     std::to_string(chosen.execAndGet("PRAGMA page_size").getInt()));
         copy_all(chosen, staged);
+    } catch (const SQLite::Exception& error) {
+        // A journal beside the file that would have to be rolled back: a copy that was
+        // killed before it was complete.
+        if (extended_code(error) != SQLITE_READONLY_ROLLBACK) {
+            throw;
+        }
+        throw NotABackup("Die gewählte Datei ist ein Backup, dessen Kopie abgebrochen wurde, und "
+                         "wird nicht wiederhergestellt; die Daten bleiben, wie sie sind.");
     }
+    check_chosen_backup(staged);
+
     const std::filesystem::path live = paths::db_path();
-    const std::filesystem::path safety = live.parent_path() / "wartorium.db.before-restore";
-    std::filesystem::copy_file(live, safety, std::filesystem::copy_options::overwrite_existing);
-    std::filesystem::last_write_time(safety, std::filesystem::last_write_time(live));
-    SQLite::Database destination =
-        open_database(live, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
-    copy_all(staged, destination);
+    atomic_file::replace(live.parent_path() / "wartorium.db.before-restore",
+                         [&live](const std::filesystem::path& temporary) {
+                             std::filesystem::copy_file(live, temporary);
+                             std::filesystem::last_write_time(
+                                 temporary, std::filesystem::last_write_time(live));
+                         });
+    try {
+        SQLite::Database destination =
+            open_database(live, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        copy_all(staged, destination);
+        // The copy brings the chosen file's journal mode along; the live database keeps its
+        // rollback journal.
+        destination.exec("PRAGMA journal_mode = DELETE");
+    } catch (const SQLite::Exception& error) {
+        // A live file that is no database cannot take the copy; it holds nothing to keep
+        // beyond the safety copy.
+        if (primary_code(error) != SQLITE_NOTADB) {
+            throw;
+        }
+        write_copy(staged, live);
+    }
 }
 
 } // namespace db

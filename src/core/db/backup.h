@@ -1,25 +1,56 @@
 // Backups of the live database in the "Backups" folder, and the restore of one. Every copy is
-// made with SQLite's online backup, so each backup file is a complete database.
+// made with SQLite's online backup under a temporary name and renamed when complete, so each
+// file named "wartorium_*.db" is a complete database.
 #pragma once
 
 #include <filesystem>
 #include <optional>
+#include <stdexcept>
+#include <string>
 
 namespace db {
 
 inline constexpr int BACKUP_KEEP = 14;
 
+// The live database failed its check; `problems` is what SQLite found.
+class DamagedDatabase : public std::runtime_error {
+public:
+    explicit DamagedDatabase(const std::string& problems);
+    const std::string& problems() const { return problems_; }
+
+private:
+    std::string problems_;
+};
+
+// A chosen file that is no backup of this program; nothing was changed.
+class NotABackup : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// SQLite's quick check of the live database; DamagedDatabase when it finds a damage.
+void check_live_database();
+
+// Whether today's daily backup has been made.
+bool daily_backup_exists();
+
 // Today's daily backup "wartorium_YYYY-MM-DD.db", then pruning to the newest `keep` files
-// "wartorium_*.db" by name. Nothing happens when today's file exists already; a copy that
-// fails leaves no file behind. Returns the new file.
+// "wartorium_*.db" by name. Nothing happens when today's file exists already. A live database
+// that fails SQLite's quick check is not copied and nothing is pruned: DamagedDatabase. Copies
+// left by a backup that was killed are removed first. Returns the new file.
 std::optional<std::filesystem::path> backup(int keep = BACKUP_KEEP);
 
 // A backup on demand, "wartorium_YYYY-MM-DD_HHMMSS.db", without pruning; returns the file.
 std::filesystem::path backup_now();
 
+// The newest backup file by name, or nothing when the folder holds none.
+std::optional<std::filesystem::path> newest_backup();
+
 // Replaces the whole live database with the database in `path`, after copying the live file
-// to "wartorium.db.before-restore" beside it (time stamps kept). A file that is no database
-// changes nothing.
+// to "wartorium.db.before-restore" beside it (time stamps kept). The chosen file must pass
+// SQLite's integrity check and hold the three tables with their columns; otherwise NotABackup
+// and nothing changes. The live database keeps its rollback journal; a live file that is no
+// database at all is replaced whole.
 void restore(const std::filesystem::path& path);
 
 } // namespace db

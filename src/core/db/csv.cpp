@@ -1,5 +1,6 @@
 #include "core/db/csv.h"
 
+#include "core/atomic_file.h"
 #include "core/db/csv_format.h"
 #include "core/db/customers.h"
 #include "core/text.h"
@@ -26,36 +27,20 @@ constexpr std::string_view SESSION_HEADER[] = {
 
 enum Field { NAME, COMPANY, PHONE, EMAIL, TAGS, NOTES, FAVORITE, TYPE, ADDRESS, LABEL };
 
-// A file written record by record; a failure to create or write it is an error.
-class OutputFile {
+// The text of a CSV file, record by record: the byte-order mark, then the records.
+class CsvText {
 public:
-    explicit OutputFile(const std::filesystem::path& path)
-        : path_(path), stream_(path, std::ios::binary | std::ios::trunc) {
-        if (!stream_) {
-            throw std::runtime_error("Datei kann nicht angelegt werden: " +
-                                     platform::path_to_utf8(path_));
-        }
-        stream_ << csv_format::BOM;
-    }
+    CsvText() { text_ += csv_format::BOM; }
 
     void write(const std::vector<std::string>& cells) {
-        line_.clear();
-        csv_format::append_record(line_, cells, DELIMITER);
-        stream_ << line_;
+        csv_format::append_record(text_, cells, DELIMITER);
     }
 
-    void close() {
-        stream_.close();
-        if (!stream_) {
-            throw std::runtime_error("Datei konnte nicht vollständig geschrieben werden: " +
-                                     platform::path_to_utf8(path_));
-        }
-    }
+    // Replaces the file at `path` by the complete text; a failure leaves it as it was.
+    void save(const std::filesystem::path& path) const { atomic_file::write(path, text_); }
 
 private:
-    std::filesystem::path path_;
-    std::ofstream stream_;
-    std::string line_;
+    std::string text_;
 };
 
 std::string read_bytes(const std::filesystem::path& path) {
@@ -181,8 +166,8 @@ private:
 } // namespace
 
 int export_csv(const std::filesystem::path& path) {
-    return connect([&](SQLite::Database& database) {
-        OutputFile file(path);
+    CsvText file;
+    const int written = connect([&](SQLite::Database& database) {
         file.write({CSV_FIELDS.begin(), CSV_FIELDS.end()});
         SQLite::Statement query(
             database, "SELECT cu.name, cu.company, cu.phone, cu.email, cu.tags, cu.notes, "
@@ -199,9 +184,10 @@ int export_csv(const std::filesystem::path& path) {
             file.write(cells);
             ++records;
         }
-        file.close();
         return records;
     });
+    file.save(path);
+    return written;
 }
 
 int import_csv(const std::filesystem::path& path) {
@@ -242,22 +228,15 @@ int import_csv(const std::filesystem::path& path) {
 }
 
 void export_sessions_csv(const std::vector<Session>& rows, const std::filesystem::path& path) {
-    // Every time stamp is read before the file is replaced.
-    std::vector<std::vector<std::string>> records;
-    records.reserve(rows.size());
+    CsvText file;
+    file.write({std::begin(SESSION_HEADER), std::end(SESSION_HEADER)});
     for (const Session& session : rows) {
         const StampCells start = stamp_cells(session.started);
-        records.push_back({start.date, start.time,
-                           session.ended ? stamp_cells(*session.ended).time : "",
-                           std::to_string(session.minutes), session.customer, session.company,
-                           session.conn_type, session.note});
+        file.write({start.date, start.time, session.ended ? stamp_cells(*session.ended).time : "",
+                    std::to_string(session.minutes), session.customer, session.company,
+                    session.conn_type, session.note});
     }
-    OutputFile file(path);
-    file.write({std::begin(SESSION_HEADER), std::end(SESSION_HEADER)});
-    for (const auto& record : records) {
-        file.write(record);
-    }
-    file.close();
+    file.save(path);
 }
 
 } // namespace db

@@ -1,5 +1,6 @@
 // The customer CSV (export and import) and the session report CSV: UTF-8 with byte-order
-// mark, ";" between cells, CR LF after every record.
+// mark, ";" between cells, CR LF after every record. An export replaces its file only by the
+// complete new one: a failure leaves the file that was there.
 #pragma once
 
 #include "core/db/database.h"

@@ -65,11 +65,15 @@ SQLite::Database open_connection() {
     return database;
 }
 
-void init() {
-    SQLite::Database database = open_connection();
+void create_schema(SQLite::Database& database) {
     for (const char* statement : SCHEMA) {
         database.exec(statement);
     }
+}
+
+void init() {
+    SQLite::Database database = open_connection();
+    create_schema(database);
 }
 
 std::string text(const SQLite::Statement& row, const char* column) {

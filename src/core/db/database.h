@@ -80,7 +80,10 @@ template <class Operation> auto connect(Operation&& operation) {
     }
 }
 
-// Creates every missing table and index; keeps all rows.
+// Creates every missing table and index of the program's schema in that database.
+void create_schema(SQLite::Database& database);
+
+// Creates every missing table and index in the live database; keeps all rows.
 void init();
 
 // Column readers that map NULL to the empty text or to nothing.

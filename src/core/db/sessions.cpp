@@ -56,7 +56,10 @@ Id start_session(Id cid, std::optional<Id> conn_id, const std::string& conn_type
 
 void end_session(Id sid, const std::string& note) {
     connect([&](SQLite::Database& database) {
-        SQLite::Statement update(database, "UPDATE sessions SET ended = ?, note = ? WHERE id = ?");
+        // An empty note keeps the one stored, which may have been typed on the reports page.
+        SQLite::Statement update(
+            database, "UPDATE sessions SET ended = ?, note = COALESCE(NULLIF(?, ''), note) "
+                      "WHERE id = ?");
         update.bind(1, _now());
         update.bind(2, note);
         update.bind(3, sid);

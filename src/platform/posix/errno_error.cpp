@@ -18,6 +18,7 @@ unsigned long windows_code(int error) {
         return 4; // ERROR_TOO_MANY_OPEN_FILES
     case EACCES:
     case EPERM:
+    case EISDIR: // Windows refuses a file over a folder as access denied
         return ERROR_CODE_ACCESS_DENIED;
     case EBADF:
         return 6; // ERROR_INVALID_HANDLE
@@ -31,6 +32,16 @@ unsigned long windows_code(int error) {
         return ERROR_CODE_BROKEN_PIPE;
     case ENOSPC:
         return 112; // ERROR_DISK_FULL
+    case EDQUOT:
+        return 1295; // ERROR_DISK_QUOTA_EXCEEDED
+    case EROFS:
+        return 19; // ERROR_WRITE_PROTECT
+    case ETXTBSY:
+        return 32; // ERROR_SHARING_VIOLATION
+    case EBUSY:
+        return 170; // ERROR_BUSY
+    case EIO:
+        return 1117; // ERROR_IO_DEVICE
     case ENOEXEC:
         return 193; // ERROR_BAD_EXE_FORMAT
     case ENAMETOOLONG:
