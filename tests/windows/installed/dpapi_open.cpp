@@ -29,8 +29,7 @@ int wmain(int argc, wchar_t** argv) {
         return 2;
     }
     DWORD size = 0;
-    if (!CryptStringToBinaryW(argv[1], 0, CRYPT_STRING_BASE64, nullptr, &size, nullptr,
-                              nullptr)) {
+    if (!CryptStringToBinaryW(argv[1], 0, CRYPT_STRING_BASE64, nullptr, &size, nullptr, nullptr)) {
         std::printf("not opened: no Base64 (error %lu)\n", GetLastError());
         return 1;
     }
