@@ -6,7 +6,9 @@
 ;
 ; makensis -DVERSION=3.0.1 -DSOURCE_DIR=<folder> -DSIZE_KB=<n> -DOUTPUT=<setup.exe>
 ;          -DICON=<app_icon.ico> installer.nsi
-Unicode true
+; A 64-bit installer for the 64-bit program: on a 32-bit Windows it does not start at all
+; instead of installing a program that cannot run, and it runs on a 64-bit Wine alone.
+Target amd64-unicode
 ManifestDPIAware true
 RequestExecutionLevel user
 SetCompressor /SOLID lzma
@@ -86,6 +88,8 @@ Section "${APP_NAME}" SecProgram
     !include "${SOURCE_DIR}.files.nsh"
     WriteUninstaller "$INSTDIR\uninstall.exe"
 
+    ; A shortcut starts in the current output folder: the program's own, not its last subfolder.
+    SetOutPath "$INSTDIR"
     CreateShortcut "$SMPROGRAMS\${APP_NAME}.lnk" "$INSTDIR\wartorium.exe" "" \
         "$INSTDIR\wartorium.exe" 0 SW_SHOWNORMAL "" "${PUBLISHER} – ${APP_NAME}"
     !insertmacro SetShortcutAppId "$SMPROGRAMS\${APP_NAME}.lnk"
