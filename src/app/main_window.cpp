@@ -102,6 +102,9 @@ MainWindow::MainWindow() {
             .arg(to_qstring(constants::APP_VERSION), to_qstring(constants::PUBLISHER_WEB)));
     version->setObjectName("version");
     version->setTextFormat(Qt::PlainText);
+    // Wider fonts than the sidebar was made for (other systems, scaling) wrap the line
+    // instead of cutting it.
+    version->setWordWrap(true);
     side->addWidget(version);
 
     timer_bar = build_timer_bar();
