@@ -31,10 +31,14 @@ constexpr const char* OPENED_CLASSES[] = {"anydesk",   "teamviewer10", "vnc",   
                                           "https",     "ftp",          "mailto",       "tel",
                                           "Directory", "Folder",       DOCUMENT_CLASS, ".pdf"};
 // Where the machine's own keys of a class wait while the opener has taken it over.
-constexpr const wchar_t* SAVED_CLASSES = L"Software\\Wartorium test saved classes\\";
+constexpr const wchar_t* SAVED_CLASSES = L"Software\\Wartorium test saved classes";
 
 std::wstring classes_key(const std::string& name) {
     return L"Software\\Classes\\" + platform::path_from_utf8(name).wstring();
+}
+
+std::wstring saved_key(const std::string& name) {
+    return SAVED_CLASSES + (L"\\" + platform::path_from_utf8(name).wstring());
 }
 
 void set_default_value(HKEY root, const std::wstring& key, const std::wstring& value) {
@@ -202,12 +206,16 @@ Recorders::~Recorders() {
         RegDeleteTreeW(HKEY_CURRENT_USER, classes_key(name).c_str());
     }
     for (const auto& name : machine_keys_) {
-        const std::wstring saved = SAVED_CLASSES + platform::path_from_utf8(name).wstring();
+        const std::wstring saved = saved_key(name);
         RegDeleteTreeW(HKEY_LOCAL_MACHINE, classes_key(name).c_str());
         if (key_exists(HKEY_LOCAL_MACHINE, saved)) {
             copy_key(HKEY_LOCAL_MACHINE, saved, classes_key(name));
             RegDeleteTreeW(HKEY_LOCAL_MACHINE, saved.c_str());
         }
+    }
+    if (!machine_keys_.empty()) {
+        // Gone only once empty: another object may keep keys there.
+        RegDeleteKeyW(HKEY_LOCAL_MACHINE, SAVED_CLASSES);
     }
     for (const auto& program : system_programs_) {
         std::error_code ignored;
@@ -289,7 +297,7 @@ void Recorders::install_opener() {
         if (name == "Directory" || name == "Folder" || shell_sees(name, command)) {
             continue;
         }
-        const std::wstring saved = SAVED_CLASSES + platform::path_from_utf8(name).wstring();
+        const std::wstring saved = saved_key(name);
         if (key_exists(HKEY_LOCAL_MACHINE, classes_key(name))) {
             copy_key(HKEY_LOCAL_MACHINE, classes_key(name), saved);
             RegDeleteTreeW(HKEY_LOCAL_MACHINE, classes_key(name).c_str());
