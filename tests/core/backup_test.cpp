@@ -207,8 +207,10 @@ TEST_F(BackupTest, RestoreReplacesRowsAndIdsAndKeepsTheStateBeforeInTheSafetyCop
     db::delete_customer(1);
     db::save_customer(customer_named("Neu"));
     const auto before_restore = rows_of(paths::db_path());
-    const auto old_time = std::filesystem::file_time_type::clock::now() - std::chrono::hours(50);
-    std::filesystem::last_write_time(paths::db_path(), old_time);
+    std::filesystem::last_write_time(
+        paths::db_path(), std::filesystem::file_time_type::clock::now() - std::chrono::hours(50));
+    // As the file holds it: the C++ library of the Windows build keeps whole seconds.
+    const auto old_time = std::filesystem::last_write_time(paths::db_path());
 
     db::restore(saved);
     EXPECT_EQ(rows_of(paths::db_path()), backed_up);

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+using testing_support::OPENER;
 using testing_support::Record;
 using testing_support::Recorders;
 
@@ -20,11 +21,30 @@ struct Credential {
     bool operator==(const Credential&) const = default;
 };
 
-// Program names on PATH, and at most one program set as the kind's path in the settings.
+// Program names on PATH, at most one program set as the kind's path in the settings, the
+// desktop's opener, and the system's own programs (cmd, mstsc).
 struct Installed {
-    std::vector<std::string> on_path;
-    std::string custom_program;
+    std::vector<std::string> on_path = {};
+    std::string custom_program = {};
+    bool opener = false;
+    std::vector<std::string> system = {};
 };
+
+// What the programs leave for the record expected of them: the system's own cmd (Windows),
+// which a test never replaces, leaves the record of the program it runs after "/k".
+Record as_recorded(const Record& expected) {
+    if (expected.program != "cmd" || !testing_support::system_brings("cmd")) {
+        return expected;
+    }
+    return {expected.args.at(1), {expected.args.begin() + 2, expected.args.end()}, expected.input};
+}
+
+// Whether the system brings the program that the kind starts from its own folder, so that no
+// case can leave it out: Windows's cmd, and its mstsc outside Wine.
+bool system_brings_program_of(const std::string& kind) {
+    return (kind == "rdp" && testing_support::system_brings("mstsc")) ||
+           (kind == "ssh" && testing_support::system_brings("cmd"));
+}
 
 struct Row {
     const char* name;
@@ -63,6 +83,13 @@ protected:
         for (const auto& name : installed.on_path) {
             recorders.install(name);
         }
+        for (const auto& name : installed.system) {
+            // Wine has no mstsc; the system's own cmd stays (see as_recorded).
+            EXPECT_TRUE(recorders.install_system_program(name) || name == "cmd") << name;
+        }
+        if (installed.opener) {
+            recorders.install_opener();
+        }
         if (!installed.custom_program.empty()) {
             const auto path = recorders.install_at(recorders.root() / "Program Files" / kind /
                                                    installed.custom_program);
@@ -75,16 +102,15 @@ protected:
 };
 
 TEST_F(LaunchTest, EveryKindHandsItsArgumentsInputAndCredentialToItsProgram) {
-    const Installed nothing;
-    const Installed anydesk{{"xdg-open"}, "AnyDesk.exe"};
-    const Installed teamviewer{{"xdg-open"}, "TeamViewer.exe"};
-    const Installed rustdesk{{}, "rustdesk.exe"};
-    const Installed hoptodesk{{}, "hoptodesk.exe"};
-    const Installed vnc{{"xdg-open"}, "vncviewer.exe"};
-    const Installed opener{{"xdg-open"}, ""};
-    const Installed windows{{"mstsc", "cmdkey"}, ""};
-    const Installed terminal{{"wt", "cmd"}, ""};
-    const Installed console{{"cmd"}, ""};
+    const Installed anydesk{.custom_program = "AnyDesk.exe", .opener = true};
+    const Installed teamviewer{.custom_program = "TeamViewer.exe", .opener = true};
+    const Installed rustdesk{.custom_program = "rustdesk.exe"};
+    const Installed hoptodesk{.custom_program = "hoptodesk.exe"};
+    const Installed vnc{.custom_program = "vncviewer.exe", .opener = true};
+    const Installed opener{.opener = true};
+    const Installed windows{.on_path = {"cmdkey"}, .system = {"mstsc"}};
+    const Installed terminal{.on_path = {"wt"}, .system = {"cmd"}};
+    const Installed console{.on_path = {"ssh"}, .system = {"cmd"}};
     const Row rows[] = {
         {"anydesk password by stdin",
          "anydesk",
@@ -108,7 +134,7 @@ TEST_F(LaunchTest, EveryKindHandsItsArgumentsInputAndCredentialToItsProgram) {
          "",
          "pw",
          opener,
-         {"xdg-open", {"anydesk:123456789"}, ""},
+         {OPENER, {"anydesk:123456789"}, ""},
          {}},
         {"teamviewer password",
          "teamviewer",
@@ -132,7 +158,7 @@ TEST_F(LaunchTest, EveryKindHandsItsArgumentsInputAndCredentialToItsProgram) {
          "",
          "pw",
          opener,
-         {"xdg-open", {"teamviewer10://control?device=1234567890"}, ""},
+         {OPENER, {"teamviewer10://control?device=1234567890"}, ""},
          {}},
         {"rustdesk password",
          "rustdesk",
@@ -217,21 +243,14 @@ TEST_F(LaunchTest, EveryKindHandsItsArgumentsInputAndCredentialToItsProgram) {
          {"cmd", {"/k", "ssh", "root@fe80::1"}, ""},
          {}},
         {"vnc program", "vnc", "  host:5901 ", "", "pw", vnc, {"vncviewer", {"host:5901"}, ""}, {}},
-        {"vnc uri",
-         "vnc",
-         "  host:5901 ",
-         "",
-         "",
-         opener,
-         {"xdg-open", {"vnc://host:5901"}, ""},
-         {}},
+        {"vnc uri", "vnc", "  host:5901 ", "", "", opener, {OPENER, {"vnc://host:5901"}, ""}, {}},
         {"vnc uri ipv6",
          "vnc",
          "[fe80::1]:5901",
          "",
          "",
          opener,
-         {"xdg-open", {"vnc://[fe80::1]:5901"}, ""},
+         {OPENER, {"vnc://[fe80::1]:5901"}, ""},
          {}},
         {"web adds https",
          "web",
@@ -239,7 +258,7 @@ TEST_F(LaunchTest, EveryKindHandsItsArgumentsInputAndCredentialToItsProgram) {
          "",
          "",
          opener,
-         {"xdg-open", {"https://192.168.1.1"}, ""},
+         {OPENER, {"https://192.168.1.1"}, ""},
          {}},
         {"web keeps an http address",
          "web",
@@ -247,7 +266,7 @@ TEST_F(LaunchTest, EveryKindHandsItsArgumentsInputAndCredentialToItsProgram) {
          "",
          "",
          opener,
-         {"xdg-open", {"http://nas:5000/a?b=c://d"}, ""},
+         {OPENER, {"http://nas:5000/a?b=c://d"}, ""},
          {}},
         {"web keeps an https address in capitals",
          "web",
@@ -255,7 +274,7 @@ TEST_F(LaunchTest, EveryKindHandsItsArgumentsInputAndCredentialToItsProgram) {
          "",
          "",
          opener,
-         {"xdg-open", {"HTTPS://Router.example/"}, ""},
+         {OPENER, {"HTTPS://Router.example/"}, ""},
          {}},
     };
     for (const auto& row : rows) {
@@ -266,7 +285,7 @@ TEST_F(LaunchTest, EveryKindHandsItsArgumentsInputAndCredentialToItsProgram) {
 
         connectors::connect(row.kind, row.address, row.user, row.password);
 
-        EXPECT_EQ(recorders.wait_for(1), std::vector<Record>{row.expected});
+        EXPECT_EQ(recorders.wait_for(1), std::vector<Record>{as_recorded(row.expected)});
         EXPECT_EQ(credentials, row.credentials);
         settings::set(settings::PATHS, settings::Value::object());
     }
@@ -293,30 +312,25 @@ TEST_F(LaunchTest, FailuresBecomeConnectErrorsWithTheirTexts) {
     const std::string web = "Nur http- und https-Adressen können geöffnet werden.";
     const std::string too_long =
         "Adresse, Benutzername oder Passwort sind zu lang: die Befehlszeile hätte ";
-    const Installed opener{{"xdg-open"}, ""};
-    const Installed windows{{"mstsc", "cmdkey"}, ""};
-    const Installed terminal{{"wt", "cmd"}, ""};
+    const Installed opener{.opener = true};
+    const Installed windows{.on_path = {"cmdkey"}, .system = {"mstsc"}};
+    const Installed terminal{.on_path = {"wt"}, .system = {"cmd"}};
+    const Installed console{.system = {"cmd"}};
     const Case cases[] = {
-        {"rustdesk",
-         "1",
-         {{"xdg-open"}, ""},
-         "RustDesk wurde nicht gefunden (Pfad in den Einstellungen hinterlegen).",
-         false},
-        {"hoptodesk",
-         "1",
-         {{"xdg-open"}, ""},
-         "HopToDesk wurde nicht gefunden (Pfad in den Einstellungen hinterlegen).",
-         false},
+        {"rustdesk", "1", opener,
+         "RustDesk wurde nicht gefunden (Pfad in den Einstellungen hinterlegen).", false},
+        {"hoptodesk", "1", opener,
+         "HopToDesk wurde nicht gefunden (Pfad in den Einstellungen hinterlegen).", false},
         {"telnet",
          "srv01",
-         {{"xdg-open", "mstsc", "cmd"}, ""},
+         {.opener = true, .system = {"mstsc", "cmd"}},
          "Unbekannter Verbindungstyp: telnet",
          false},
-        {"rdp", "srv01", {{"cmdkey"}, ""}, not_found, false},
-        {"ssh", "srv01", {{}, ""}, not_found, false},
-        {"anydesk", "1", {{}, ""}, not_found, false},
-        {"vnc", "srv01", {{}, ""}, not_found, false},
-        {"ssh", "a&b", {{"cmd"}, ""}, bad + "&", true},
+        {"rdp", "srv01", {.on_path = {"cmdkey"}}, not_found, false},
+        {"ssh", "srv01", {}, not_found, false},
+        {"anydesk", "1", {}, not_found, false},
+        {"vnc", "srv01", {}, not_found, false},
+        {"ssh", "a&b", console, bad + "&", true},
         // Nothing but an ID or host[:port] reaches the URI handler.
         {"anydesk", "123 456&x=1", opener, bad + "&", true},
         {"teamviewer", "123\t456", opener, bad + "Tabulator", true},
@@ -328,27 +342,39 @@ TEST_F(LaunchTest, FailuresBecomeConnectErrorsWithTheirTexts) {
         {"web", "file:///C:/Users/Public/run.bat", opener, web, true},
         {"web", "C://Users/Public/payload.exe", opener, web, true},
         // Look-alikes, control characters and NUL never reach a command line.
-        {"anydesk", "－－plain", {{}, "AnyDesk.exe"}, bad + "－ (U+FF0D)", true},
-        {"rustdesk", "－－server", {{}, "rustdesk.exe"}, bad + "－ (U+FF0D)", true},
-        {"vnc", "srv01＂ -listen ＂", {{}, "vncviewer.exe"}, bad + "＂ (U+FF02)", true},
-        {"vnc", "srv01\u3000-listen", {{}, "vncviewer.exe"}, bad + "\u3000 (U+3000)", true},
-        {"teamviewer", "123\t--Password\tx", {{}, "TeamViewer.exe"}, bad + "Tabulator", true},
+        {"anydesk", "－－plain", {.custom_program = "AnyDesk.exe"}, bad + "－ (U+FF0D)", true},
+        {"rustdesk", "－－server", {.custom_program = "rustdesk.exe"}, bad + "－ (U+FF0D)", true},
+        {"vnc",
+         "srv01＂ -listen ＂",
+         {.custom_program = "vncviewer.exe"},
+         bad + "＂ (U+FF02)",
+         true},
+        {"vnc",
+         "srv01\u3000-listen",
+         {.custom_program = "vncviewer.exe"},
+         bad + "\u3000 (U+3000)",
+         true},
+        {"teamviewer",
+         "123\t--Password\tx",
+         {.custom_program = "TeamViewer.exe"},
+         bad + "Tabulator",
+         true},
         {"teamviewer",
          std::string("123\0 --x", 8),
-         {{}, "TeamViewer.exe"},
+         {.custom_program = "TeamViewer.exe"},
          bad + "Steuerzeichen",
          true},
         {"hoptodesk",
          "123",
-         {{}, "hoptodesk.exe"},
+         {.custom_program = "hoptodesk.exe"},
          "Das Passwort enthält ein Steuerzeichen und kann dem Programm nicht übergeben werden.",
          true,
          "admin",
          std::string("pw\0 --x", 7)},
         // A leading "/" is an option to many Windows programs, as a leading "-" is.
-        {"anydesk", "/install", {{}, "AnyDesk.exe"}, slash, true},
-        {"vnc", "/listen", {{}, "vncviewer.exe"}, slash, true},
-        {"anydesk", "-x", {{}, "AnyDesk.exe"}, dash, true},
+        {"anydesk", "/install", {.custom_program = "AnyDesk.exe"}, slash, true},
+        {"vnc", "/listen", {.custom_program = "vncviewer.exe"}, slash, true},
+        {"anydesk", "-x", {.custom_program = "AnyDesk.exe"}, dash, true},
         {"ssh", "-oProxyCommand=x", terminal, dash, true},
         // The Remote Desktop client gets a host, an address and a port; no credential is
         // written for anything else.
@@ -360,23 +386,40 @@ TEST_F(LaunchTest, FailuresBecomeConnectErrorsWithTheirTexts) {
         {"ssh", "a&b", terminal, bad + "&", true},
         {"ssh", "srv01|x", terminal, bad + "|", true},
         {"ssh", "$(x)", terminal, bad + "$", true},
-        {"ssh", "srv01:22", {{"cmd"}, ""}, bad + "`", true, "`x`"},
-        {"teamviewer", std::string(40000, '1'), {{}, "TeamViewer.exe"}, too_long, true},
+        {"ssh", "srv01:22", console, bad + "`", true, "`x`"},
+        {"teamviewer",
+         std::string(40000, '1'),
+         {.custom_program = "TeamViewer.exe"},
+         too_long,
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.kind) + " " + c.address.substr(0, 40));
         credentials.clear();
         Recorders recorders;
+        if (c.message == not_found) {
+            // What is missing stays missing while the case runs.
+            recorders.hold_shared_places();
+            if (system_brings_program_of(c.kind)) {
+                continue;
+            }
+        }
         install(recorders, c.kind, c.installed);
         try {
             connectors::connect(c.kind, c.address, c.user, c.password);
             ADD_FAILURE() << "no error";
         } catch (const connectors::ConnectError& error) {
-            EXPECT_EQ(std::string(error.what()).substr(0, c.message.size()), c.message);
-            EXPECT_EQ(dynamic_cast<const connectors::RefusedInput*>(&error) != nullptr, c.refusal);
+            const std::string what = error.what();
             if (c.message == not_found) {
-                EXPECT_GT(std::string(error.what()).size(), not_found.size());
+                // The system's words for a missing file or path: Wine's shell takes the URI
+                // without handler "vnc://srv01" for a path.
+                EXPECT_TRUE(what.starts_with(not_found) || what.starts_with("[WinError 3] "))
+                    << what;
+                EXPECT_GT(what.size(), not_found.size());
+            } else {
+                EXPECT_EQ(what.substr(0, c.message.size()), c.message);
             }
+            EXPECT_EQ(dynamic_cast<const connectors::RefusedInput*>(&error) != nullptr, c.refusal);
         }
         EXPECT_EQ(recorders.once_settled(), std::vector<Record>{});
         if (c.refusal) {
@@ -396,8 +439,11 @@ TEST_F(LaunchTest, OtherSystemErrorsPassUnchanged) {
         connectors::connect("vnc", "srv01");
         ADD_FAILURE() << "no error";
     } catch (const platform::OsError& error) {
-        EXPECT_EQ(error.code(), 5U);
-        EXPECT_EQ(std::string(error.what()).rfind("[WinError 5] ", 0), 0U);
+        // Access denied where a program must be marked as one; no valid program on Windows.
+        EXPECT_TRUE(error.code() == 5U || error.code() == 193U) << error.code();
+        EXPECT_EQ(
+            std::string(error.what()).rfind("[WinError " + std::to_string(error.code()) + "] ", 0),
+            0U);
     }
 }
 
@@ -407,7 +453,7 @@ TEST_F(LaunchTest, FailedCredentialWriteStillStartsTheClient) {
             throw platform::OsError(1312, "[WinError 1312] no log-on session");
         });
     Recorders recorders;
-    recorders.install("mstsc");
+    ASSERT_TRUE(recorders.install_system_program("mstsc"));
     connectors::connect("rdp", "srv01", "admin", "pw");
     EXPECT_EQ(recorders.wait_for(1), (std::vector<Record>{{"mstsc", {"/v:srv01"}, ""}}));
 }

@@ -6,7 +6,6 @@
 #include "platform/platform.h"
 #include "recorder/recording.h"
 #include "support/temp_data_dir.h"
-#include "system_folder.h"
 
 #include <gtest/gtest.h>
 // windows.h comes first: the other Win32 headers build on it.
@@ -19,6 +18,9 @@ using testing_support::Record;
 using testing_support::Recorders;
 
 namespace {
+
+// The hosts are this test's own: the credential store is the user's, which the other test
+// programs running at the same time use as well.
 
 struct Stored {
     std::wstring user;
@@ -41,8 +43,8 @@ std::optional<Stored> read_credential(const wchar_t* target) {
 }
 
 TEST(WindowsCredentialTest, AGenericCredentialForTheLogOnSessionOnly) {
-    platform::write_generic_credential("TERMSRV/srv01", "CORP\\admin", "pässwort \"1\"");
-    const auto stored = read_credential(L"TERMSRV/srv01");
+    platform::write_generic_credential("TERMSRV/credtest01", "CORP\\admin", "pässwort \"1\"");
+    const auto stored = read_credential(L"TERMSRV/credtest01");
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->user, L"CORP\\admin");
     EXPECT_EQ(stored->secret, L"pässwort \"1\"");
@@ -50,12 +52,12 @@ TEST(WindowsCredentialTest, AGenericCredentialForTheLogOnSessionOnly) {
 }
 
 TEST(WindowsCredentialTest, ForgettingAConnectionDeletesItsCredential) {
-    platform::write_generic_credential("TERMSRV/srv03", "admin", "pw");
-    connectors::forget_credential("rdp", " srv03:3390 ");
-    EXPECT_FALSE(read_credential(L"TERMSRV/srv03"));
+    platform::write_generic_credential("TERMSRV/credtest03", "admin", "pw");
+    connectors::forget_credential("rdp", " credtest03:3390 ");
+    EXPECT_FALSE(read_credential(L"TERMSRV/credtest03"));
     // Nothing stored: no error.
-    connectors::forget_credential("rdp", "srv03");
-    platform::delete_generic_credential("TERMSRV/srv03");
+    connectors::forget_credential("rdp", "credtest03");
+    platform::delete_generic_credential("TERMSRV/credtest03");
 }
 
 TEST(WindowsCredentialTest, RdpWritesTheCredentialOnlyWithUserAndPassword) {
@@ -67,10 +69,12 @@ TEST(WindowsCredentialTest, RdpWritesTheCredentialOnlyWithUserAndPassword) {
     for (const Case c :
          {Case{"admin", "pw", true}, Case{"admin", "", false}, Case{"", "pw", false}}) {
         Recorders recorders;
-        const testing_support::SystemFolderRecorder mstsc(recorders, "mstsc");
-        connectors::connect("rdp", " srv02:3390 ", c.user, c.password);
-        EXPECT_EQ(recorders.wait_for(1), (std::vector<Record>{{"mstsc", {"/v:srv02:3390"}, ""}}));
-        const auto stored = read_credential(L"TERMSRV/srv02");
+        // Wine has no mstsc.
+        ASSERT_TRUE(recorders.install_system_program("mstsc"));
+        connectors::connect("rdp", " credtest02:3390 ", c.user, c.password);
+        EXPECT_EQ(recorders.wait_for(1),
+                  (std::vector<Record>{{"mstsc", {"/v:credtest02:3390"}, ""}}));
+        const auto stored = read_credential(L"TERMSRV/credtest02");
         ASSERT_EQ(stored.has_value(), c.written) << c.user << "/" << c.password;
         if (stored) {
             EXPECT_EQ(stored->secret, L"pw");

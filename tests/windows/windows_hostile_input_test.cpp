@@ -8,7 +8,6 @@
 #include "platform/platform.h"
 #include "recorder/recording.h"
 #include "support/temp_data_dir.h"
-#include "system_folder.h"
 
 #include <gtest/gtest.h>
 #include <utility>
@@ -16,7 +15,6 @@
 using testing_support::Reads;
 using testing_support::Record;
 using testing_support::Recorders;
-using testing_support::SystemFolderRecorder;
 
 namespace {
 
@@ -28,11 +26,11 @@ protected:
 };
 
 // The programs of the kinds, all reading their ANSI command line: set as the kinds' program
-// paths, and mstsc in the system folder.
+// paths, and mstsc in the system folder, since Wine has none.
 class AnsiPrograms {
 public:
-    explicit AnsiPrograms(Recorders& recorders)
-        : mstsc_(recorders, "mstsc", Reads::ansi_command_line) {
+    explicit AnsiPrograms(Recorders& recorders) {
+        EXPECT_TRUE(recorders.install_system_program("mstsc", Reads::ansi_command_line));
         settings::Value paths = settings::Value::object();
         const std::pair<const char*, const char*> programs[] = {{"anydesk", "AnyDesk.exe"},
                                                                 {"teamviewer", "TeamViewer.exe"},
@@ -46,9 +44,6 @@ public:
         }
         settings::set(settings::PATHS, paths);
     }
-
-private:
-    SystemFolderRecorder mstsc_;
 };
 
 TEST_F(HostileInputTest, PlainValuesArriveExactlyAtAProgramThatReadsItsAnsiCommandLine) {
@@ -255,7 +250,9 @@ TEST_F(HostileInputTest, SystemProgramsComeFromTheSystemFolderOnly) {
     recorders.install("ssh");
     const CurrentFolder current(planted);
 
-    // Wine has no mstsc, so none starts at all.
+    // Wine has no mstsc, so none starts at all; no other test program puts one there meanwhile.
+    recorders.hold_shared_places();
+    ASSERT_FALSE(testing_support::system_brings("mstsc"));
     EXPECT_THROW(connectors::connect("rdp", "srv01"), connectors::ConnectError);
     // cmd runs ssh; its input, which ends it, is shared with ssh and not compared.
     auto command = connectors::ssh_command("srv01", "admin", std::nullopt);

@@ -38,7 +38,10 @@ std::optional<DWORD> shell_execute_open(const std::string& target) {
     ComScope com;
     SHELLEXECUTEINFOW info{};
     info.cbSize = sizeof info;
-    info.fMask = SEE_MASK_NOASYNC;
+    // The caller reports a failure itself: no box of the shell's on top of its own, and the
+    // error code is the failure's (under Wine without a display, the box's own failure
+    // replaced it).
+    info.fMask = SEE_MASK_NOASYNC | SEE_MASK_FLAG_NO_UI;
     info.lpVerb = L"open";
     info.lpFile = wide_target.c_str();
     info.nShow = SW_SHOWNORMAL;

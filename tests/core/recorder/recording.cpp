@@ -24,27 +24,84 @@ namespace {
 #ifdef _WIN32
 constexpr const char* EXE_SUFFIX = ".exe";
 
-// The classes whose "open" the shell looks up for the targets the program hands it.
-constexpr const char* OPENED_CLASSES[] = {
-    "anydesk", "teamviewer10",          "vnc", "http", "https", "ftp", "mailto", "tel", "Directory",
-    "Folder",  "Wartorium.TestDocument"};
+// The classes whose "open" the shell looks up for the targets the program hands it, and the
+// file type that names the document class.
+constexpr const char* DOCUMENT_CLASS = "Wartorium.TestDocument";
+constexpr const char* OPENED_CLASSES[] = {"anydesk",   "teamviewer10", "vnc",          "http",
+                                          "https",     "ftp",          "mailto",       "tel",
+                                          "Directory", "Folder",       DOCUMENT_CLASS, ".pdf"};
+// Where the machine's own keys of a class wait while the opener has taken it over.
+constexpr const wchar_t* SAVED_CLASSES = L"Software\\Wartorium test saved classes";
 
 std::wstring classes_key(const std::string& name) {
     return L"Software\\Classes\\" + platform::path_from_utf8(name).wstring();
 }
 
-void set_default_value(const std::wstring& key, const std::wstring& value) {
-    RegSetKeyValueW(HKEY_CURRENT_USER, key.c_str(), nullptr, REG_SZ, value.c_str(),
+std::wstring saved_key(const std::string& name) {
+    return SAVED_CLASSES + (L"\\" + platform::path_from_utf8(name).wstring());
+}
+
+void set_default_value(HKEY root, const std::wstring& key, const std::wstring& value) {
+    RegSetKeyValueW(root, key.c_str(), nullptr, REG_SZ, value.c_str(),
                     static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
 }
 
-bool key_exists(const std::wstring& key) {
+std::optional<std::wstring> default_value(HKEY root, const std::wstring& key) {
+    wchar_t value[1024];
+    DWORD size = sizeof value;
+    if (RegGetValueW(root, key.c_str(), nullptr, RRF_RT_REG_SZ, nullptr, value, &size) !=
+        ERROR_SUCCESS) {
+        return std::nullopt;
+    }
+    return std::wstring(value);
+}
+
+bool key_exists(HKEY root, const std::wstring& key) {
     HKEY handle = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, KEY_READ, &handle) != ERROR_SUCCESS) {
+    if (RegOpenKeyExW(root, key.c_str(), 0, KEY_READ, &handle) != ERROR_SUCCESS) {
         return false;
     }
     RegCloseKey(handle);
     return true;
+}
+
+void copy_key(HKEY root, const std::wstring& from, const std::wstring& to) {
+    HKEY source = nullptr;
+    HKEY target = nullptr;
+    RegOpenKeyExW(root, from.c_str(), 0, KEY_READ, &source);
+    RegCreateKeyExW(root, to.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &target, nullptr);
+    RegCopyTreeW(source, nullptr, target);
+    RegCloseKey(source);
+    RegCloseKey(target);
+}
+
+// The key under the classes, relative to their root, that decides where "open" of the class
+// leads, and the value it must have for the opener.
+std::pair<std::wstring, std::wstring> deciding_value(const std::string& name,
+                                                     const std::wstring& command) {
+    const std::wstring wide_name = platform::path_from_utf8(name).wstring();
+    if (name.starts_with('.')) {
+        return {wide_name, platform::path_from_utf8(DOCUMENT_CLASS).wstring()};
+    }
+    return {wide_name + L"\\shell\\open\\command", command};
+}
+
+// Makes the opener the handler of the class in the classes of the user or the machine.
+void register_class(HKEY root, const std::string& name, const std::wstring& command) {
+    const auto [key, value] = deciding_value(name, command);
+    if (!name.starts_with('.')) {
+        set_default_value(root, classes_key(name),
+                          L"URL:" + platform::path_from_utf8(name).wstring());
+        RegSetKeyValueW(root, classes_key(name).c_str(), L"URL Protocol", REG_SZ, L"",
+                        sizeof(wchar_t));
+    }
+    set_default_value(root, L"Software\\Classes\\" + key, value);
+}
+
+// Whether the shell, which reads the merged classes, sees the opener as the class's handler.
+bool shell_sees(const std::string& name, const std::wstring& command) {
+    const auto [key, value] = deciding_value(name, command);
+    return default_value(HKEY_CLASSES_ROOT, key) == value;
 }
 #else
 constexpr const char* EXE_SUFFIX = "";
@@ -117,6 +174,11 @@ const char* const OPENER = "explorer";
 const char* const OPENER = "xdg-open";
 #endif
 
+bool system_brings(const std::string& name) {
+    const auto path = platform::path_from_utf8(platform::system_program(name));
+    return path.is_absolute() && std::filesystem::exists(path);
+}
+
 void PrintTo(const Record& record, std::ostream* out) {
     *out << record.program << " [";
     for (size_t i = 0; i < record.args.size(); ++i) {
@@ -143,9 +205,29 @@ Recorders::~Recorders() {
     for (const auto& name : registered_keys_) {
         RegDeleteTreeW(HKEY_CURRENT_USER, classes_key(name).c_str());
     }
+    for (const auto& name : machine_keys_) {
+        const std::wstring saved = saved_key(name);
+        RegDeleteTreeW(HKEY_LOCAL_MACHINE, classes_key(name).c_str());
+        if (key_exists(HKEY_LOCAL_MACHINE, saved)) {
+            copy_key(HKEY_LOCAL_MACHINE, saved, classes_key(name));
+            RegDeleteTreeW(HKEY_LOCAL_MACHINE, saved.c_str());
+        }
+    }
+    if (!machine_keys_.empty()) {
+        // Gone only once empty: another object may keep keys there.
+        RegDeleteKeyW(HKEY_LOCAL_MACHINE, SAVED_CLASSES);
+    }
+    for (const auto& program : system_programs_) {
+        std::error_code ignored;
+        std::filesystem::remove(program, ignored);
+    }
     if (!saved_current_dir_.empty()) {
         std::error_code ignored;
         std::filesystem::current_path(saved_current_dir_, ignored);
+    }
+    if (shared_places_lock_ != nullptr) {
+        ReleaseMutex(shared_places_lock_);
+        CloseHandle(shared_places_lock_);
     }
 #endif
     set_env("PATH", saved_path_);
@@ -166,9 +248,35 @@ std::filesystem::path Recorders::install_at(const std::filesystem::path& file, R
     return file;
 }
 
+std::optional<std::filesystem::path> Recorders::install_system_program(const std::string& name,
+                                                                       Reads reads) {
+    const auto path = platform::path_from_utf8(platform::system_program(name));
+    if (!path.is_absolute()) {
+        return install(name, reads);
+    }
+    hold_shared_places();
+    if (system_brings(name)) {
+        return std::nullopt;
+    }
+    system_programs_.push_back(path);
+    return install_at(path, reads);
+}
+
+void Recorders::hold_shared_places() {
+#ifdef _WIN32
+    if (shared_places_lock_ == nullptr) {
+        // A lock of the Wine prefix: every test program running there sees the same mutex.
+        shared_places_lock_ = CreateMutexW(nullptr, FALSE, L"wartorium-test-shared-places");
+        // An owner that ended without giving it back leaves the lock to this one all the same.
+        WaitForSingleObject(shared_places_lock_, INFINITE);
+    }
+#endif
+}
+
 void Recorders::install_opener() {
     const auto opener = install(OPENER);
 #ifdef _WIN32
+    hold_shared_places();
     // Wine's shell opens folders by starting explorer.exe, which is looked for in the current
     // folder before the system's.
     saved_current_dir_ = std::filesystem::current_path();
@@ -176,18 +284,26 @@ void Recorders::install_opener() {
     // Only classes the user has no handler of their own for, so that none is lost.
     const std::wstring command = L"\"" + opener.wstring() + L"\" \"%1\"";
     for (const std::string name : OPENED_CLASSES) {
-        if (key_exists(classes_key(name))) {
+        if (key_exists(HKEY_CURRENT_USER, classes_key(name))) {
             continue;
         }
         registered_keys_.push_back(name);
-        set_default_value(classes_key(name), L"URL:" + platform::path_from_utf8(name).wstring());
-        RegSetKeyValueW(HKEY_CURRENT_USER, classes_key(name).c_str(), L"URL Protocol", REG_SZ, L"",
-                        sizeof(wchar_t));
-        set_default_value(classes_key(name) + L"\\shell\\open\\command", command);
+        register_class(HKEY_CURRENT_USER, name, command);
     }
-    if (!key_exists(classes_key(".pdf"))) {
-        registered_keys_.push_back(".pdf");
-        set_default_value(classes_key(".pdf"), L"Wartorium.TestDocument");
+    // Wine's shell reads the machine's classes only, never the user's: there the opener takes
+    // the class over, the machine's own keys of it kept aside until this object ends. Folders
+    // Wine opens with explorer.exe (above).
+    for (const auto& name : registered_keys_) {
+        if (name == "Directory" || name == "Folder" || shell_sees(name, command)) {
+            continue;
+        }
+        const std::wstring saved = saved_key(name);
+        if (key_exists(HKEY_LOCAL_MACHINE, classes_key(name))) {
+            copy_key(HKEY_LOCAL_MACHINE, classes_key(name), saved);
+            RegDeleteTreeW(HKEY_LOCAL_MACHINE, classes_key(name).c_str());
+        }
+        machine_keys_.push_back(name);
+        register_class(HKEY_LOCAL_MACHINE, name, command);
     }
 #endif
 }

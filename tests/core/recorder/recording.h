@@ -26,6 +26,10 @@ extern const char* const OPENER;
 // How a record shows in a failed expectation.
 void PrintTo(const Record& record, std::ostream* out);
 
+// Whether the system brings its own program of that name (on Windows in the system folder),
+// which a recording program never replaces.
+bool system_brings(const std::string& name);
+
 // How a recording program reads its arguments: as the system hands them over, or, on Windows,
 // from its ANSI command line.
 enum class Reads { arguments, ansi_command_line };
@@ -44,10 +48,20 @@ public:
     // Puts a recording program at that path, for a program found elsewhere than on PATH.
     std::filesystem::path install_at(const std::filesystem::path& file,
                                      Reads reads = Reads::arguments);
+    // Puts a recording program where platform::system_program looks for the system's own
+    // program of that name: on PATH, on Windows into the system folder (until this object
+    // ends). Nothing when the system brings its own (see system_brings).
+    std::optional<std::filesystem::path> install_system_program(const std::string& name,
+                                                                Reads reads = Reads::arguments);
     // Makes a recording program the desktop's opener of URIs, folders and PDF files: xdg-open
-    // on PATH on Linux; on Windows the handler registered for the current user and, for
-    // folders, the explorer found first (until this object ends).
+    // on PATH on Linux; on Windows the handler registered for the current user (under Wine,
+    // whose shell reads only the machine's classes, for the machine) and, for folders, the
+    // explorer found first (until this object ends).
     void install_opener();
+    // Keeps every other test program from changing what all programs of the system share (on
+    // Windows the user's registry and the system folder, which are the Wine prefix's) until
+    // this object ends. install_opener and install_system_program take it themselves.
+    void hold_shared_places();
 
     // The records, sorted, once `count` of them are there; after a generous wait whatever is
     // there, so that a missing start fails the comparison instead of hanging the test.
@@ -66,7 +80,10 @@ private:
     std::filesystem::path log_;
     std::optional<std::string> saved_path_;
     std::vector<std::string> registered_keys_;
+    std::vector<std::string> machine_keys_;
     std::filesystem::path saved_current_dir_;
+    std::vector<std::filesystem::path> system_programs_;
+    void* shared_places_lock_ = nullptr;
 };
 
 } // namespace testing_support
