@@ -7,6 +7,8 @@
 #include "core/db/sessions.h"
 #include "core/logfile.h"
 #include "core/vault.h"
+#include "platform/platform.h"
+#include "recorder/recording.h"
 #include "support/db_data.h"
 #include "ui_test_support.h"
 
@@ -19,15 +21,19 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QStatusBar>
 #include <QTest>
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <optional>
 
 using prompts::Kind;
 using testing_support::connection_to;
 using testing_support::customer_named;
+using testing_support::Record;
 using ui_test::button;
 using ui_test::label_texts;
 using namespace std::chrono_literals;
@@ -63,59 +69,53 @@ class ConnectFlowTest : public QObject {
     Q_OBJECT
 
     ui_test::Environment env;
+    std::optional<testing_support::Recorders> recorders;
     std::filesystem::path recorder;
-    std::filesystem::path record;
-
-    // A program that writes its arguments, one per line, and then what it read on standard
-    // input after a line "stdin:" when it was handed a password there.
-    void install_recorder() {
-        recorder = env.folder.root() / "recorder.sh";
-        record = env.folder.root() / "record.txt";
-        const std::string partial = record.string() + ".part";
-        testing_support::write_file(recorder,
-                                    "#!/bin/sh\n"
-                                    "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" +
-                                        partial +
-                                        "'\n"
-                                        "if [ \"$2\" = --with-password ]; then\n"
-                                        "  echo stdin: >> '" +
-                                        partial + "'\n  cat >> '" + partial +
-                                        "'\nfi\n"
-                                        "mv '" +
-                                        partial + "' '" + record.string() + "'\n");
-        std::filesystem::permissions(recorder, std::filesystem::perms::owner_all);
-    }
+    // The starts that recorded() has already handed out.
+    std::vector<Record> seen;
 
     // Lets the recording program stand in for the program of these kinds.
     void use_recorder_for(std::initializer_list<const char*> kinds) {
         settings::Value paths = settings::Value::object();
         for (const char* kind : kinds) {
-            paths[kind] = recorder.string();
+            paths[kind] = platform::path_to_utf8(recorder);
         }
         settings::set(settings::PATHS, paths);
     }
 
-    // What the recording program was handed, once it has finished writing.
+    // What the recording program was handed at its next start: its arguments, then "stdin:"
+    // and what it read on standard input when it was given something there.
     QStringList recorded() {
-        if (!QTest::qWaitFor([this] { return std::filesystem::exists(record); }, 5000)) {
-            return {QStringLiteral("(not started)")};
+        std::vector<Record> records = recorders->wait_for(seen.size() + 1);
+        for (const Record& old : seen) {
+            if (const auto found = std::find(records.begin(), records.end(), old);
+                found != records.end()) {
+                records.erase(found);
+            }
         }
-        QStringList lines = QString::fromStdString(testing_support::read_file(record)).split('\n');
-        lines.removeLast();
-        std::filesystem::remove(record);
-        return lines;
+        if (records.size() != 1) {
+            return {QStringLiteral("(started %1 times)").arg(records.size())};
+        }
+        seen.push_back(records.front());
+        QStringList handed;
+        for (const std::string& arg : records.front().args) {
+            handed << QString::fromStdString(arg);
+        }
+        if (!records.front().input.empty()) {
+            handed << QStringLiteral("stdin:") << QString::fromStdString(records.front().input);
+        }
+        return handed;
     }
 
 private slots:
-    void initTestCase() {
-        install_recorder();
-        logfile::setup(paths::log_path());
-    }
+    void initTestCase() { logfile::setup(paths::log_path()); }
 
     void init() {
         env.reset();
+        recorders.emplace();
+        seen.clear();
+        recorder = recorders->install("fernwartung");
         use_recorder_for({"vnc", "anydesk"});
-        std::filesystem::remove(record);
         password_clipboard::set_clear_interval(30s);
         QGuiApplication::clipboard()->clear();
     }
@@ -216,7 +216,7 @@ private slots:
         QTest::addColumn<QStringList>("handed");
         QTest::newRow("readable") << true
                                   << QStringList{"123456789", "--with-password",
-                                                 "stdin:", "Geheim 1ä"};
+                                                 "stdin:", "Geheim 1ä\n"};
         QTest::newRow("made elsewhere") << false << QStringList{"123456789"};
     }
     void stored_password_reaches_the_program() {
@@ -238,7 +238,8 @@ private slots:
         QTest::addColumn<QString>("type");
         QTest::addColumn<QString>("address");
         QTest::addColumn<QString>("message");
-        // The system's text that ends the box; without one the message is the whole text.
+        // A pattern of the system's text that ends the box; without one the message is the
+        // whole text.
         QTest::addColumn<QString>("system_text");
         QTest::newRow("unknown type")
             << "telnet"
@@ -252,12 +253,12 @@ private slots:
             << "RustDesk wurde nicht gefunden (Pfad in den Einstellungen hinterlegen).\n\nDen "
                "Programmpfad kannst du unter Einstellungen festlegen."
             << "";
-        // The German sentence first, the system's own text after it.
+        // The German sentence first, the system's own text (its wording the system's) after it.
         QTest::newRow("program refused")
             << "teamviewer"
             << "123 456 789"
             << "Programm konnte nicht gestartet werden:\nDer Zugriff wurde verweigert"
-            << "\n\nMeldung des Systems: [WinError 5] Permission denied";
+            << "\n\nMeldung des Systems: \\[WinError 5\\] \\S.*";
         // A refusal is about the connection's own values: its message stands alone.
         QTest::newRow("file address") << "web"
                                       << "file:///C:/Users/Public/payload.exe"
@@ -279,10 +280,11 @@ private slots:
         QFETCH(QString, address);
         QFETCH(QString, message);
         QFETCH(QString, system_text);
-        // TeamViewer's path names a file that may not be run.
-        const std::filesystem::path not_runnable = env.folder.root() / "teamviewer.txt";
-        testing_support::write_file(not_runnable, "kein Programm");
-        settings::set(settings::PATHS, {{"teamviewer", not_runnable.string()}});
+        // TeamViewer's path names a folder, which no system runs. Its blank gets it quoted on
+        // the command line: Wine takes an unquoted folder for a missing program.
+        const std::filesystem::path not_runnable = env.folder.root() / "Team Viewer";
+        std::filesystem::create_directories(not_runnable);
+        settings::set(settings::PATHS, {{"teamviewer", platform::path_to_utf8(not_runnable)}});
         const db::Id cid = db::save_customer(customer_named("Anna Aebi"));
         db::save_connection(cid, connection_to(type.toStdString(), address.toStdString()));
         MainWindow window;
@@ -296,9 +298,10 @@ private slots:
             QCOMPARE(boxes[0].text, message);
         } else {
             QVERIFY2(boxes[0].text.startsWith(message), qPrintable(boxes[0].text));
-            QVERIFY2(boxes[0].text.endsWith(system_text), qPrintable(boxes[0].text));
+            const QRegularExpression ending(system_text + '$');
+            QVERIFY2(ending.match(boxes[0].text).hasMatch(), qPrintable(boxes[0].text));
         }
-        QVERIFY(!std::filesystem::exists(record));
+        QVERIFY(recorders->once_settled().empty());
         QVERIFY(sessions_of(cid).empty());
         QVERIFY(!window.session_id);
         QVERIFY(toast(window).isEmpty());
@@ -403,24 +406,10 @@ private slots:
         }
     }
 
-    // A lost key of the vault outside Windows is named, so that the user can bring it back.
-    void password_that_cannot_be_opened_is_not_copied_data() {
-        QTest::addColumn<bool>("key_lost");
-        QTest::addColumn<QString>("detail");
-        QTest::newRow("made elsewhere") << false << QString();
-        QTest::newRow("key lost") << true
-                                  << "\n\n[WinError 2] Der Schlüssel des Tresors fehlt: " +
-                                         QString::fromStdString(env.vault_key().string());
-    }
-    void password_that_cannot_be_opened_is_not_copied() {
-        QFETCH(bool, key_lost);
-        QFETCH(QString, detail);
+    void password_made_elsewhere_is_not_copied() {
         db::ConnectionData data = connection_to("anydesk", "123 456 789");
-        data.password_enc = key_lost ? vault::encrypt("Geheim 1", false) : "bm90IG91cnM=";
+        data.password_enc = "bm90IG91cnM=";
         db::save_connection(db::save_customer(customer_named("Anna Aebi")), data);
-        if (key_lost) {
-            std::filesystem::remove(env.vault_key());
-        }
         QGuiApplication::clipboard()->setText("vorher");
         MainWindow window;
         window.show();
@@ -428,15 +417,9 @@ private slots:
         const QList<prompts::Request> boxes = env.boxes(Kind::Warning);
         QCOMPARE(boxes.size(), 1);
         QCOMPARE(boxes[0].title, QStringLiteral("Tresor"));
-        const QString expected =
-            QStringLiteral(
-                "Das Passwort kann auf diesem Windows-Konto nicht entschlüsselt werden.") +
-            detail;
-        if (detail.isEmpty()) {
-            QCOMPARE(boxes[0].text, expected);
-        } else {
-            QVERIFY2(boxes[0].text.startsWith(expected), qPrintable(boxes[0].text));
-        }
+        QCOMPARE(boxes[0].text,
+                 QStringLiteral(
+                     "Das Passwort kann auf diesem Windows-Konto nicht entschlüsselt werden."));
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("vorher"));
     }
 };

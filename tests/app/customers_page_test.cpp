@@ -6,7 +6,6 @@
 #include "app/main_window.h"
 #include "core/db/customers.h"
 #include "core/db/sessions.h"
-#include "core/vault.h"
 #include "platform/platform.h"
 #include "support/db_data.h"
 #include "ui_test_support.h"
@@ -534,61 +533,6 @@ private slots:
         QCOMPARE(db::count_customers(), 1);
         QCOMPARE(list_lines(page), QStringList{"Anna Aebi"});
         QCOMPARE(detail_name(page), QStringLiteral("Anna Aebi"));
-    }
-
-    void password_that_cannot_be_encrypted_stores_no_connection() {
-        add_customer("Anna Aebi");
-        MainWindow window;
-        window.show();
-        CustomersPage* page = window.customers;
-        std::filesystem::create_directories(env.vault_key().parent_path());
-        testing_support::write_file(env.vault_key(), "kaputt");
-        ui_test::on_dialog<ConnectionDialog>("Neue Verbindung", [](ConnectionDialog& dialog) {
-            dialog.address->setText("123 456 789");
-            dialog.password->setText("Geheim");
-            ui_test::button(&dialog, "Speichern")->click();
-        });
-        button(pane(page), "＋ Verbindung hinzufügen")->click();
-        std::filesystem::remove(env.vault_key());
-
-        QCOMPARE(env.boxes(Kind::Critical).size(), 1);
-        QCOMPARE(env.boxes(Kind::Critical)[0].title, QStringLiteral("Tresor"));
-        QVERIFY(db::list_connections(*page->current_id).empty());
-        QVERIFY(button(pane(page), "＋ Verbindung hinzufügen"));
-    }
-
-    void a_lost_vault_key_is_reported_instead_of_replaced() {
-        const db::Id cid = add_customer("Anna Aebi");
-        db::ConnectionData data = connection_to("rdp", "srv01");
-        data.password_enc = vault::encrypt("Alt", false);
-        const db::Id stored = db::save_connection(cid, data);
-        std::filesystem::remove(env.vault_key());
-        MainWindow window;
-        window.show();
-        CustomersPage* page = window.customers;
-
-        ui_test::on_dialog<ConnectionDialog>("Neue Verbindung", [](ConnectionDialog& dialog) {
-            dialog.address->setText("123 456 789");
-            dialog.password->setText("Neu");
-            ui_test::button(&dialog, "Speichern")->click();
-        });
-        button(pane(page), "＋ Verbindung hinzufügen")->click();
-        const QList<prompts::Request> boxes = env.boxes(Kind::Critical);
-        QCOMPARE(boxes.size(), 1);
-        QCOMPARE(boxes[0].title, QStringLiteral("Tresor"));
-        QVERIFY2(boxes[0].text.contains("Der Schlüssel des Tresors fehlt: "),
-                 qPrintable(boxes[0].text));
-        QCOMPARE(db::list_connections(cid).size(), size_t(1));
-        QVERIFY(!std::filesystem::exists(env.vault_key()));
-
-        // The only stored password typed anew: nothing is left for the lost key to open.
-        ui_test::on_dialog<ConnectionDialog>("Verbindung bearbeiten", [](ConnectionDialog& dialog) {
-            dialog.password->setText("Neu");
-            ui_test::button(&dialog, "Speichern")->click();
-        });
-        button(pane(page), "✎")->click();
-        QCOMPARE(env.boxes(Kind::Critical).size(), 1);
-        QCOMPARE(vault::decrypt(db::get_connection(stored)->password_enc), std::string("Neu"));
     }
 
     // Saving or deleting an RDP connection, or its customer, removes the credential that

@@ -10,6 +10,8 @@
 #include <QStatusBar>
 #include <QtTest>
 #include <SQLiteCpp/Database.h>
+#include <map>
+#include <optional>
 
 namespace {
 
@@ -25,8 +27,16 @@ std::string today() {
 class FirstStartTest : public QObject {
     Q_OBJECT
 
+    static constexpr const char* HOME_VARIABLES[] = {"HOME", "USERPROFILE"};
+    std::map<std::string, std::optional<std::string>> saved_homes;
+
 private slots:
-    void initTestCase() { logfile::setup(paths::log_path()); }
+    void initTestCase() {
+        logfile::setup(paths::log_path());
+        for (const char* name : HOME_VARIABLES) {
+            saved_homes[name] = platform::env(name);
+        }
+    }
 
     void init() {
         env.reset();
@@ -34,11 +44,18 @@ private slots:
         settings::set(settings::AUTO_BACKUP, false);
         std::filesystem::remove_all(home());
         std::filesystem::create_directories(home());
-        qputenv("HOME", QByteArray::fromStdString(platform::path_to_utf8(home())));
+        // The home folder is named by HOME on Linux and by USERPROFILE on Windows.
+        for (const char* name : HOME_VARIABLES) {
+            testing_support::set_env(name, platform::path_to_utf8(home()));
+        }
         std::filesystem::remove_all(paths::backup_dir());
     }
 
-    void cleanup() { qunsetenv("HOME"); }
+    void cleanup() {
+        for (const char* name : HOME_VARIABLES) {
+            testing_support::set_env(name, saved_homes.at(name));
+        }
+    }
 
     void yesTakesTheFirstCandidateOverAndToasts() {
         make_legacy(home() / "Desktop" / "Alt" / "fernliste.db",

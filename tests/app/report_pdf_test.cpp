@@ -1,7 +1,9 @@
 // The PDF report read back as a document (poppler's pdftotext, pdfinfo and pdftoppm): its pieces,
 // their order, escaping, page size and page breaks, its pages beside Qt's own printing of the
-// whole document; and the export from the reports page.
+// whole document; and the export from the reports page. Where poppler's tools cannot run, what
+// the file itself tells: a whole PDF and its A4 pages.
 #include "app/main_window.h"
+#include "app/qt_text.h"
 #include "app/report_pdf.h"
 #include "app/reports_page.h"
 #include "core/db/customers.h"
@@ -18,7 +20,10 @@
 #include <QPageSize>
 #include <QPdfWriter>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QSettings>
 #include <QStatusBar>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocument>
@@ -40,6 +45,45 @@ db::Session session(const std::string& started, std::optional<int> minutes,
     row.customer = customer;
     row.note = note;
     return row;
+}
+
+bool on_windows() {
+    return QSysInfo::kernelType() == QLatin1String("winnt");
+}
+
+// Poppler's tools are Linux programs here. Wine starts a Linux program for a Windows one, but
+// hands it neither the pipes for its output nor the file names in their Unix form, and gives
+// back no process to wait for; so without Windows builds of the tools on PATH, a Windows run
+// checks what the file itself tells and skips reading it back. Elsewhere the tools must run.
+constexpr const char* NO_POPPLER = "No poppler tools for Windows on PATH: under Wine, poppler's "
+                                   "Linux programs cannot hand their output to a Windows program";
+
+bool poppler_missing() {
+    static const bool missing = on_windows() && [] {
+        QProcess process;
+        process.start(QStringLiteral("pdfinfo"), {QStringLiteral("-v")});
+        return !process.waitForStarted() || !process.waitForFinished(30000);
+    }();
+    return missing;
+}
+
+// The number of A4 pages of a whole PDF (its header and end mark there) as its page objects
+// and their media boxes tell, without a PDF reader; -1 for any other file.
+int a4_pages_in_file(const QString& pdf) {
+    QFile file(pdf);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return -1;
+    }
+    const QByteArray bytes = file.readAll();
+    if (!bytes.startsWith("%PDF-") || !bytes.trimmed().endsWith("%%EOF")) {
+        return -1;
+    }
+    const QString text = QString::fromLatin1(bytes);
+    static const QRegularExpression page(QStringLiteral("/Type\\s*/Page\\b"));
+    static const QRegularExpression a4(
+        QStringLiteral("/MediaBox\\s*\\[0 0 595(\\.0+)? 842(\\.0+)?\\]"));
+    const qsizetype pages = text.count(page);
+    return pages > 0 && text.count(a4) == pages ? int(pages) : -1;
 }
 
 // The output of a poppler tool; fails the test when the tool fails.
@@ -95,6 +139,25 @@ void print_whole(const QString& html, const QString& path) {
     document.setHtml(html);
     document.setPageSize(QSizeF(writer.width(), writer.height()));
     document.print(&writer);
+}
+
+// Whether the shell opens a PDF with the recording opener. Under Wine it does not: Wine's
+// HKEY_CLASSES_ROOT holds the machine's classes only, not the user's handler that stands in
+// for the PDF viewer. Linux's opener is found on PATH.
+bool shell_opens_pdf_with(const Recorders& recorders) {
+    if (!on_windows()) {
+        return true;
+    }
+    const QString classes = QStringLiteral("HKEY_CLASSES_ROOT\\");
+    const QString document =
+        QSettings(classes + ".pdf", QSettings::NativeFormat).value(".").toString();
+    const QString command =
+        QSettings(classes + document + "\\shell\\open\\command", QSettings::NativeFormat)
+            .value(".")
+            .toString();
+    return !document.isEmpty() &&
+           command.contains(QDir::toNativeSeparators(path_to_qstring(recorders.bin())),
+                            Qt::CaseInsensitive);
 }
 
 // The pages as grey images, in order, finer than the document's pixels so that a border half a
@@ -155,6 +218,10 @@ private slots:
         const QString pdf = file_in(env.folder, "rapport.pdf");
         app::write_report_pdf(
             app::report_html(rows, QDate(2024, 3, 1), QDate(2024, 3, 31), std::nullopt), pdf);
+        QCOMPARE(a4_pages_in_file(pdf), 1);
+        if (poppler_missing()) {
+            QSKIP(NO_POPPLER);
+        }
         const QString text = pdf_text(pdf);
         QVERIFY2(in_order(text, {"Rapport Fernwartung",
                                  "Zeitraum: 01.03.2024 – 31.03.2024",
@@ -190,6 +257,10 @@ private slots:
         app::write_report_pdf(app::report_html(rows, QDate(2024, 3, 1), QDate(2024, 3, 31),
                                                QStringLiteral("A&B <AG>")),
                               pdf);
+        QCOMPARE(a4_pages_in_file(pdf), 1);
+        if (poppler_missing()) {
+            QSKIP(NO_POPPLER);
+        }
         const QString text = pdf_text(pdf);
         QVERIFY2(in_order(text, {"Zeitraum: 01.03.2024 – 31.03.2024", "Kunde: A&B <AG>", "Datum",
                                  "Total: 1 h 05 min (1 Sitzungen)"}),
@@ -206,8 +277,12 @@ private slots:
         const QString pdf = file_in(env.folder, "lang.pdf");
         app::write_report_pdf(
             app::report_html(rows, QDate(2023, 12, 1), QDate(2024, 1, 1), std::nullopt), pdf);
-        const int pages = page_count(pdf);
+        const int pages = a4_pages_in_file(pdf);
         QVERIFY2(pages >= 3, qPrintable(QString::number(pages)));
+        if (poppler_missing()) {
+            QSKIP(NO_POPPLER);
+        }
+        QCOMPARE(page_count(pdf), pages);
         QVERIFY(pdf_text(pdf, 1).contains("Eintrag 199")); // the oldest row opens the table
         QVERIFY(!pdf_text(pdf, 1).contains("Total:"));
         QVERIFY(pdf_text(pdf, pages).contains("Eintrag 0")); // the newest one closes it
@@ -241,6 +316,11 @@ private slots:
         app::write_report_pdf(html, report);
         const QString whole = file_in(env.folder, "ganz.pdf");
         print_whole(html, whole);
+        QVERIFY(a4_pages_in_file(report) > 0);
+        QCOMPARE(a4_pages_in_file(report), a4_pages_in_file(whole));
+        if (poppler_missing()) {
+            QSKIP(NO_POPPLER);
+        }
 
         const QList<QByteArray> pages = page_images(report);
         const QList<QByteArray> expected = page_images(whole);
@@ -277,18 +357,31 @@ private slots:
         page->customer->setCurrentIndex(page->customer->findData(QVariant::fromValue(cid)));
 
         answer_save = file_in(env.folder, "Rapport.pdf");
+        bool opener_seen = true;
         {
             Recorders recorders; // PATH holds only the opener while it lives
             recorders.install_opener();
+            opener_seen = shell_opens_pdf_with(recorders);
             page->export_pdf();
-            const std::vector<Record> opened{{testing_support::OPENER,
-                                              {QDir::toNativeSeparators(answer_save).toStdString()},
-                                              ""}};
-            QCOMPARE(recorders.wait_for(1), opened);
+            if (opener_seen) {
+                const std::vector<Record> opened{
+                    {testing_support::OPENER,
+                     {QDir::toNativeSeparators(answer_save).toStdString()},
+                     ""}};
+                QCOMPARE(recorders.wait_for(1), opened);
+            }
         }
 
         QCOMPARE(window.statusBar()->currentMessage(), QStringLiteral("PDF gespeichert"));
         QVERIFY(env.boxes(Kind::Critical).isEmpty());
+        QCOMPARE(a4_pages_in_file(answer_save), 1);
+        if (!opener_seen) {
+            QSKIP("Wine's shell reads the machine's file classes only, not the opener registered "
+                  "for the user, so the PDF went to Wine's own handler unrecorded");
+        }
+        if (poppler_missing()) {
+            QSKIP(NO_POPPLER);
+        }
         const QString text = pdf_text(answer_save);
         QVERIFY2(in_order(text, {"Kunde: Huber", "Huber", "Total: 0 h 00 min (1 Sitzungen)"}),
                  qPrintable(text));

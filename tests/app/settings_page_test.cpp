@@ -12,6 +12,7 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QDir>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -161,14 +162,16 @@ private slots:
         QCOMPARE(vnc->text(), QString());
         QCOMPARE(settings_file()["paths"].dump(), "{}");
 
+        // The file dialog names files with '/'; field and settings hold the system's form.
         env.answers[Kind::OpenFile] = QStringLiteral("/opt/vnc/vncviewer.exe");
+        const std::string stored = QDir::toNativeSeparators("/opt/vnc/vncviewer.exe").toStdString();
         browse_buttons[4]->click();
         const QList<prompts::Request> dialogs = boxes(Kind::OpenFile);
         QCOMPARE(dialogs.size(), 2);
         QCOMPARE(dialogs[0].title, QStringLiteral("VNC auswählen"));
         QCOMPARE(dialogs[0].filter, QStringLiteral("Programme (*.exe)"));
-        QCOMPARE(vnc->text(), QStringLiteral("/opt/vnc/vncviewer.exe"));
-        QCOMPARE(settings_file()["paths"].dump(), R"({"vnc":"/opt/vnc/vncviewer.exe"})");
+        QCOMPARE(vnc->text().toStdString(), stored);
+        QCOMPARE(settings_file()["paths"].dump(), nlohmann::json({{"vnc", stored}}).dump());
     }
 
     void auto_backup_check_box_follows_and_stores_the_setting() {

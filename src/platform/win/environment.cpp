@@ -22,13 +22,16 @@ std::optional<std::string> env(std::string_view name) {
     return win::narrow(value);
 }
 
+// The profile folder as the environment names it, as HOME does on POSIX (the same folder,
+// unless a caller such as a test points it elsewhere); else the account's known folder.
 std::filesystem::path home_dir() {
+    if (auto profile = env("USERPROFILE"); profile && !profile->empty()) {
+        return path_from_utf8(*profile);
+    }
     PWSTR folder = nullptr;
     std::filesystem::path result;
     if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_Profile, 0, nullptr, &folder))) {
         result = std::filesystem::path(folder);
-    } else if (auto profile = env("USERPROFILE"); profile && !profile->empty()) {
-        result = path_from_utf8(*profile);
     }
     CoTaskMemFree(folder);
     return result;
