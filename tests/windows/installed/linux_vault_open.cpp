@@ -14,7 +14,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
-        if (vault::decrypt(vault::encrypt("Kontrolle")) != "Kontrolle") {
+        if (vault::decrypt(vault::encrypt("Kontrolle", false)) != "Kontrolle") {
             std::printf("control: failed\n");
             return 2;
         }
