@@ -174,9 +174,36 @@ const char* const OPENER = "explorer";
 const char* const OPENER = "xdg-open";
 #endif
 
+namespace {
+
+// Whether the file is one of the recorders, left in a shared place by a program that ended
+// while the recorder it had started still ran.
+bool is_recorder(const std::filesystem::path& file) {
+    const std::string bytes = read_file(file);
+    for (const char* variant : {"recorder", "ansi_recorder"}) {
+        const auto recorder = platform::executable_dir() / (std::string(variant) + EXE_SUFFIX);
+        if (std::filesystem::exists(recorder) && read_file(recorder) == bytes) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Removes a file that a program started from it may still hold for a moment.
+void remove_when_free(const std::filesystem::path& file) {
+    for (int attempt = 0; attempt < 400 && std::filesystem::exists(file); ++attempt) {
+        std::error_code busy;
+        if (!std::filesystem::remove(file, busy)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        }
+    }
+}
+
+} // namespace
+
 bool system_brings(const std::string& name) {
     const auto path = platform::path_from_utf8(platform::system_program(name));
-    return path.is_absolute() && std::filesystem::exists(path);
+    return path.is_absolute() && std::filesystem::exists(path) && !is_recorder(path);
 }
 
 void PrintTo(const Record& record, std::ostream* out) {
@@ -218,8 +245,7 @@ Recorders::~Recorders() {
         RegDeleteKeyW(HKEY_LOCAL_MACHINE, SAVED_CLASSES);
     }
     for (const auto& program : system_programs_) {
-        std::error_code ignored;
-        std::filesystem::remove(program, ignored);
+        remove_when_free(program);
     }
     if (!saved_current_dir_.empty()) {
         std::error_code ignored;
@@ -258,6 +284,7 @@ std::optional<std::filesystem::path> Recorders::install_system_program(const std
     if (system_brings(name)) {
         return std::nullopt;
     }
+    remove_when_free(path);
     system_programs_.push_back(path);
     return install_at(path, reads);
 }
