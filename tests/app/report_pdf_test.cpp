@@ -21,7 +21,6 @@
 #include <QPdfWriter>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QSettings>
 #include <QStatusBar>
 #include <QSysInfo>
 #include <QTemporaryDir>
@@ -139,25 +138,6 @@ void print_whole(const QString& html, const QString& path) {
     document.setHtml(html);
     document.setPageSize(QSizeF(writer.width(), writer.height()));
     document.print(&writer);
-}
-
-// Whether the shell opens a PDF with the recording opener. Under Wine it does not: Wine's
-// HKEY_CLASSES_ROOT holds the machine's classes only, not the user's handler that stands in
-// for the PDF viewer. Linux's opener is found on PATH.
-bool shell_opens_pdf_with(const Recorders& recorders) {
-    if (!on_windows()) {
-        return true;
-    }
-    const QString classes = QStringLiteral("HKEY_CLASSES_ROOT\\");
-    const QString document =
-        QSettings(classes + ".pdf", QSettings::NativeFormat).value(".").toString();
-    const QString command =
-        QSettings(classes + document + "\\shell\\open\\command", QSettings::NativeFormat)
-            .value(".")
-            .toString();
-    return !document.isEmpty() &&
-           command.contains(QDir::toNativeSeparators(path_to_qstring(recorders.bin())),
-                            Qt::CaseInsensitive);
 }
 
 // The pages as grey images, in order, finer than the document's pixels so that a border half a
@@ -357,28 +337,19 @@ private slots:
         page->customer->setCurrentIndex(page->customer->findData(QVariant::fromValue(cid)));
 
         answer_save = file_in(env.folder, "Rapport.pdf");
-        bool opener_seen = true;
         {
             Recorders recorders; // PATH holds only the opener while it lives
             recorders.install_opener();
-            opener_seen = shell_opens_pdf_with(recorders);
             page->export_pdf();
-            if (opener_seen) {
-                const std::vector<Record> opened{
-                    {testing_support::OPENER,
-                     {QDir::toNativeSeparators(answer_save).toStdString()},
-                     ""}};
-                QCOMPARE(recorders.wait_for(1), opened);
-            }
+            const std::vector<Record> opened{{testing_support::OPENER,
+                                              {QDir::toNativeSeparators(answer_save).toStdString()},
+                                              ""}};
+            QCOMPARE(recorders.wait_for(1), opened);
         }
 
         QCOMPARE(window.statusBar()->currentMessage(), QStringLiteral("PDF gespeichert"));
         QVERIFY(env.boxes(Kind::Critical).isEmpty());
         QCOMPARE(a4_pages_in_file(answer_save), 1);
-        if (!opener_seen) {
-            QSKIP("Wine's shell reads the machine's file classes only, not the opener registered "
-                  "for the user, so the PDF went to Wine's own handler unrecorded");
-        }
         if (poppler_missing()) {
             QSKIP(NO_POPPLER);
         }
