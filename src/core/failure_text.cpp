@@ -26,6 +26,7 @@ enum class Kind {
     IoError,
     OutOfMemory,
     NameTooLong,
+    NotAProgram,
 };
 
 std::string_view sentence(Kind kind) {
@@ -67,6 +68,9 @@ std::string_view sentence(Kind kind) {
     case Kind::NameTooLong:
         return "Der Pfad oder Dateiname ist zu lang. Wähle einen kürzeren Namen oder einen Ordner "
                "näher am Laufwerk.";
+    case Kind::NotAProgram:
+        return "Die Datei ist kein Programm, das Windows starten kann. Wähle unter Einstellungen "
+               "die Programmdatei (.exe) selbst.";
     case Kind::None:
         break;
     }
@@ -127,6 +131,9 @@ Kind of_windows_code(unsigned long code) {
         return Kind::OutOfMemory;
     case 206: // ERROR_FILENAME_EXCED_RANGE
         return Kind::NameTooLong;
+    case 193: // ERROR_BAD_EXE_FORMAT
+    case 216: // ERROR_EXE_MACHINE_TYPE_MISMATCH
+        return Kind::NotAProgram;
     case 21:   // ERROR_NOT_READY
     case 23:   // ERROR_CRC
     case 1117: // ERROR_IO_DEVICE

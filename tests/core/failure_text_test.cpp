@@ -55,6 +55,7 @@ TEST(FailureText, SystemFailuresGetAGermanSentence) {
         {32, "Die Datei wird gerade von einem anderen Programm benutzt."},
         {19, "Die Datei oder der Datenträger ist schreibgeschützt."},
         {3, "Die Datei oder der Ordner wurde nicht gefunden."},
+        {193, "Die Datei ist kein Programm, das Windows starten kann."},
     };
     for (const auto& [code, sentence] : windows_codes) {
         expect_told(platform::OsError(code, "[WinError " + std::to_string(code) + "] text"),
