@@ -4,13 +4,18 @@ namespace db {
 
 namespace {
 
+#define SESSIONS_WITH_CUSTOMER                                                                     \
+    "SELECT s.*, cu.name AS customer, cu.company AS company,"                                      \
+    " CAST(ROUND((julianday(COALESCE(s.ended, s.started)) - julianday(s.started)) * 1440)"         \
+    " AS INTEGER) AS minutes,"                                                                     \
+    " CAST(strftime('%s', s.ended) AS INTEGER) - CAST(strftime('%s', s.started) AS INTEGER)"       \
+    " AS seconds, cu.hourly_rate AS hourly_rate"                                                   \
+    " FROM sessions AS s JOIN customers AS cu ON cu.id = s.customer_id"
+
 // The start day decides; the range on the raw stamp (which begins with its day) only lets
 // SQLite walk the index on started instead of reading every session.
 #define SESSIONS_OF_DAYS                                                                           \
-    "SELECT s.*, cu.name AS customer, cu.company AS company,"                                      \
-    " CAST(ROUND((julianday(COALESCE(s.ended, s.started)) - julianday(s.started)) * 1440)"         \
-    " AS INTEGER) AS minutes"                                                                      \
-    " FROM sessions AS s JOIN customers AS cu ON cu.id = s.customer_id"                            \
+    SESSIONS_WITH_CUSTOMER                                                                         \
     " WHERE date(s.started) BETWEEN :date_from AND :date_to"                                       \
     " AND s.started >= :date_from AND s.started < :date_to || 'U'"
 
@@ -18,7 +23,10 @@ constexpr const char* LIST_SESSIONS = SESSIONS_OF_DAYS " ORDER BY s.started DESC
 // One customer's sessions are found through idx_sess_customer.
 constexpr const char* LIST_CUSTOMER_SESSIONS =
     SESSIONS_OF_DAYS " AND s.customer_id = :cid ORDER BY s.started DESC";
+constexpr const char* LIST_RUNNING_SESSIONS =
+    SESSIONS_WITH_CUSTOMER " WHERE s.ended IS NULL ORDER BY s.started";
 #undef SESSIONS_OF_DAYS
+#undef SESSIONS_WITH_CUSTOMER
 
 Session read_session(const SQLite::Statement& row) {
     Session session;
@@ -32,7 +40,28 @@ Session read_session(const SQLite::Statement& row) {
     session.customer = text(row, "customer");
     session.company = text(row, "company");
     session.minutes = row.getColumn("minutes").getInt();
+    session.seconds = optional_id(row, "seconds");
+    session.hourly_rate = optional_id(row, "hourly_rate");
+    session.invoiced_at = optional_text(row, "invoiced_at");
     return session;
+}
+
+std::vector<Session> read_sessions(SQLite::Statement& query) {
+    std::vector<Session> sessions;
+    while (query.executeStep()) {
+        sessions.push_back(read_session(query));
+    }
+    return sessions;
+}
+
+// An invoiced session is kept as it was invoiced until its mark is removed.
+void refuse_invoiced(SQLite::Database& database, Id sid) {
+    SQLite::Statement query(database,
+                            "SELECT 1 FROM sessions WHERE id = ? AND invoiced_at IS NOT NULL");
+    query.bind(1, sid);
+    if (query.executeStep()) {
+        throw SessionInvoiced();
+    }
 }
 
 } // namespace
@@ -56,6 +85,7 @@ Id start_session(Id cid, std::optional<Id> conn_id, const std::string& conn_type
 
 void end_session(Id sid, const std::string& note) {
     connect([&](SQLite::Database& database) {
+        refuse_invoiced(database, sid);
         // An empty note keeps the one stored, which may have been typed on the reports page.
         SQLite::Statement update(
             database, "UPDATE sessions SET ended = ?, note = COALESCE(NULLIF(?, ''), note) "
@@ -77,16 +107,52 @@ std::vector<Session> list_sessions(const std::string& date_from, const std::stri
         if (one_customer) {
             query.bind(":cid", *cid);
         }
-        std::vector<Session> sessions;
-        while (query.executeStep()) {
-            sessions.push_back(read_session(query));
+        return read_sessions(query);
+    });
+}
+
+std::vector<Session> list_running_sessions() {
+    return connect([](SQLite::Database& database) {
+        SQLite::Statement query(database, LIST_RUNNING_SESSIONS);
+        return read_sessions(query);
+    });
+}
+
+void set_session_end(Id sid, const std::string& ended) {
+    connect([&](SQLite::Database& database) {
+        refuse_invoiced(database, sid);
+        SQLite::Statement update(database, "UPDATE sessions SET ended = ? WHERE id = ?");
+        update.bind(1, ended);
+        update.bind(2, sid);
+        update.exec();
+    });
+}
+
+int set_invoiced(const std::vector<Id>& sids, bool invoiced) {
+    return connect([&](SQLite::Database& database) {
+        // Only ended sessions can be invoiced; a mark once set keeps its first stamp.
+        SQLite::Statement update(database,
+                                 invoiced ? "UPDATE sessions SET invoiced_at = ? WHERE id = ? AND "
+                                            "ended IS NOT NULL AND invoiced_at IS NULL"
+                                          : "UPDATE sessions SET invoiced_at = NULL WHERE id = ?2 "
+                                            "AND invoiced_at IS NOT NULL");
+        const std::string now = _now();
+        int changed = 0;
+        for (Id sid : sids) {
+            if (invoiced) {
+                update.bind(1, now);
+            }
+            update.bind(2, sid);
+            changed += update.exec();
+            update.reset();
         }
-        return sessions;
+        return changed;
     });
 }
 
 void update_session_note(Id sid, const std::string& note) {
     connect([&](SQLite::Database& database) {
+        refuse_invoiced(database, sid);
         SQLite::Statement update(database, "UPDATE sessions SET note = ? WHERE id = ?");
         update.bind(1, note);
         update.bind(2, sid);
@@ -96,10 +162,15 @@ void update_session_note(Id sid, const std::string& note) {
 
 void delete_session(Id sid) {
     connect([&](SQLite::Database& database) {
+        refuse_invoiced(database, sid);
         SQLite::Statement remove(database, "DELETE FROM sessions WHERE id = ?");
         remove.bind(1, sid);
         remove.exec();
     });
 }
+
+SessionInvoiced::SessionInvoiced()
+    : std::runtime_error("Die Sitzung ist als verrechnet markiert und kann erst geändert oder "
+                         "gelöscht werden, wenn die Markierung entfernt ist.") {}
 
 } // namespace db

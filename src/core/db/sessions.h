@@ -4,10 +4,17 @@
 #include "core/db/database.h"
 
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace db {
+
+// A change to a session marked as invoiced, refused until the mark is removed.
+class SessionInvoiced : public std::runtime_error {
+public:
+    SessionInvoiced();
+};
 
 // Records a running session; returns its id.
 Id start_session(Id cid, std::optional<Id> conn_id, const std::string& conn_type);
@@ -17,6 +24,14 @@ void end_session(Id sid, const std::string& note = {});
 // customer, company and minutes; only one customer's when cid is given (not 0).
 std::vector<Session> list_sessions(const std::string& date_from, const std::string& date_to,
                                    std::optional<Id> cid = std::nullopt);
+// Every session without an end, oldest first, with customer and company.
+std::vector<Session> list_running_sessions();
+// Ends a session at the given stamp (YYYY-MM-DDTHH:MM:SS); the note stays.
+void set_session_end(Id sid, const std::string& ended);
+// Marks ended sessions as invoiced now, or removes the mark; returns how many changed.
+int set_invoiced(const std::vector<Id>& sids, bool invoiced);
+// end_session, set_session_end, update_session_note and delete_session refuse an invoiced
+// session with SessionInvoiced.
 void update_session_note(Id sid, const std::string& note);
 void delete_session(Id sid);
 
