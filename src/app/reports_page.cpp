@@ -11,12 +11,16 @@
 #include "app/reported_action.h"
 #include "app/session_table_model.h"
 #include "app/time_stamps.h"
+#include "core/billing_settings.h"
 #include "core/constants.h"
 #include "core/db/csv.h"
 #include "core/db/customers.h"
 #include "core/db/sessions.h"
+#include "core/session_billing.h"
+#include "core/settings.h"
 #include "platform/platform.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDateEdit>
@@ -24,11 +28,13 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -84,6 +90,9 @@ ReportsPage::ReportsPage(MainWindow* window) : main(window) {
     customer->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     customer->setMinimumContentsLength(CUSTOMER_MIN_CHARS);
     connect(customer, &QComboBox::currentIndexChanged, this, &ReportsPage::refresh);
+    open_only = new QCheckBox(QStringLiteral("Nur offene"));
+    open_only->setToolTip(QStringLiteral("Nur Sitzungen, die noch nicht verrechnet sind"));
+    connect(open_only, &QCheckBox::toggled, this, &ReportsPage::refresh);
     auto* csv = new QPushButton(QStringLiteral("CSV exportieren"));
     connect(csv, &QPushButton::clicked, this, &ReportsPage::export_csv);
     auto* pdf = new QPushButton(QStringLiteral("PDF-Rapport"));
@@ -100,6 +109,7 @@ ReportsPage::ReportsPage(MainWindow* window) : main(window) {
     filters->addWidget(label_for(QStringLiteral("bis"), date_to));
     filters->addWidget(date_to);
     filters->addWidget(customer, 1);
+    filters->addWidget(open_only);
     filters->addStretch();
     bar->trailing()->addWidget(csv);
     bar->trailing()->addWidget(pdf);
@@ -124,6 +134,10 @@ ReportsPage::ReportsPage(MainWindow* window) : main(window) {
     total = new QLabel;
     total->setObjectName("sectionTitle");
     layout->addWidget(total);
+    billing_total = new QLabel;
+    billing_total->setObjectName("sectionTitle");
+    billing_total->hide();
+    layout->addWidget(billing_total);
 }
 
 void ReportsPage::showEvent(QShowEvent* event) {
@@ -172,13 +186,29 @@ void ReportsPage::refresh() {
         this, QStringLiteral("Rapporte"),
         QStringLiteral("Die Sitzungen konnten nicht gelesen werden"),
         [&] { sessions = db::list_sessions(iso_date(date_from), iso_date(date_to), cid); });
-    model->set_rows(read ? std::move(sessions) : std::vector<db::Session>());
+    if (!read) {
+        sessions.clear();
+    }
+    if (open_only->isChecked()) {
+        std::erase_if(sessions,
+                      [](const db::Session& session) { return session.invoiced_at.has_value(); });
+    }
+    const billing::Settings rules = billing::load(settings::store());
+    model->set_rows(std::move(sessions), rules);
     table->resizeColumnsToContents();
 
     const app::Totals sum = app::totals(rows());
     total->setText(QStringLiteral("Total: %1 Sitzungen · %2")
                        .arg(sum.sessions)
                        .arg(app::format_duration(sum.minutes)));
+    billing_total->setVisible(model->shows_billing());
+    if (model->shows_billing()) {
+        const billing::BilledTotals billed = billing::billed_totals(rows(), rules);
+        billing_total->setText(QStringLiteral("Verrechenbar: %1 h · %2 %3")
+                                   .arg(to_qstring(billing::format_hours(billed.minutes)),
+                                        to_qstring(rules.currency),
+                                        to_qstring(billing::format_cents(billed.amount))));
+    }
 }
 
 const std::vector<db::Session>& ReportsPage::rows() const {
@@ -187,6 +217,11 @@ const std::vector<db::Session>& ReportsPage::rows() const {
 
 void ReportsPage::_edit_row(int row, int /*column*/) {
     const db::Session session = rows().at(static_cast<std::size_t>(row));
+    if (session.invoiced_at) {
+        prompts::information(this, QStringLiteral("Notiz"),
+                             QString::fromUtf8(db::SessionInvoiced().what()));
+        return;
+    }
     const std::optional<QString> note = prompts::get_text(
         this, QStringLiteral("Notiz"),
         QStringLiteral("Was wurde bei %1 gemacht?").arg(to_qstring(session.customer)),
@@ -205,14 +240,31 @@ void ReportsPage::_menu(const QPoint& position) {
     if (row < 0) {
         return;
     }
+    // The menu acts on the selection; a row outside it becomes the selection first.
+    if (!table->selectionModel()->isRowSelected(row, {})) {
+        table->selectRow(row);
+    }
+    const bool invoiced = rows().at(static_cast<std::size_t>(row)).invoiced_at.has_value();
     QMenu menu(this);
-    const QAction* edit = menu.addAction(QStringLiteral("Notiz bearbeiten"));
-    const QAction* remove = menu.addAction(QStringLiteral("Sitzung löschen"));
+    menu.setToolTipsVisible(true);
+    QAction* edit = menu.addAction(QStringLiteral("Notiz bearbeiten"));
+    QAction* remove = menu.addAction(QStringLiteral("Sitzung löschen"));
+    for (QAction* action : {edit, remove}) {
+        action->setEnabled(!invoiced);
+        if (invoiced) {
+            action->setToolTip(QStringLiteral("Verrechnet – zuerst die Markierung entfernen"));
+        }
+    }
+    menu.addSeparator();
+    const QAction* mark = menu.addAction(QStringLiteral("Als verrechnet markieren"));
+    const QAction* unmark = menu.addAction(QStringLiteral("Markierung entfernen"));
     const QAction* chosen = menu.exec(table->viewport()->mapToGlobal(position));
     if (chosen == edit) {
         _edit_row(row, 0);
     } else if (chosen == remove) {
         _delete_row(row);
+    } else if (chosen == mark || chosen == unmark) {
+        _mark_selected(chosen == mark);
     }
 }
 
@@ -234,6 +286,24 @@ void ReportsPage::_delete_row(int row) {
     app::run_reported(this, QStringLiteral("Sitzung löschen"),
                       QStringLiteral("Die Sitzung konnte nicht gelöscht werden"),
                       [&] { db::delete_session(sid); });
+    refresh();
+}
+
+std::vector<db::Id> ReportsPage::_selected_ids() const {
+    QModelIndexList selected = table->selectionModel()->selectedRows();
+    std::sort(selected.begin(), selected.end());
+    std::vector<db::Id> ids;
+    for (const QModelIndex& index : selected) {
+        ids.push_back(rows().at(static_cast<std::size_t>(index.row())).id);
+    }
+    return ids;
+}
+
+void ReportsPage::_mark_selected(bool invoiced) {
+    const std::vector<db::Id> ids = _selected_ids();
+    app::run_reported(this, QStringLiteral("Verrechnet"),
+                      QStringLiteral("Die Markierung konnte nicht gespeichert werden"),
+                      [&] { db::set_invoiced(ids, invoiced); });
     refresh();
 }
 
