@@ -3,6 +3,7 @@
 #include "app/accessible_names.h"
 #include "app/adaptive_row.h"
 #include "app/date_ranges.h"
+#include "app/invoice_pdf.h"
 #include "app/main_window.h"
 #include "app/prompts.h"
 #include "app/qt_text.h"
@@ -35,6 +36,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <filesystem>
 #include <optional>
 
 namespace {
@@ -95,6 +97,9 @@ ReportsPage::ReportsPage(MainWindow* window) : main(window) {
     connect(open_only, &QCheckBox::toggled, this, &ReportsPage::refresh);
     auto* csv = new QPushButton(QStringLiteral("CSV exportieren"));
     connect(csv, &QPushButton::clicked, this, &ReportsPage::export_csv);
+    auto* invoice = new QPushButton(QStringLiteral("Abrechnung …"));
+    invoice->setObjectName("invoiceBtn");
+    connect(invoice, &QPushButton::clicked, this, &ReportsPage::export_invoice);
     auto* pdf = new QPushButton(QStringLiteral("PDF-Rapport"));
     pdf->setObjectName("primary");
     connect(pdf, &QPushButton::clicked, this, &ReportsPage::export_pdf);
@@ -112,6 +117,7 @@ ReportsPage::ReportsPage(MainWindow* window) : main(window) {
     filters->addWidget(open_only);
     filters->addStretch();
     bar->trailing()->addWidget(csv);
+    bar->trailing()->addWidget(invoice);
     bar->trailing()->addWidget(pdf);
     layout->addWidget(bar);
 
@@ -351,4 +357,52 @@ void ReportsPage::export_pdf() {
     app::run_reported(this, QStringLiteral("PDF öffnen"),
                       QStringLiteral("Das PDF ist gespeichert, konnte aber nicht geöffnet werden"),
                       [&] { platform::shell_open(to_utf8(QDir::toNativeSeparators(path))); });
+}
+
+void ReportsPage::export_invoice() {
+    const QString path = prompts::save_file(
+        this, QStringLiteral("Abrechnung speichern"),
+        QStringLiteral("abrechnung_%1_%2.pdf")
+            .arg(date_from->date().toString(Qt::ISODate), date_to->date().toString(Qt::ISODate)),
+        QStringLiteral("PDF (*.pdf)"));
+    if (path.isEmpty()) {
+        return;
+    }
+    // The CSV goes beside the PDF under the same name.
+    std::filesystem::path csv_path = to_path(path);
+    csv_path.replace_extension(".csv");
+    const billing::Settings rules = billing::load(settings::store());
+    const QVariant chosen = customer->currentData();
+    const QString html = app::invoice_html(
+        rows(), rules, date_from->date(), date_to->date(),
+        chosen.isValid() ? std::optional<QString>(customer->currentText()) : std::nullopt);
+    if (!app::run_reported(this, QStringLiteral("Abrechnung speichern"),
+                           QStringLiteral("Die Abrechnung konnte nicht gespeichert werden"), [&] {
+                               const BusyCursor busy;
+                               app::write_report_pdf(html, path);
+                               db::export_invoice_csv(rows(), rules, csv_path);
+                           })) {
+        return;
+    }
+    main->toast(QStringLiteral("Abrechnung gespeichert"));
+
+    // Exactly the exported sessions that can be marked: ended and not yet invoiced.
+    std::vector<db::Id> open;
+    for (const db::Session& session : rows()) {
+        if (session.ended && !session.invoiced_at) {
+            open.push_back(session.id);
+        }
+    }
+    if (open.empty() ||
+        !prompts::ask_yes_no(this, QStringLiteral("Abrechnung"),
+                             QStringLiteral("Die Abrechnung ist gespeichert (PDF und CSV).\n\n"
+                                            "Die %1 abgerechneten Sitzungen jetzt als verrechnet "
+                                            "markieren?")
+                                 .arg(open.size()))) {
+        return;
+    }
+    app::run_reported(this, QStringLiteral("Verrechnet"),
+                      QStringLiteral("Die Markierung konnte nicht gespeichert werden"),
+                      [&] { db::set_invoiced(open, true); });
+    refresh();
 }

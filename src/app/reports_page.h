@@ -28,6 +28,9 @@ public:
     void refresh();
     void export_csv();
     void export_pdf();
+    // Saves the shown sessions as invoice PDF and, beside it, as invoice CSV, then offers to
+    // mark them as invoiced.
+    void export_invoice();
 
     QDateEdit* date_from = nullptr;
     QDateEdit* date_to = nullptr;
