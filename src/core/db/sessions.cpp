@@ -84,13 +84,17 @@ Id start_session(Id cid, std::optional<Id> conn_id, const std::string& conn_type
 }
 
 void end_session(Id sid, const std::string& note) {
+    end_session_at(sid, _now(), note);
+}
+
+void end_session_at(Id sid, const std::string& ended, const std::string& note) {
     connect([&](SQLite::Database& database) {
         refuse_invoiced(database, sid);
         // An empty note keeps the one stored, which may have been typed on the reports page.
         SQLite::Statement update(
             database, "UPDATE sessions SET ended = ?, note = COALESCE(NULLIF(?, ''), note) "
                       "WHERE id = ?");
-        update.bind(1, _now());
+        update.bind(1, ended);
         update.bind(2, note);
         update.bind(3, sid);
         update.exec();
@@ -115,16 +119,6 @@ std::vector<Session> list_running_sessions() {
     return connect([](SQLite::Database& database) {
         SQLite::Statement query(database, LIST_RUNNING_SESSIONS);
         return read_sessions(query);
-    });
-}
-
-void set_session_end(Id sid, const std::string& ended) {
-    connect([&](SQLite::Database& database) {
-        refuse_invoiced(database, sid);
-        SQLite::Statement update(database, "UPDATE sessions SET ended = ? WHERE id = ?");
-        update.bind(1, ended);
-        update.bind(2, sid);
-        update.exec();
     });
 }
 
