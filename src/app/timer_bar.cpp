@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <algorithm>
 #include <exception>
 
@@ -31,7 +32,10 @@ QString two_digits(qint64 value) {
 QFrame* MainWindow::build_timer_bar() {
     auto* bar = new QFrame;
     bar->setObjectName("timerBar");
-    auto* layout = new QHBoxLayout(bar);
+    // The question about a long-running session gets a line of its own under the bar's line.
+    auto* lines = new QVBoxLayout(bar);
+    auto* layout = new QHBoxLayout;
+    lines->addLayout(layout);
     timer_lbl = new QLabel;
     timer_lbl->setTextFormat(Qt::RichText);
     timer_note = new QLineEdit;
@@ -63,8 +67,9 @@ QFrame* MainWindow::build_timer_bar() {
     ask->addWidget(still);
     ask->addWidget(end_now);
     ask->addWidget(end_at);
+    ask->addStretch();
     long_running->hide();
-    layout->addWidget(long_running);
+    lines->addWidget(long_running);
     bar->hide();
 
     tick = new QTimer(this);
