@@ -35,7 +35,9 @@ std::string proposed_end(const std::string& started, const std::optional<std::st
     for (int copy = 0; copy <= logfile::RotatingLog::BACKUP_COUNT; ++copy) {
         std::filesystem::path file = log;
         if (copy > 0) {
-            file += "." + std::to_string(copy);
+            // Appended in two steps: GCC 12 warns wrongly (-Wrestrict) on "." + text here.
+            file += ".";
+            file += std::to_string(copy);
         }
         std::ifstream in(file, std::ios::binary);
         std::string line;
