@@ -1,6 +1,7 @@
 #include "app/customer_dialog.h"
 
 #include "app/dialog_helpers.h"
+#include "app/prompts.h"
 #include "app/qt_text.h"
 
 #include <QCheckBox>
@@ -59,6 +60,10 @@ CustomerDialog::CustomerDialog(QWidget* parent, const std::optional<db::Customer
         completer->setCaseSensitivity(Qt::CaseInsensitive);
         tags->setCompleter(completer);
     }
+    rate = dialogs::_form_row(
+        form, QStringLiteral("Stundensatz"),
+        line_edit(customer.hourly_rate ? billing::format_cents(*customer.hourly_rate) : ""));
+    rate->setPlaceholderText(QStringLiteral("leer = Standardsatz aus den Einstellungen"));
     favorite = dialogs::_form_row(form, QString(),
                                   new QCheckBox(QStringLiteral("Als Favorit oben anzeigen")));
     favorite->setChecked(customer.favorite != 0);
@@ -95,6 +100,15 @@ void CustomerDialog::_accept() {
         name->setPlaceholderText(QStringLiteral("Bitte einen Namen eingeben"));
         return;
     }
+    if (!rate->text().trimmed().isEmpty() && !hourly_rate()) {
+        prompts::warning(this, QStringLiteral("Stundensatz"),
+                         QStringLiteral("Der Stundensatz „%1“ ist keine gültige Zahl. Bitte eine "
+                                        "Zahl mit höchstens zwei Nachkommastellen eingeben, "
+                                        "z. B. 120 oder 120.50, oder das Feld leeren.")
+                             .arg(rate->text().trimmed()));
+        rate->setFocus();
+        return;
+    }
     accept();
 }
 
@@ -108,4 +122,8 @@ db::CustomerData CustomerDialog::values() const {
     fields.notes = to_utf8(notes->toPlainText().trimmed());
     fields.favorite = favorite->isChecked() ? 1 : 0;
     return fields;
+}
+
+std::optional<billing::Cents> CustomerDialog::hourly_rate() const {
+    return billing::parse_cents(to_utf8(rate->text().trimmed()));
 }

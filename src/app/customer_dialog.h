@@ -1,6 +1,7 @@
 // The dialog for a customer's own fields.
 #pragma once
 
+#include "core/billing.h"
 #include "core/db/customers.h"
 
 #include <QDialog>
@@ -23,12 +24,15 @@ public:
 
     // The fields as save_customer takes them, trimmed, the tags normalised.
     db::CustomerData values() const;
+    // The customer's own hourly rate; nothing when the field is empty (the default applies).
+    std::optional<billing::Cents> hourly_rate() const;
 
     QLineEdit* name = nullptr;
     QLineEdit* company = nullptr;
     QLineEdit* phone = nullptr;
     QLineEdit* email = nullptr;
     QLineEdit* tags = nullptr;
+    QLineEdit* rate = nullptr;
     QCheckBox* favorite = nullptr;
     QPlainTextEdit* notes = nullptr;
 

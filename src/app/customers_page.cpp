@@ -267,7 +267,10 @@ void CustomersPage::new_customer() {
         return;
     }
     db::Id cid = 0;
-    if (!guarded([&] { cid = db::save_customer(dialog.values()); })) {
+    if (!guarded([&] {
+            cid = db::save_customer(dialog.values());
+            db::set_hourly_rate(cid, dialog.hourly_rate());
+        })) {
         return;
     }
     current_id = cid;
@@ -298,7 +301,10 @@ void CustomersPage::edit_customer() {
     if (dialog.exec() != QDialog::Accepted) {
         return;
     }
-    if (guarded([&] { db::save_customer(dialog.values(), customer->id); })) {
+    if (guarded([&] {
+            db::save_customer(dialog.values(), customer->id);
+            db::set_hourly_rate(customer->id, dialog.hourly_rate());
+        })) {
         reload_tags();
         refresh();
     }

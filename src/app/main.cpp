@@ -15,6 +15,7 @@
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QMessageBox>
+#include <QTimer>
 #include <QTranslator>
 #include <exception>
 #include <optional>
@@ -108,5 +109,7 @@ int main(int argc, char* argv[]) {
 
     MainWindow window;
     window.show();
+    // Asked once per start, after the window is there to carry the question.
+    QTimer::singleShot(0, &window, &MainWindow::ask_missed_ends);
     return QApplication::exec();
 }

@@ -42,6 +42,13 @@ public:
     void start_session(qint64 sid, const QString& name);
     // Stores the end and the note of the running session, if any, and hides the bar.
     void stop_session();
+    // The same with the end chosen by the user, asked in a text input.
+    void stop_session_at();
+    // Asks once about the sessions left without an end by an earlier run, if there are any.
+    void ask_missed_ends();
+
+    // The question in the timer bar once the session runs longer than the set limit.
+    QFrame* long_running = nullptr;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -50,10 +57,15 @@ private:
     void _nav(int idx);
     QFrame* build_timer_bar();
     void _tick();
+    // Ends the running session at the stamp given (now when none) and hides the bar.
+    void _end_session(const std::optional<QDateTime>& ended);
+    void _mark_long_running(bool on);
     // The daily backup at start-up, when switched on; a failure is logged.
     void run_startup_backup();
     // The one-time offer to take over the predecessor's database.
     void _first_start();
 
     QString _session_name;
+    // The limit of the running session was reached and the question shown once.
+    bool _long_running_asked = false;
 };

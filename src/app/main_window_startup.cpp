@@ -1,13 +1,17 @@
-// The two steps of the main window that follow its construction: the daily backup at start-up
-// and the one-time offer to take over the predecessor program's customers.
+// The steps of the main window that follow its construction: the daily backup at start-up,
+// the question about sessions left without an end, and the one-time offer to take over the
+// predecessor program's customers.
 #include "app/customers_page.h"
 #include "app/main_window.h"
+#include "app/missed_ends_dialog.h"
 #include "app/prompts.h"
 #include "app/qt_text.h"
 #include "app/reported_action.h"
+#include "app/reports_page.h"
 #include "core/db/backup.h"
 #include "core/db/customers.h"
 #include "core/db/legacy.h"
+#include "core/db/sessions.h"
 #include "core/db/sqlite_codes.h"
 #include "core/legacy_search.h"
 #include "core/logfile.h"
@@ -97,4 +101,27 @@ void MainWindow::_first_start() {
     } catch (const std::exception& error) {
         prompts::critical(this, QStringLiteral("Altes Wartorium"), app::failure_text(error));
     }
+}
+
+void MainWindow::ask_missed_ends() {
+    std::vector<db::Session> missed;
+    if (!app::run_reported(this, QStringLiteral("Sitzungen ohne Ende"),
+                           QStringLiteral("Die Sitzungen konnten nicht gelesen werden"),
+                           [&] { missed = db::list_running_sessions(); })) {
+        return;
+    }
+    // The session of this run's timer bar has its end still to come.
+    std::erase_if(missed, [this](const db::Session& session) { return session.id == session_id; });
+    if (missed.empty()) {
+        return;
+    }
+    MissedEndsDialog dialog(this, std::move(missed));
+    if (dialog.exec() != QDialog::Accepted) {
+        return;
+    }
+    app::run_reported(this, QStringLiteral("Sitzungen ohne Ende"),
+                      QStringLiteral("Die Sitzungen konnten nicht gespeichert werden"),
+                      [&] { dialog.apply(); });
+    customers->refresh();
+    reports->refresh();
 }

@@ -3,6 +3,7 @@
 #include "app/accessible_names.h"
 #include "app/adaptive_row.h"
 #include "app/date_ranges.h"
+#include "app/invoice_pdf.h"
 #include "app/main_window.h"
 #include "app/prompts.h"
 #include "app/qt_text.h"
@@ -11,12 +12,16 @@
 #include "app/reported_action.h"
 #include "app/session_table_model.h"
 #include "app/time_stamps.h"
+#include "core/billing_settings.h"
 #include "core/constants.h"
 #include "core/db/csv.h"
 #include "core/db/customers.h"
 #include "core/db/sessions.h"
+#include "core/session_billing.h"
+#include "core/settings.h"
 #include "platform/platform.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDateEdit>
@@ -24,11 +29,14 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <filesystem>
 #include <optional>
 
 namespace {
@@ -84,8 +92,14 @@ ReportsPage::ReportsPage(MainWindow* window) : main(window) {
     customer->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     customer->setMinimumContentsLength(CUSTOMER_MIN_CHARS);
     connect(customer, &QComboBox::currentIndexChanged, this, &ReportsPage::refresh);
+    open_only = new QCheckBox(QStringLiteral("Nur offene"));
+    open_only->setToolTip(QStringLiteral("Nur Sitzungen, die noch nicht verrechnet sind"));
+    connect(open_only, &QCheckBox::toggled, this, &ReportsPage::refresh);
     auto* csv = new QPushButton(QStringLiteral("CSV exportieren"));
     connect(csv, &QPushButton::clicked, this, &ReportsPage::export_csv);
+    auto* invoice = new QPushButton(QStringLiteral("Abrechnung …"));
+    invoice->setObjectName("invoiceBtn");
+    connect(invoice, &QPushButton::clicked, this, &ReportsPage::export_invoice);
     auto* pdf = new QPushButton(QStringLiteral("PDF-Rapport"));
     pdf->setObjectName("primary");
     connect(pdf, &QPushButton::clicked, this, &ReportsPage::export_pdf);
@@ -100,8 +114,10 @@ ReportsPage::ReportsPage(MainWindow* window) : main(window) {
     filters->addWidget(label_for(QStringLiteral("bis"), date_to));
     filters->addWidget(date_to);
     filters->addWidget(customer, 1);
+    filters->addWidget(open_only);
     filters->addStretch();
     bar->trailing()->addWidget(csv);
+    bar->trailing()->addWidget(invoice);
     bar->trailing()->addWidget(pdf);
     layout->addWidget(bar);
 
@@ -124,6 +140,10 @@ ReportsPage::ReportsPage(MainWindow* window) : main(window) {
     total = new QLabel;
     total->setObjectName("sectionTitle");
     layout->addWidget(total);
+    billing_total = new QLabel;
+    billing_total->setObjectName("sectionTitle");
+    billing_total->hide();
+    layout->addWidget(billing_total);
 }
 
 void ReportsPage::showEvent(QShowEvent* event) {
@@ -172,13 +192,29 @@ void ReportsPage::refresh() {
         this, QStringLiteral("Rapporte"),
         QStringLiteral("Die Sitzungen konnten nicht gelesen werden"),
         [&] { sessions = db::list_sessions(iso_date(date_from), iso_date(date_to), cid); });
-    model->set_rows(read ? std::move(sessions) : std::vector<db::Session>());
+    if (!read) {
+        sessions.clear();
+    }
+    if (open_only->isChecked()) {
+        std::erase_if(sessions,
+                      [](const db::Session& session) { return session.invoiced_at.has_value(); });
+    }
+    const billing::Settings rules = billing::load(settings::store());
+    model->set_rows(std::move(sessions), rules);
     table->resizeColumnsToContents();
 
     const app::Totals sum = app::totals(rows());
     total->setText(QStringLiteral("Total: %1 Sitzungen · %2")
                        .arg(sum.sessions)
                        .arg(app::format_duration(sum.minutes)));
+    billing_total->setVisible(model->shows_billing());
+    if (model->shows_billing()) {
+        const billing::BilledTotals billed = billing::billed_totals(rows(), rules);
+        billing_total->setText(QStringLiteral("Verrechenbar: %1 h · %2 %3")
+                                   .arg(to_qstring(billing::format_hours(billed.minutes)),
+                                        to_qstring(rules.currency),
+                                        to_qstring(billing::format_cents(billed.amount))));
+    }
 }
 
 const std::vector<db::Session>& ReportsPage::rows() const {
@@ -187,6 +223,11 @@ const std::vector<db::Session>& ReportsPage::rows() const {
 
 void ReportsPage::_edit_row(int row, int /*column*/) {
     const db::Session session = rows().at(static_cast<std::size_t>(row));
+    if (session.invoiced_at) {
+        prompts::information(this, QStringLiteral("Notiz"),
+                             QString::fromUtf8(db::SessionInvoiced().what()));
+        return;
+    }
     const std::optional<QString> note = prompts::get_text(
         this, QStringLiteral("Notiz"),
         QStringLiteral("Was wurde bei %1 gemacht?").arg(to_qstring(session.customer)),
@@ -205,14 +246,31 @@ void ReportsPage::_menu(const QPoint& position) {
     if (row < 0) {
         return;
     }
+    // The menu acts on the selection; a row outside it becomes the selection first.
+    if (!table->selectionModel()->isRowSelected(row, {})) {
+        table->selectRow(row);
+    }
+    const bool invoiced = rows().at(static_cast<std::size_t>(row)).invoiced_at.has_value();
     QMenu menu(this);
-    const QAction* edit = menu.addAction(QStringLiteral("Notiz bearbeiten"));
-    const QAction* remove = menu.addAction(QStringLiteral("Sitzung löschen"));
+    menu.setToolTipsVisible(true);
+    QAction* edit = menu.addAction(QStringLiteral("Notiz bearbeiten"));
+    QAction* remove = menu.addAction(QStringLiteral("Sitzung löschen"));
+    for (QAction* action : {edit, remove}) {
+        action->setEnabled(!invoiced);
+        if (invoiced) {
+            action->setToolTip(QStringLiteral("Verrechnet – zuerst die Markierung entfernen"));
+        }
+    }
+    menu.addSeparator();
+    const QAction* mark = menu.addAction(QStringLiteral("Als verrechnet markieren"));
+    const QAction* unmark = menu.addAction(QStringLiteral("Markierung entfernen"));
     const QAction* chosen = menu.exec(table->viewport()->mapToGlobal(position));
     if (chosen == edit) {
         _edit_row(row, 0);
     } else if (chosen == remove) {
         _delete_row(row);
+    } else if (chosen == mark || chosen == unmark) {
+        _mark_selected(chosen == mark);
     }
 }
 
@@ -234,6 +292,24 @@ void ReportsPage::_delete_row(int row) {
     app::run_reported(this, QStringLiteral("Sitzung löschen"),
                       QStringLiteral("Die Sitzung konnte nicht gelöscht werden"),
                       [&] { db::delete_session(sid); });
+    refresh();
+}
+
+std::vector<db::Id> ReportsPage::_selected_ids() const {
+    QModelIndexList selected = table->selectionModel()->selectedRows();
+    std::sort(selected.begin(), selected.end());
+    std::vector<db::Id> ids;
+    for (const QModelIndex& index : selected) {
+        ids.push_back(rows().at(static_cast<std::size_t>(index.row())).id);
+    }
+    return ids;
+}
+
+void ReportsPage::_mark_selected(bool invoiced) {
+    const std::vector<db::Id> ids = _selected_ids();
+    app::run_reported(this, QStringLiteral("Verrechnet"),
+                      QStringLiteral("Die Markierung konnte nicht gespeichert werden"),
+                      [&] { db::set_invoiced(ids, invoiced); });
     refresh();
 }
 
@@ -281,4 +357,52 @@ void ReportsPage::export_pdf() {
     app::run_reported(this, QStringLiteral("PDF öffnen"),
                       QStringLiteral("Das PDF ist gespeichert, konnte aber nicht geöffnet werden"),
                       [&] { platform::shell_open(to_utf8(QDir::toNativeSeparators(path))); });
+}
+
+void ReportsPage::export_invoice() {
+    const QString path = prompts::save_file(
+        this, QStringLiteral("Abrechnung speichern"),
+        QStringLiteral("abrechnung_%1_%2.pdf")
+            .arg(date_from->date().toString(Qt::ISODate), date_to->date().toString(Qt::ISODate)),
+        QStringLiteral("PDF (*.pdf)"));
+    if (path.isEmpty()) {
+        return;
+    }
+    // The CSV goes beside the PDF under the same name.
+    std::filesystem::path csv_path = to_path(path);
+    csv_path.replace_extension(".csv");
+    const billing::Settings rules = billing::load(settings::store());
+    const QVariant chosen = customer->currentData();
+    const QString html = app::invoice_html(
+        rows(), rules, date_from->date(), date_to->date(),
+        chosen.isValid() ? std::optional<QString>(customer->currentText()) : std::nullopt);
+    if (!app::run_reported(this, QStringLiteral("Abrechnung speichern"),
+                           QStringLiteral("Die Abrechnung konnte nicht gespeichert werden"), [&] {
+                               const BusyCursor busy;
+                               app::write_report_pdf(html, path);
+                               db::export_invoice_csv(rows(), rules, csv_path);
+                           })) {
+        return;
+    }
+    main->toast(QStringLiteral("Abrechnung gespeichert"));
+
+    // Exactly the exported sessions that can be marked: ended and not yet invoiced.
+    std::vector<db::Id> open;
+    for (const db::Session& session : rows()) {
+        if (session.ended && !session.invoiced_at) {
+            open.push_back(session.id);
+        }
+    }
+    if (open.empty() ||
+        !prompts::ask_yes_no(this, QStringLiteral("Abrechnung"),
+                             QStringLiteral("Die Abrechnung ist gespeichert (PDF und CSV).\n\n"
+                                            "Die %1 abgerechneten Sitzungen jetzt als verrechnet "
+                                            "markieren?")
+                                 .arg(open.size()))) {
+        return;
+    }
+    app::run_reported(this, QStringLiteral("Verrechnet"),
+                      QStringLiteral("Die Markierung konnte nicht gespeichert werden"),
+                      [&] { db::set_invoiced(open, true); });
+    refresh();
 }

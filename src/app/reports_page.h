@@ -1,5 +1,6 @@
 // The reports page: the sessions of a date range, of all customers or of one, with their total
-// time; notes are corrected here, sessions deleted, and the list saved as CSV or PDF.
+// time and, once a rate is set, billable time and amount; notes are corrected here, sessions
+// deleted or marked as invoiced, and the list saved as CSV or PDF.
 #pragma once
 
 #include "core/db/database.h"
@@ -8,6 +9,7 @@
 #include <vector>
 
 class MainWindow;
+class QCheckBox;
 class QComboBox;
 class QDateEdit;
 class QLabel;
@@ -26,13 +28,19 @@ public:
     void refresh();
     void export_csv();
     void export_pdf();
+    // Saves the shown sessions as invoice PDF and, beside it, as invoice CSV, then offers to
+    // mark them as invoiced.
+    void export_invoice();
 
     QDateEdit* date_from = nullptr;
     QDateEdit* date_to = nullptr;
     QComboBox* customer = nullptr;
     QTableView* table = nullptr;
     SessionTableModel* model = nullptr;
+    QCheckBox* open_only = nullptr;
     QLabel* total = nullptr;
+    // The billable time and amount under the total; shown only while a rate is set.
+    QLabel* billing_total = nullptr;
     // The sessions shown, newest first; row i of the table shows rows()[i].
     const std::vector<db::Session>& rows() const;
 
@@ -46,6 +54,9 @@ private:
     void _edit_row(int row, int column);
     void _menu(const QPoint& position);
     void _delete_row(int row);
+    // The sessions of the selected rows, in table order.
+    std::vector<db::Id> _selected_ids() const;
+    void _mark_selected(bool invoiced);
     QString _filename(const QString& extension) const;
 
     MainWindow* main;

@@ -2,35 +2,79 @@
 
 #include "app/qt_text.h"
 #include "app/report_rows.h"
+#include "app/time_stamps.h"
 #include "core/constants.h"
 
+#include <QColor>
 #include <array>
 
 namespace {
-struct Column {
-    const char16_t* heading;
-    QString (*text)(const db::Session& session);
+struct Cell {
+    const db::Session& session;
+    const billing::Billed& billed;
+    const QString& currency;
 };
 
-const std::array<Column, 6> COLUMNS = {{
-    {u"Datum", app::start_date},
-    {u"Start", app::start_time},
+struct Column {
+    const char16_t* heading;
+    QString (*text)(const Cell& cell);
+    bool billing_only = false;
+};
+
+const std::array<Column, 8> COLUMNS = {{
+    {u"Datum",
+     [](const Cell& cell) {
+         return cell.session.invoiced_at ? QStringLiteral("✓ ") + app::start_date(cell.session)
+                                         : app::start_date(cell.session);
+     }},
+    {u"Start", [](const Cell& cell) { return app::start_time(cell.session); }},
     {u"Minuten",
-     [](const db::Session& session) {
-         return session.ended ? QString::number(session.minutes) : QStringLiteral("läuft");
+     [](const Cell& cell) {
+         return cell.session.ended ? QString::number(cell.session.minutes)
+                                   : QStringLiteral("läuft");
      }},
-    {u"Kunde", [](const db::Session& session) { return to_qstring(session.customer); }},
+    {u"Verrechenbar", [](const Cell& cell) { return QString::number(cell.billed.minutes); }, true},
+    {u"Betrag",
+     [](const Cell& cell) {
+         return cell.billed.amount
+                    ? QStringLiteral("%1 %2").arg(
+                          cell.currency, to_qstring(billing::format_cents(*cell.billed.amount)))
+                    : QStringLiteral("–");
+     },
+     true},
+    {u"Kunde", [](const Cell& cell) { return to_qstring(cell.session.customer); }},
     {u"Verbindung",
-     [](const db::Session& session) {
-         return to_qstring(constants::type_label(session.conn_type));
-     }},
-    {u"Notiz (Doppelklick)", [](const db::Session& session) { return to_qstring(session.note); }},
+     [](const Cell& cell) { return to_qstring(constants::type_label(cell.session.conn_type)); }},
+    {u"Notiz (Doppelklick)", [](const Cell& cell) { return to_qstring(cell.session.note); }},
 }};
+
+// Invoiced rows stand back behind the open ones.
+const QColor INVOICED_TEXT(0x8d, 0x93, 0xa0);
+
+QString invoiced_tip(const std::string& stamp) {
+    const std::optional<QDateTime> when = app::read_stamp(stamp);
+    return QStringLiteral("Verrechnet am %1")
+        .arg(when ? when->toString(app::date_format() + QStringLiteral(" HH:mm"))
+                  : to_qstring(stamp));
+}
 } // namespace
 
-void SessionTableModel::set_rows(std::vector<db::Session> rows) {
+void SessionTableModel::set_rows(std::vector<db::Session> rows, const billing::Settings& settings) {
     beginResetModel();
     rows_ = std::move(rows);
+    billed_.clear();
+    billed_.reserve(rows_.size());
+    for (const db::Session& session : rows_) {
+        billed_.push_back(billing::bill(session, settings));
+    }
+    currency_ = to_qstring(settings.currency);
+    shows_billing_ = billing::any_rate(rows_, settings);
+    columns_.clear();
+    for (std::size_t column = 0; column < COLUMNS.size(); ++column) {
+        if (shows_billing_ || !COLUMNS[column].billing_only) {
+            columns_.push_back(column);
+        }
+    }
     endResetModel();
 }
 
@@ -39,21 +83,32 @@ int SessionTableModel::rowCount(const QModelIndex& parent) const {
 }
 
 int SessionTableModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(COLUMNS.size());
+    return parent.isValid() ? 0 : static_cast<int>(columns_.size());
 }
 
 QVariant SessionTableModel::data(const QModelIndex& index, int role) const {
-    if (role != Qt::DisplayRole || !index.isValid()) {
+    if (!index.isValid()) {
         return {};
     }
-    const auto column = static_cast<std::size_t>(index.column());
-    return COLUMNS.at(column).text(rows_.at(static_cast<std::size_t>(index.row())));
+    const auto row = static_cast<std::size_t>(index.row());
+    const db::Session& session = rows_.at(row);
+    switch (role) {
+    case Qt::DisplayRole:
+        return COLUMNS.at(columns_.at(static_cast<std::size_t>(index.column())))
+            .text(Cell{session, billed_.at(row), currency_});
+    case Qt::ForegroundRole:
+        return session.invoiced_at ? QVariant(INVOICED_TEXT) : QVariant();
+    case Qt::ToolTipRole:
+        return session.invoiced_at ? QVariant(invoiced_tip(*session.invoiced_at)) : QVariant();
+    default:
+        return {};
+    }
 }
 
 QVariant SessionTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (role != Qt::DisplayRole || orientation != Qt::Horizontal || section < 0 ||
-        section >= static_cast<int>(COLUMNS.size())) {
+        section >= static_cast<int>(columns_.size())) {
         return {};
     }
-    return QString::fromUtf16(COLUMNS.at(static_cast<std::size_t>(section)).heading);
+    return QString::fromUtf16(COLUMNS.at(columns_.at(static_cast<std::size_t>(section))).heading);
 }

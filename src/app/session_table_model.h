@@ -1,8 +1,10 @@
 // The rows of the reports table: one session each, in the order given. The columns are listed
 // once, each with its heading and how a session shows in it, so a column is added in one place.
+// The billing columns show only while a rate is set; invoiced rows are dimmed and marked.
 #pragma once
 
 #include "core/db/database.h"
+#include "core/session_billing.h"
 
 #include <QAbstractTableModel>
 #include <vector>
@@ -13,9 +15,11 @@ class SessionTableModel : public QAbstractTableModel {
 public:
     using QAbstractTableModel::QAbstractTableModel;
 
-    // Replaces every row at once.
-    void set_rows(std::vector<db::Session> rows);
+    // Replaces every row at once, billed under the given settings.
+    void set_rows(std::vector<db::Session> rows, const billing::Settings& settings = {});
     const std::vector<db::Session>& rows() const { return rows_; }
+    // Whether the billable minutes and amounts are shown (a rate is set).
+    bool shows_billing() const { return shows_billing_; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -25,4 +29,9 @@ public:
 
 private:
     std::vector<db::Session> rows_;
+    std::vector<billing::Billed> billed_;
+    QString currency_;
+    bool shows_billing_ = false;
+    // Indexes into the list of all columns, in the order shown.
+    std::vector<std::size_t> columns_;
 };

@@ -1,10 +1,12 @@
 #include "app/settings_page.h"
 
+#include "app/accessible_names.h"
 #include "app/customers_page.h"
 #include "app/main_window.h"
 #include "app/prompts.h"
 #include "app/qt_text.h"
 #include "app/reported_action.h"
+#include "core/billing_settings.h"
 #include "core/connectors/connectors.h"
 #include "core/constants.h"
 #include "core/db/backup.h"
@@ -16,6 +18,7 @@
 #include "platform/platform.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -24,6 +27,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSpinBox>
 #include <QStringList>
 #include <QVBoxLayout>
 #include <array>
@@ -64,6 +68,7 @@ SettingsPage::SettingsPage(MainWindow* window) : main(window) {
     auto* body_layout = new QVBoxLayout(body);
     body_layout->setAlignment(Qt::AlignTop);
     body_layout->addWidget(_programs_group());
+    body_layout->addWidget(_billing_group());
     body_layout->addWidget(_data_group());
     scroll->setWidget(body);
     layout->addWidget(scroll, 1);
@@ -99,6 +104,95 @@ QWidget* SettingsPage::_programs_group() {
         path_edits.emplace_back(kind, edit);
     }
     return group;
+}
+
+QWidget* SettingsPage::_billing_group() {
+    const billing::Settings stored = billing::load(settings::store());
+    auto* group = new QGroupBox(QStringLiteral("Abrechnung"));
+    auto* form = new QFormLayout(group);
+
+    hourly_rate = new QLineEdit(
+        stored.hourly_rate ? to_qstring(billing::format_cents(*stored.hourly_rate)) : QString());
+    hourly_rate->setPlaceholderText(
+        QStringLiteral("kein Stundensatz – Beträge werden nicht gezeigt"));
+    hourly_rate->setAccessibleName(QStringLiteral("Stundensatz"));
+    connect(hourly_rate, &QLineEdit::editingFinished, this, &SettingsPage::_save_rate);
+    form->addRow(QStringLiteral("Stundensatz"), hourly_rate);
+
+    currency = new QLineEdit(to_qstring(stored.currency));
+    currency->setAccessibleName(QStringLiteral("Währung"));
+    connect(currency, &QLineEdit::editingFinished, this, &SettingsPage::_save_currency);
+    form->addRow(QStringLiteral("Währung"), currency);
+
+    billing_step = new QComboBox;
+    app::name_combo(billing_step, QStringLiteral("Abrechnungstakt"));
+    for (const int step : billing::STEPS) {
+        billing_step->addItem(step == 1 ? QStringLiteral("1 Minute (genau)")
+                                        : QStringLiteral("%1 Minuten").arg(step),
+                              step);
+    }
+    billing_step->setCurrentIndex(billing_step->findData(stored.rules.step_minutes));
+    connect(billing_step, &QComboBox::activated, this,
+            [this] { _save_number(billing::STEP, billing_step->currentData().toInt()); });
+    form->addRow(QStringLiteral("Abrechnungstakt"), billing_step);
+
+    billing_minimum = new QSpinBox;
+    billing_minimum->setAccessibleName(QStringLiteral("Mindestzeit pro Sitzung"));
+    billing_minimum->setRange(0, billing::LARGEST_MINIMUM);
+    billing_minimum->setSuffix(QStringLiteral(" min"));
+    billing_minimum->setValue(stored.rules.minimum_minutes);
+    connect(billing_minimum, &QSpinBox::editingFinished, this,
+            [this] { _save_number(billing::MINIMUM, billing_minimum->value()); });
+    form->addRow(QStringLiteral("Mindestzeit pro Sitzung"), billing_minimum);
+
+    long_running = new QSpinBox;
+    long_running->setAccessibleName(QStringLiteral("Nachfragen nach"));
+    long_running->setRange(1, billing::LARGEST_LONG_RUNNING);
+    long_running->setSuffix(QStringLiteral(" h"));
+    long_running->setValue(stored.long_running_hours);
+    long_running->setToolTip(
+        QStringLiteral("Läuft eine Sitzung länger, fragt Wartorium, ob sie noch läuft."));
+    connect(long_running, &QSpinBox::editingFinished, this,
+            [this] { _save_number(billing::LONG_RUNNING, long_running->value()); });
+    form->addRow(QStringLiteral("Nachfragen nach"), long_running);
+    return group;
+}
+
+void SettingsPage::_save_rate() {
+    const QString typed = hourly_rate->text().trimmed();
+    const std::optional<billing::Cents> cents = billing::parse_cents(to_utf8(typed));
+    if (!typed.isEmpty() && !cents) {
+        const std::optional<billing::Cents> stored = billing::load(settings::store()).hourly_rate;
+        hourly_rate->setText(stored ? to_qstring(billing::format_cents(*stored)) : QString());
+        prompts::warning(this, QStringLiteral("Stundensatz"),
+                         QStringLiteral("Der Stundensatz „%1“ ist keine gültige Zahl. Bitte eine "
+                                        "Zahl mit höchstens zwei Nachkommastellen eingeben, "
+                                        "z. B. 120 oder 120.50.")
+                             .arg(typed));
+        return;
+    }
+    if (cents) {
+        hourly_rate->setText(to_qstring(billing::format_cents(*cents)));
+    }
+    app::run_reported(this, QStringLiteral("Einstellungen"),
+                      QStringLiteral("Die Einstellung konnte nicht gespeichert werden"), [&] {
+                          settings::set(billing::HOURLY_RATE,
+                                        cents ? settings::Value(*cents) : settings::Value());
+                      });
+}
+
+void SettingsPage::_save_currency() {
+    const QString typed = currency->text().trimmed();
+    currency->setText(typed.isEmpty() ? QStringLiteral("CHF") : typed);
+    app::run_reported(this, QStringLiteral("Einstellungen"),
+                      QStringLiteral("Die Einstellung konnte nicht gespeichert werden"),
+                      [&] { settings::set(billing::CURRENCY, to_utf8(currency->text())); });
+}
+
+void SettingsPage::_save_number(std::string_view key, int value) {
+    app::run_reported(this, QStringLiteral("Einstellungen"),
+                      QStringLiteral("Die Einstellung konnte nicht gespeichert werden"),
+                      [&] { settings::set(key, value); });
 }
 
 QWidget* SettingsPage::_data_group() {

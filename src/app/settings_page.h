@@ -1,15 +1,18 @@
 // The settings page: the paths of the remote-support programs, the takeover of the old
-// database, customer CSV import and export, and the backups.
+// database, customer CSV import and export, the backups, and the billing rules.
 #pragma once
 
 #include <QWidget>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 class MainWindow;
 class QCheckBox;
+class QComboBox;
 class QLineEdit;
+class QSpinBox;
 class QPushButton;
 
 class SettingsPage : public QWidget {
@@ -29,10 +32,20 @@ public:
     QPushButton* imp_btn = nullptr;
     QPushButton* exp_btn = nullptr;
     QCheckBox* auto_backup = nullptr;
+    // The billing section.
+    QLineEdit* hourly_rate = nullptr;
+    QLineEdit* currency = nullptr;
+    QComboBox* billing_step = nullptr;
+    QSpinBox* billing_minimum = nullptr;
+    QSpinBox* long_running = nullptr;
 
 private:
     QWidget* _programs_group();
     QWidget* _data_group();
+    QWidget* _billing_group();
+    void _save_rate();
+    void _save_currency();
+    void _save_number(std::string_view key, int value);
     void _save_paths();
     void _browse(const std::string& kind, QLineEdit* edit);
     void _toggle_backup(bool on);

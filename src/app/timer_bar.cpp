@@ -5,14 +5,19 @@
 #include "app/prompts.h"
 #include "app/qt_text.h"
 #include "app/reported_action.h"
+#include "app/time_stamps.h"
+#include "core/billing_settings.h"
 #include "core/db/sessions.h"
+#include "core/settings.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <algorithm>
 #include <exception>
 
@@ -27,7 +32,10 @@ QString two_digits(qint64 value) {
 QFrame* MainWindow::build_timer_bar() {
     auto* bar = new QFrame;
     bar->setObjectName("timerBar");
-    auto* layout = new QHBoxLayout(bar);
+    // The question about a long-running session gets a line of its own under the bar's line.
+    auto* lines = new QVBoxLayout(bar);
+    auto* layout = new QHBoxLayout;
+    lines->addLayout(layout);
     timer_lbl = new QLabel;
     timer_lbl->setTextFormat(Qt::RichText);
     timer_note = new QLineEdit;
@@ -39,6 +47,29 @@ QFrame* MainWindow::build_timer_bar() {
     layout->addWidget(timer_lbl);
     layout->addWidget(timer_note, 1);
     layout->addWidget(stop);
+
+    // Shown inside the bar, not as a box: it must not take the focus from another program.
+    long_running = new QFrame;
+    long_running->setObjectName("longRunning");
+    auto* ask = new QHBoxLayout(long_running);
+    ask->setContentsMargins(0, 0, 0, 0);
+    auto* question = new QLabel(QStringLiteral("Läuft die Sitzung noch?"));
+    auto* still = new QPushButton(QStringLiteral("Läuft noch"));
+    auto* end_now = new QPushButton(QStringLiteral("Beenden"));
+    auto* end_at = new QPushButton(QStringLiteral("Beenden um …"));
+    for (QPushButton* button : {still, end_now, end_at}) {
+        button->setFocusPolicy(Qt::TabFocus);
+    }
+    connect(still, &QPushButton::clicked, long_running, &QWidget::hide);
+    connect(end_now, &QPushButton::clicked, this, &MainWindow::stop_session);
+    connect(end_at, &QPushButton::clicked, this, &MainWindow::stop_session_at);
+    ask->addWidget(question);
+    ask->addWidget(still);
+    ask->addWidget(end_now);
+    ask->addWidget(end_at);
+    ask->addStretch();
+    long_running->hide();
+    lines->addWidget(long_running);
     bar->hide();
 
     tick = new QTimer(this);
@@ -55,17 +86,53 @@ void MainWindow::start_session(qint64 sid, const QString& name) {
     session_start = QDateTime::currentDateTime();
     _session_name = name;
     timer_note->clear();
+    _long_running_asked = false;
+    long_running->hide();
+    _mark_long_running(false);
     timer_bar->show();
     _tick();
     tick->start();
 }
 
 void MainWindow::stop_session() {
+    _end_session(std::nullopt);
+}
+
+void MainWindow::stop_session_at() {
+    if (!session_id) {
+        return;
+    }
+    const QString shown = app::date_format() + QStringLiteral(" HH:mm");
+    const QDateTime now = QDateTime::currentDateTime();
+    const std::optional<QString> typed = prompts::get_text(
+        this, QStringLiteral("Beenden um"),
+        QStringLiteral("Ende der Sitzung (%1):").arg(QStringLiteral("TT.MM.JJJJ HH:MM")),
+        now.toString(shown));
+    if (!typed) {
+        return;
+    }
+    const QDateTime ended = QDateTime::fromString(typed->trimmed(), shown);
+    if (!ended.isValid() || ended < session_start->addSecs(-59) || ended > now) {
+        prompts::warning(this, QStringLiteral("Beenden um"),
+                         QStringLiteral("„%1“ ist keine Zeit zwischen dem Start der Sitzung "
+                                        "(%2) und jetzt. Bitte als TT.MM.JJJJ HH:MM eingeben.")
+                             .arg(typed->trimmed(), session_start->toString(shown)));
+        return;
+    }
+    _end_session(std::max(ended, *session_start));
+}
+
+void MainWindow::_end_session(const std::optional<QDateTime>& ended) {
     if (!session_id) {
         return;
     }
     try {
-        db::end_session(*session_id, to_utf8(timer_note->text().trimmed()));
+        const std::string note = to_utf8(timer_note->text().trimmed());
+        if (ended) {
+            db::end_session_at(*session_id, to_utf8(ended->toString(Qt::ISODate)), note);
+        } else {
+            db::end_session(*session_id, note);
+        }
     } catch (const std::exception& error) {
         // The session stays running, so the end can be stored by pressing the button again.
         prompts::critical(this, QStringLiteral("Sitzung"),
@@ -75,9 +142,17 @@ void MainWindow::stop_session() {
     }
     session_id.reset();
     tick->stop();
+    long_running->hide();
     timer_bar->hide();
     customers->refresh();
     toast(QStringLiteral("Sitzung gespeichert"));
+}
+
+void MainWindow::_mark_long_running(bool on) {
+    // The style sheet gives the bar its warning colour by this property.
+    timer_bar->setProperty("longRunning", on);
+    timer_bar->style()->unpolish(timer_bar);
+    timer_bar->style()->polish(timer_bar);
 }
 
 void MainWindow::_tick() {
@@ -85,4 +160,10 @@ void MainWindow::_tick() {
     timer_lbl->setText(QStringLiteral("⏱  <b>%1</b>  %2:%3:%4")
                            .arg(html_escape(_session_name), two_digits(elapsed / 3600),
                                 two_digits(elapsed % 3600 / 60), two_digits(elapsed % 60)));
+    const int limit_hours = billing::load(settings::store()).long_running_hours;
+    if (!_long_running_asked && elapsed >= qint64{limit_hours} * 3600) {
+        _long_running_asked = true;
+        _mark_long_running(true);
+        long_running->show();
+    }
 }

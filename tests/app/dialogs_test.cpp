@@ -95,6 +95,27 @@ private slots:
         QCOMPARE(values.favorite, 1);
     }
 
+    void customer_dialog_takes_an_own_rate_or_none() {
+        db::Customer customer;
+        customer.name = "Hans";
+        customer.hourly_rate = 95'50;
+        CustomerDialog edit(nullptr, customer);
+        QCOMPARE(edit.rate->text(), QStringLiteral("95.50"));
+        QCOMPARE(edit.hourly_rate(), std::optional<billing::Cents>(95'50));
+        edit.rate->clear();
+        QCOMPARE(edit.hourly_rate(), std::nullopt);
+
+        CustomerDialog fresh(nullptr);
+        fresh.name->setText(QStringLiteral("Erna"));
+        fresh.rate->setText(QStringLiteral("zwölf"));
+        fresh.show();
+        QVERIFY(!press_save(fresh));
+        QCOMPARE(env.boxes(prompts::Kind::Warning).size(), 1);
+        fresh.rate->setText(QStringLiteral(" 120 "));
+        QVERIFY(press_save(fresh));
+        QCOMPARE(fresh.hourly_rate(), std::optional<billing::Cents>(120'00));
+    }
+
     void customer_dialog_refuses_an_empty_name_data() {
         QTest::addColumn<QString>("typed");
         QTest::newRow("empty") << QString();

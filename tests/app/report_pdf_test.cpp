@@ -2,10 +2,12 @@
 // their order, escaping, page size and page breaks, its pages beside Qt's own printing of the
 // whole document; and the export from the reports page. Where poppler's tools cannot run, what
 // the file itself tells: a whole PDF and its A4 pages.
+#include "app/invoice_pdf.h"
 #include "app/main_window.h"
 #include "app/qt_text.h"
 #include "app/report_pdf.h"
 #include "app/reports_page.h"
+#include "core/billing_settings.h"
 #include "core/db/customers.h"
 #include "core/db/sessions.h"
 #include "recorder/recording.h"
@@ -177,13 +179,59 @@ class ReportPdfTest : public QObject {
 
     ui_test::Environment env;
     QString answer_save;
+    QString answer_question = QStringLiteral("no");
+
+    // Two customers, one with its own rate and one at the default, with sessions of today.
+    struct InvoiceData {
+        db::Id bern = 0;
+        db::Id mueller = 0;
+    };
+    static InvoiceData add_invoice_data() {
+        settings::set(billing::HOURLY_RATE, 150'00);
+        settings::set(billing::CURRENCY, "CHF");
+        settings::set(billing::STEP, 15);
+        settings::set(billing::MINIMUM, 0);
+        InvoiceData data;
+        data.bern = db::save_customer(testing_support::customer_named("Bern AG"));
+        data.mueller = db::save_customer(testing_support::customer_named("Müller & Söhne"));
+        db::set_hourly_rate(data.bern, 120'00);
+        const auto add = [](db::Id cid, int hour, std::optional<int> minutes,
+                            const std::string& note) {
+            const QDateTime start(QDate::currentDate(), QTime(0, hour));
+            db::open_connection().exec(
+                "INSERT INTO sessions (customer_id, conn_type, started, ended, note) VALUES (" +
+                std::to_string(cid) + ", 'rdp', '" + start.toString(Qt::ISODate).toStdString() +
+                "', " +
+                (minutes
+                     ? "'" + start.addSecs(*minutes * 60).toString(Qt::ISODate).toStdString() + "'"
+                     : std::string("NULL")) +
+                ", '" + note + "')");
+        };
+        add(data.mueller, 1, 10, "Drucker");
+        add(data.bern, 2, 20, "Server");
+        add(data.bern, 3, 61, "Backup");
+        add(data.bern, 4, std::nullopt, "läuft");
+        return data;
+    }
+
+    static std::map<std::string, bool> invoiced_notes() {
+        std::map<std::string, bool> marks;
+        for (const db::Session& row : db::list_sessions("2000-01-01", "9999-12-31")) {
+            marks[row.note] = row.invoiced_at.has_value();
+        }
+        return marks;
+    }
 
 private slots:
     void init() {
         env.reset();
         answer_save.clear();
+        answer_question = QStringLiteral("no");
         prompts::set_responder([this](const prompts::Request& request) {
             env.requests.append(request);
+            if (request.kind == Kind::Question) {
+                return answer_question;
+            }
             return request.kind == Kind::SaveFile ? answer_save : QString();
         });
     }
@@ -356,6 +404,100 @@ private slots:
         const QString text = pdf_text(answer_save);
         QVERIFY2(in_order(text, {"Kunde: Huber", "Huber", "Total: 0 h 00 min (1 Sitzungen)"}),
                  qPrintable(text));
+    }
+
+    void invoice_has_a_section_per_customer_and_marks_exactly_the_exported_sessions() {
+        add_invoice_data();
+        MainWindow window;
+        window.show();
+        window.nav->button(1)->click();
+        ReportsPage* page = window.reports;
+        answer_save = file_in(env.folder, "abrechnung_test.pdf");
+        answer_question = QStringLiteral("yes");
+
+        page->export_invoice();
+
+        QVERIFY(env.boxes(Kind::Critical).isEmpty());
+        QCOMPARE(window.statusBar()->currentMessage(), QStringLiteral("Abrechnung gespeichert"));
+        const QList<prompts::Request> questions = env.boxes(Kind::Question);
+        QCOMPARE(questions.size(), 1);
+        QVERIFY2(questions[0].text.contains("Die 3 abgerechneten Sitzungen"),
+                 qPrintable(questions[0].text));
+        // The running session was exported with nothing to bill and is not marked.
+        QCOMPARE(invoiced_notes(), (std::map<std::string, bool>{
+                                       {"Backup", true},
+                                       {"Drucker", true},
+                                       {"Server", true},
+                                       {"läuft", false},
+                                   }));
+        const std::string csv =
+            testing_support::read_file(env.folder.root() / "abrechnung_test.csv");
+        QVERIFY(csv.starts_with("\xEF\xBB\xBF"
+                                "Datum;Start;Ende;Minuten;Verrechenbar;Stunden;Kunde;Firma;"
+                                "Verbindung;Notiz;Stundensatz;Betrag;Währung\r\n"));
+        QVERIFY2(csv.find(";61;75;1.25;Bern AG;;rdp;Backup;120.00;150.00;CHF\r\n") !=
+                     std::string::npos,
+                 csv.c_str());
+        QCOMPARE(a4_pages_in_file(answer_save), 1);
+        if (poppler_missing()) {
+            QSKIP(NO_POPPLER);
+        }
+        const QString text = pdf_text(answer_save);
+        QVERIFY2(in_order(text, {"Abrechnung Fernwartung",
+                                 "Bern AG",
+                                 "Verr.",
+                                 "Betrag",
+                                 "20",
+                                 "30",
+                                 "CHF 60.00",
+                                 "Server",
+                                 "61",
+                                 "75",
+                                 "CHF 150.00",
+                                 "Backup",
+                                 "CHF 0.00",
+                                 "läuft",
+                                 "Total Bern AG: 1.75 h verrechenbar · CHF 210.00 (3 Sitzungen)",
+                                 "Müller & Söhne",
+                                 "10",
+                                 "15",
+                                 "CHF 37.50",
+                                 "Drucker",
+                                 "Total Müller & Söhne: 0.25 h verrechenbar · CHF 37.50 "
+                                 "(1 Sitzungen)",
+                                 "Total aller Kunden: 2.00 h verrechenbar · CHF 247.50 "
+                                 "(4 Sitzungen)"}),
+                 qPrintable(text));
+        QVERIFY(!text.contains("Kunde:"));
+    }
+
+    void invoice_of_one_customer_left_unmarked_when_declined() {
+        const InvoiceData data = add_invoice_data();
+        MainWindow window;
+        window.show();
+        window.nav->button(1)->click();
+        ReportsPage* page = window.reports;
+        page->customer->setCurrentIndex(page->customer->findData(QVariant::fromValue(data.bern)));
+        answer_save = file_in(env.folder, "bern.pdf");
+
+        page->export_invoice();
+
+        QCOMPARE(env.boxes(Kind::Question).size(), 1);
+        QCOMPARE(invoiced_notes(), (std::map<std::string, bool>{
+                                       {"Backup", false},
+                                       {"Drucker", false},
+                                       {"Server", false},
+                                       {"läuft", false},
+                                   }));
+        QVERIFY(std::filesystem::exists(env.folder.root() / "bern.csv"));
+        if (poppler_missing()) {
+            QSKIP(NO_POPPLER);
+        }
+        const QString text = pdf_text(answer_save);
+        QVERIFY2(in_order(text, {"Kunde: Bern AG", "Server", "Backup",
+                                 "Total: 1.75 h verrechenbar · CHF 210.00 (3 Sitzungen)"}),
+                 qPrintable(text));
+        QVERIFY(!text.contains("Müller"));
     }
 };
 

@@ -4,12 +4,14 @@
 #include "app/main_window.h"
 #include "app/reports_page.h"
 #include "app/session_table_model.h"
+#include "core/billing_settings.h"
 #include "core/db/customers.h"
 #include "core/db/sessions.h"
 #include "support/db_data.h"
 #include "ui_test_support.h"
 
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
@@ -115,6 +117,38 @@ void pick_from_next_menu(const QString& entry, bool* opened) {
     });
 }
 
+// The entries of the popup menu that opens next, each with "(aus)" when disabled; closes it.
+void read_next_menu(QStringList* entries) {
+    QTimer::singleShot(0, qApp, [entries] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu) {
+            return;
+        }
+        for (const QAction* action : menu->actions()) {
+            if (!action->isSeparator()) {
+                *entries << action->text() + (action->isEnabled() ? "" : " (aus)");
+            }
+        }
+        menu->close();
+    });
+}
+
+QStringList headings(const QTableView* table) {
+    QStringList texts;
+    for (int index = 0; index < table->model()->columnCount(); ++index) {
+        texts << table->model()->headerData(index, Qt::Horizontal).toString();
+    }
+    return texts;
+}
+
+// The billing settings as a fresh installation has them.
+void reset_billing() {
+    settings::set(billing::HOURLY_RATE, settings::Value());
+    settings::set(billing::CURRENCY, "CHF");
+    settings::set(billing::STEP, 1);
+    settings::set(billing::MINIMUM, 0);
+}
+
 QPoint cell_centre(const QTableView* table, int row) {
     return table->visualRect(table->model()->index(row, 0)).center();
 }
@@ -132,7 +166,10 @@ class ReportsPageTest : public QObject {
     }
 
 private slots:
-    void init() { env.reset(); }
+    void init() {
+        env.reset();
+        reset_billing();
+    }
 
     void quick_ranges_data() {
         QTest::addColumn<QDate>("today");
@@ -331,6 +368,102 @@ private slots:
         QCOMPARE(stored_note(newer), std::string("<gelöscht>"));
         QCOMPARE(column(table, 5), QStringList{"geändert"});
         QVERIFY(env.boxes(Kind::Question).isEmpty());
+    }
+
+    void billing_columns_and_line_show_only_once_a_rate_is_set() {
+        const db::Id huber = add_customer("Huber");
+        const db::Id meier = add_customer("Meier");
+        add_session(huber, today_at(0, 1), 61);
+        add_session(meier, today_at(0, 2), 10);
+        add_session(meier, today_at(0, 3), std::nullopt);
+        const QStringList plain = {"Datum", "Start",      "Minuten",
+                                   "Kunde", "Verbindung", "Notiz (Doppelklick)"};
+        {
+            MainWindow window;
+            ReportsPage* page = show_reports(window);
+            QCOMPARE(headings(page->table), plain);
+            QVERIFY(page->billing_total->isHidden());
+        }
+
+        settings::set(billing::STEP, 15);
+        settings::set(billing::MINIMUM, 20);
+        db::set_hourly_rate(meier, 100'00);
+        MainWindow window;
+        ReportsPage* page = show_reports(window);
+        QCOMPARE(headings(page->table),
+                 (QStringList{"Datum", "Start", "Minuten", "Verrechenbar", "Betrag", "Kunde",
+                              "Verbindung", "Notiz (Doppelklick)"}));
+        // Huber has no rate and there is no default: his minutes count, no amount.
+        QCOMPARE(column(page->table, 3), (QStringList{"0", "20", "75"}));
+        QCOMPARE(column(page->table, 4), (QStringList{"CHF 0.00", "CHF 33.33", "–"}));
+        QCOMPARE(page->total->text(), QStringLiteral("Total: 3 Sitzungen · 1 h 11 min"));
+        QVERIFY(page->billing_total->isVisible());
+        QCOMPARE(page->billing_total->text(), QStringLiteral("Verrechenbar: 1.58 h · CHF 33.33"));
+
+        settings::set(billing::HOURLY_RATE, 150'00);
+        settings::set(billing::CURRENCY, "EUR");
+        page->refresh();
+        QCOMPARE(column(page->table, 4), (QStringList{"EUR 0.00", "EUR 33.33", "EUR 187.50"}));
+        QCOMPARE(page->billing_total->text(), QStringLiteral("Verrechenbar: 1.58 h · EUR 220.83"));
+    }
+
+    void several_rows_are_marked_dimmed_filtered_and_unmarked() {
+        const db::Id cid = add_customer("Meier");
+        const db::Id first = add_session(cid, today_at(0, 1), 5, "eins");
+        add_session(cid, today_at(0, 2), 5, "zwei");
+        const db::Id third = add_session(cid, today_at(0, 3), 5, "drei");
+        MainWindow window;
+        ReportsPage* page = show_reports(window);
+        QTableView* table = page->table;
+        table->selectRow(0);
+        table->selectionModel()->select(table->model()->index(2, 0),
+                                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
+
+        bool opened = false;
+        pick_from_next_menu(QStringLiteral("Als verrechnet markieren"), &opened);
+        emit table->customContextMenuRequested(cell_centre(table, 2));
+        QVERIFY(opened);
+        std::map<db::Id, bool> invoiced;
+        for (const db::Session& session : db::list_sessions("2000-01-01", "9999-12-31")) {
+            invoiced[session.id] = session.invoiced_at.has_value();
+        }
+        QCOMPARE(invoiced,
+                 (std::map<db::Id, bool>{{first, true}, {first + 1, false}, {third, true}}));
+        QVERIFY(cell(table, 0, 0).startsWith(QStringLiteral("✓ ")));
+        QVERIFY(!cell(table, 1, 0).startsWith(QStringLiteral("✓")));
+        QVERIFY(table->model()->index(2, 5).data(Qt::ForegroundRole).isValid());
+        QVERIFY(!table->model()->index(1, 5).data(Qt::ForegroundRole).isValid());
+        QVERIFY(table->model()
+                    ->index(0, 0)
+                    .data(Qt::ToolTipRole)
+                    .toString()
+                    .startsWith(QStringLiteral("Verrechnet am ")));
+
+        // An invoiced row can be neither edited nor deleted.
+        QStringList entries;
+        read_next_menu(&entries);
+        emit table->customContextMenuRequested(cell_centre(table, 0));
+        QCOMPARE(entries, (QStringList{"Notiz bearbeiten (aus)", "Sitzung löschen (aus)",
+                                       "Als verrechnet markieren", "Markierung entfernen"}));
+        emit table->doubleClicked(table->model()->index(0, 5));
+        QVERIFY(env.boxes(Kind::Text).isEmpty());
+        QCOMPARE(env.boxes(Kind::Information).size(), 1);
+        QCOMPARE(stored_note(third), std::string("drei"));
+
+        page->open_only->setChecked(true);
+        QCOMPARE(column(table, 5), QStringList{"zwei"});
+        QCOMPARE(page->total->text(), QStringLiteral("Total: 1 Sitzungen · 0 h 05 min"));
+        page->open_only->setChecked(false);
+
+        table->selectAll();
+        pick_from_next_menu(QStringLiteral("Markierung entfernen"), &opened);
+        emit table->customContextMenuRequested(cell_centre(table, 1));
+        QVERIFY(!cell(table, 0, 0).startsWith(QStringLiteral("✓")));
+        QVERIFY(!cell(table, 2, 0).startsWith(QStringLiteral("✓")));
+        opened = false;
+        pick_from_next_menu(QStringLiteral("Sitzung löschen"), &opened);
+        emit table->customContextMenuRequested(cell_centre(table, 0));
+        QCOMPARE(stored_note(third), std::string("<gelöscht>"));
     }
 
     void csv_export_writes_the_rows_as_listed() {

@@ -17,7 +17,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QComboBox>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QStatusBar>
 #include <QTest>
 #include <SQLiteCpp/Database.h>
@@ -40,8 +42,8 @@ QLineEdit* path_edit(const SettingsPage* page, const std::string& kind) {
     return nullptr;
 }
 
-// Types the text into the field and leaves it with Return, as the user does.
-void type_path(QLineEdit* edit, const QString& text) {
+// Types the text into the line or spin box and leaves it with Return, as the user does.
+template <class Field> void type_path(Field* edit, const QString& text) {
     edit->setFocus();
     edit->selectAll();
     if (text.isEmpty()) {
@@ -142,6 +144,41 @@ private slots:
         QCOMPARE(settings_file()["paths"].dump(), R"({"vnc":"D:\\VNC\\vncviewer.exe"})");
         type_path(vnc, "");
         QCOMPARE(settings_file()["paths"].dump(), "{}");
+    }
+
+    void billing_settings_are_stored_at_once_and_a_wrong_rate_is_refused() {
+        MainWindow window;
+        SettingsPage* settings_page = page(window);
+        QCOMPARE(settings_page->hourly_rate->text(), QString());
+        QCOMPARE(settings_page->currency->text(), QStringLiteral("CHF"));
+        QCOMPARE(settings_page->billing_step->currentText(), QStringLiteral("1 Minute (genau)"));
+        QCOMPARE(settings_page->long_running->value(), 4);
+
+        type_path(settings_page->hourly_rate, "150,5");
+        QCOMPARE(settings_page->hourly_rate->text(), QStringLiteral("150.50"));
+        QCOMPARE(settings_file()["hourly_rate_cents"].get<int>(), 15050);
+
+        type_path(settings_page->hourly_rate, "150.555");
+        QCOMPARE(boxes(Kind::Warning).size(), 1);
+        QCOMPARE(boxes(Kind::Warning)[0].title, QStringLiteral("Stundensatz"));
+        QCOMPARE(settings_page->hourly_rate->text(), QStringLiteral("150.50"));
+        QCOMPARE(settings_file()["hourly_rate_cents"].get<int>(), 15050);
+
+        type_path(settings_page->currency, " EUR ");
+        QCOMPARE(settings_file()["currency"].get<std::string>(), std::string("EUR"));
+        settings_page->billing_step->setCurrentIndex(4);
+        emit settings_page->billing_step->activated(4);
+        QCOMPARE(settings_file()["billing_step_minutes"].get<int>(), 15);
+        type_path(settings_page->billing_minimum, "30");
+        QCOMPARE(settings_file()["billing_minimum_minutes"].get<int>(), 30);
+        type_path(settings_page->long_running, "6");
+        QCOMPARE(settings_file()["long_running_hours"].get<int>(), 6);
+
+        type_path(settings_page->hourly_rate, "");
+        QVERIFY(settings_file()["hourly_rate_cents"].is_null());
+        MainWindow again;
+        QCOMPARE(page(again)->billing_step->currentText(), QStringLiteral("15 Minuten"));
+        QCOMPARE(page(again)->hourly_rate->text(), QString());
     }
 
     void browse_stores_the_chosen_program_at_once() {

@@ -1,6 +1,7 @@
 // The session timer bar of the main window: the running time, the escaped name, ending a session
 // with its note, and a session end that cannot be stored.
 #include "app/main_window.h"
+#include "core/billing_settings.h"
 #include "core/db/customers.h"
 #include "core/db/sessions.h"
 #include "support/db_data.h"
@@ -87,6 +88,81 @@ private slots:
         window.session_start = QDateTime::currentDateTime().addSecs(-elapsed);
         tick_now(window);
         QCOMPARE(window.timer_lbl->text(), QStringLiteral("⏱  <b>Anna Aebi</b>  ") + shown);
+    }
+
+    void a_session_past_the_limit_asks_once_without_taking_the_focus() {
+        settings::set(billing::LONG_RUNNING, 2);
+        const db::Id sid = db::start_session(cid, std::nullopt, "vnc");
+        MainWindow window;
+        window.show();
+        window.start_session(sid, "Anna Aebi");
+        window.timer_note->setFocus();
+        window.session_start = QDateTime::currentDateTime().addSecs(-2 * 3600 + 2);
+        tick_now(window);
+        QVERIFY(!window.long_running->isVisible());
+        QCOMPARE(bar(window)->property("longRunning").toBool(), false);
+
+        window.session_start = QDateTime::currentDateTime().addSecs(-2 * 3600);
+        tick_now(window);
+        QVERIFY(window.long_running->isVisible());
+        QCOMPARE(bar(window)->property("longRunning").toBool(), true);
+        QVERIFY(env.requests.isEmpty()); // no box
+        QCOMPARE(window.focusWidget(), window.timer_note);
+
+        // "Läuft noch" hides the question for this session; it does not come back.
+        ui_test::button(window.long_running, "Läuft noch")->click();
+        tick_now(window);
+        QVERIFY(!window.long_running->isVisible());
+        QVERIFY(window.session_id);
+
+        // A new session starts without the warning; "Beenden" ends it now.
+        const db::Id second = db::start_session(cid, std::nullopt, "vnc");
+        window.start_session(second, "Anna Aebi");
+        QCOMPARE(bar(window)->property("longRunning").toBool(), false);
+        window.session_start = QDateTime::currentDateTime().addSecs(-3 * 3600);
+        tick_now(window);
+        window.timer_note->setText(QStringLiteral("Updates"));
+        ui_test::button(window.long_running, "Beenden")->click();
+        QVERIFY(!window.session_id);
+        QVERIFY(stored(second).ended);
+        QCOMPARE(stored(second).note, std::string("Updates"));
+        settings::set(billing::LONG_RUNNING, 4);
+    }
+
+    void ending_at_a_chosen_time_stores_that_end() {
+        // The stored start lies in the past, as for a session that ran over the limit.
+        QDateTime start = QDateTime::currentDateTime().addSecs(-5 * 3600);
+        start.setTime(QTime(start.time().hour(), start.time().minute()));
+        const db::Id sid = db::connect([&](SQLite::Database& database) {
+            database.exec("INSERT INTO sessions (customer_id, conn_type, started) VALUES (" +
+                          std::to_string(cid) + ", 'vnc', '" +
+                          start.toString(Qt::ISODate).toStdString() + "')");
+            return database.getLastInsertRowid();
+        });
+        MainWindow window;
+        window.show();
+        window.start_session(sid, "Anna Aebi");
+        window.session_start = start;
+        tick_now(window);
+        const QDateTime end = start.addSecs(90 * 60);
+        for (const QString& wrong :
+             {QStringLiteral("morgen"), start.addSecs(-3600).toString("dd.MM.yyyy HH:mm"),
+              QDateTime::currentDateTime().addSecs(3600).toString("dd.MM.yyyy HH:mm")}) {
+            env.answers[Kind::Text] = wrong;
+            ui_test::button(window.long_running, "Beenden um …")->click();
+            QVERIFY(window.session_id);
+        }
+        QCOMPARE(env.boxes(Kind::Warning).size(), 3);
+        QCOMPARE(env.boxes(Kind::Text).value(0).value,
+                 QDateTime::currentDateTime().toString("dd.MM.yyyy HH:mm"));
+
+        env.answers[Kind::Text] = end.toString("dd.MM.yyyy HH:mm");
+        ui_test::button(window.long_running, "Beenden um …")->click();
+        QVERIFY(!window.session_id);
+        QVERIFY(!bar(window)->isVisible());
+        QCOMPARE(stored(sid).ended,
+                 std::optional<std::string>(end.toString("yyyy-MM-ddTHH:mm:00").toStdString()));
+        QCOMPARE(stored(sid).minutes, 90);
     }
 
     void name_shows_as_typed() {

@@ -261,7 +261,8 @@ private slots:
         QContextMenuEvent menu_key(QContextMenuEvent::Keyboard, QPoint(5, 5),
                                    table->mapToGlobal(QPoint(5, 5)));
         QApplication::sendEvent(table, &menu_key);
-        QCOMPARE(entries, (QStringList{"Notiz bearbeiten", "Sitzung löschen"}));
+        QCOMPARE(entries, (QStringList{"Notiz bearbeiten", "Sitzung löschen", "",
+                                       "Als verrechnet markieren", "Markierung entfernen"}));
         QCOMPARE(env.boxes(prompts::Kind::Text).value(0).value, current_note);
     }
 };

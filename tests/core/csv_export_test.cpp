@@ -107,6 +107,36 @@ TEST_F(CsvExportTest, SessionReportMatchesTheFixtureByteForByte) {
                                  "Datum;Start;Ende;Minuten;Kunde;Firma;Verbindung;Notiz\r\n");
 }
 
+TEST_F(CsvExportTest, InvoiceListMatchesTheFixtureByteForByte) {
+    db::Session overnight;
+    overnight.started = "2024-03-05T23:50:10";
+    overnight.ended = "2024-03-06T00:20:40";
+    overnight.minutes = 30;
+    overnight.seconds = 1830;
+    overnight.hourly_rate = 120'00;
+    overnight.customer = "Bäckerei Kuhn";
+    overnight.company = "Kuhn; Söhne";
+    overnight.conn_type = "anydesk";
+    overnight.note = "Kasse neu gestartet;\n\"Drucker\" geprüft";
+    db::Session without_rate;
+    without_rate.started = "2024-03-06T10:00:00";
+    without_rate.ended = "2024-03-06T10:07:00";
+    without_rate.minutes = 7;
+    without_rate.seconds = 420;
+    without_rate.customer = "anna Alt";
+    without_rate.conn_type = "rdp";
+    db::Session running;
+    running.started = "2024-03-07T08:05:00";
+    running.hourly_rate = 120'00;
+    running.customer = "anna Alt";
+    running.conn_type = "rdp";
+    billing::Settings quarter_hours;
+    quarter_hours.rules.step_minutes = 15;
+
+    db::export_invoice_csv({overnight, without_rate, running}, quarter_hours, file());
+    EXPECT_EQ(read_file(file()), fixture("export_invoice.csv"));
+}
+
 TEST_F(CsvExportTest, FailuresNameTheFileOrTheBadValue) {
     const auto missing_folder = data_dir.root() / "fehlt" / "out.csv";
     try {

@@ -1,9 +1,13 @@
+#include "core/db/backup.h"
 #include "core/db/customers.h"
 #include "core/db/database.h"
 #include "core/db/sessions.h"
+#include "core/paths.h"
+#include "platform/platform.h"
 #include "support/db_data.h"
 #include "support/temp_data_dir.h"
 
+#include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
@@ -89,6 +93,74 @@ TEST_F(SchemaTest, InitAddsAMissingIndexOrTableAndKeepsTheOtherRows) {
         EXPECT_EQ(schema_objects(), FULL_SCHEMA);
         EXPECT_EQ(dump(kept), before);
     }
+}
+
+// A database as the program wrote it before rates and invoices: the original five statements.
+void write_database_without_rates(const std::filesystem::path& file) {
+    SQLite::Database old(platform::path_to_utf8(file),
+                         SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    old.exec("CREATE TABLE customers (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL, "
+             "company TEXT DEFAULT '', phone TEXT DEFAULT '', email TEXT DEFAULT '', tags TEXT "
+             "DEFAULT '', notes TEXT DEFAULT '', favorite INTEGER NOT NULL DEFAULT 0, created "
+             "TEXT NOT NULL, updated TEXT NOT NULL)");
+    old.exec("CREATE TABLE connections (id INTEGER PRIMARY KEY AUTOINCREMENT, customer_id "
+             "INTEGER NOT NULL REFERENCES customers(id) ON DELETE CASCADE, type TEXT NOT NULL, "
+             "address TEXT NOT NULL, label TEXT DEFAULT '', username TEXT DEFAULT '', "
+             "password_enc TEXT DEFAULT '')");
+    old.exec("CREATE TABLE sessions (id INTEGER PRIMARY KEY AUTOINCREMENT, customer_id INTEGER "
+             "NOT NULL REFERENCES customers(id) ON DELETE CASCADE, connection_id INTEGER "
+             "REFERENCES connections(id) ON DELETE SET NULL, conn_type TEXT DEFAULT '', started "
+             "TEXT NOT NULL, ended TEXT, note TEXT DEFAULT '')");
+    old.exec("CREATE INDEX idx_conn_customer ON connections(customer_id)");
+    old.exec("CREATE INDEX idx_sess_started ON sessions(started)");
+    old.exec("INSERT INTO customers VALUES (7, 'Hans', 'Muster AG', '', '', 'VIP', '', 1, "
+             "'2024-01-02T08:00:00', '2024-01-02T08:00:00')");
+    old.exec("INSERT INTO connections VALUES (3, 7, 'ssh', 'host', '', 'root', '')");
+    old.exec("INSERT INTO sessions VALUES (12, 7, 3, 'ssh', '2024-01-03T09:00:00', "
+             "'2024-01-03T09:20:00', 'Drucker')");
+}
+
+std::string columns(const char* table) {
+    SQLite::Database database = db::open_connection();
+    SQLite::Statement query(database, "SELECT group_concat(name, ',') FROM pragma_table_info(?)");
+    query.bind(1, table);
+    query.executeStep();
+    return query.getColumn(0).getString();
+}
+
+TEST_F(SchemaTest, AnOlderDatabaseGainsTheRateAndInvoiceColumnsAndKeepsRowsAndIds) {
+    std::filesystem::remove(paths::db_path());
+    write_database_without_rates(paths::db_path());
+    const std::string before = dump();
+
+    db::init();
+    db::init();
+
+    EXPECT_EQ(columns("customers"),
+              "id,name,company,phone,email,tags,notes,favorite,created,updated,hourly_rate");
+    EXPECT_EQ(columns("sessions"),
+              "id,customer_id,connection_id,conn_type,started,ended,note,invoiced_at");
+    // The rows as before, with the new columns empty at the end.
+    std::string expected = before;
+    expected.replace(expected.find("'2024-01-02T08:00:00' \n") + 22, 0, "NULL ");
+    expected.replace(expected.find("'Drucker' \n") + 10, 0, "NULL ");
+    EXPECT_EQ(dump(), expected);
+    EXPECT_EQ(db::get_customer(7)->hourly_rate, std::nullopt);
+    EXPECT_EQ(db::save_customer(customer_named("Erna")), 8);
+}
+
+TEST_F(SchemaTest, RestoringAnOlderBackupKeepsItsRowsAndAddsTheNewColumns) {
+    const std::filesystem::path older = data_dir.root() / "alt.db";
+    write_database_without_rates(older);
+
+    db::restore(older);
+
+    EXPECT_EQ(columns("sessions"),
+              "id,customer_id,connection_id,conn_type,started,ended,note,invoiced_at");
+    db::set_hourly_rate(7, 120'00);
+    EXPECT_EQ(db::get_customer(7)->hourly_rate, 120'00);
+    ASSERT_EQ(db::list_sessions("2024-01-01", "2024-12-31").size(), 1u);
+    EXPECT_EQ(db::list_sessions("2024-01-01", "2024-12-31")[0].seconds, 20 * 60);
 }
 
 TEST_F(SchemaTest, IdsAreNotHandedOutAgainAfterTheHighestWasDeleted) {

@@ -174,4 +174,51 @@ TEST_F(SessionsTest, StartEndNoteAndDeleteFollowTheSessionsLife) {
     EXPECT_EQ(sessions[0].connection_id, std::nullopt);
 }
 
+TEST_F(SessionsTest, InvoicedSessionsAreRefusedByEveryChangeUntilTheMarkIsRemoved) {
+    const Id done = insert_session(hans, "2024-05-02T23:50:00", "2024-05-03T00:20:01");
+    const Id other = insert_session(erna, "2024-05-02T10:00:00", "2024-05-02T10:10:00");
+    const Id running = insert_session(erna, "2024-05-02T11:00:00", std::nullopt);
+
+    // A running session cannot be marked; a second mark keeps the first stamp.
+    EXPECT_EQ(db::set_invoiced({done, other, running}, true), 2);
+    const std::string stamp = *db::list_sessions(ALL_FROM, ALL_TO)[0].invoiced_at;
+    EXPECT_EQ(db::set_invoiced({done}, true), 0);
+
+    const std::vector<db::Session> before = db::list_sessions(ALL_FROM, ALL_TO);
+    EXPECT_EQ(before[0].id, done);
+    EXPECT_EQ(before[0].invoiced_at, stamp);
+    EXPECT_EQ(before[0].seconds, 30 * 60 + 1);
+    EXPECT_EQ(before[1].seconds, std::nullopt);
+    EXPECT_EQ(before[1].invoiced_at, std::nullopt);
+    EXPECT_THROW(db::update_session_note(done, "neu"), db::SessionInvoiced);
+    EXPECT_THROW(db::delete_session(done), db::SessionInvoiced);
+    EXPECT_THROW(db::end_session(done, "neu"), db::SessionInvoiced);
+    EXPECT_THROW(db::end_session_at(done, "2024-05-03T01:00:00"), db::SessionInvoiced);
+    const std::vector<db::Session> after = db::list_sessions(ALL_FROM, ALL_TO);
+    ASSERT_EQ(ids(after), ids(before));
+    EXPECT_EQ(after[0].note, before[0].note);
+    EXPECT_EQ(after[0].ended, before[0].ended);
+
+    EXPECT_EQ(db::set_invoiced({done}, false), 1);
+    db::update_session_note(done, "neu");
+    db::end_session_at(done, "2024-05-03T01:00:00");
+    const std::vector<db::Session> unmarked = db::list_sessions(ALL_FROM, ALL_TO);
+    EXPECT_EQ(unmarked[0].note, "neu");
+    EXPECT_EQ(unmarked[0].seconds, 70 * 60);
+    EXPECT_EQ(unmarked[0].invoiced_at, std::nullopt);
+    EXPECT_EQ(unmarked[2].invoiced_at, stamp);
+    db::delete_session(done);
+    EXPECT_EQ(ids(db::list_sessions(ALL_FROM, ALL_TO)), (std::vector<Id>{running, other}));
+}
+
+TEST_F(SessionsTest, RunningSessionsAreListedOldestFirstWithTheirCustomer) {
+    const Id later = insert_session(erna, "2024-05-03T08:00:00", std::nullopt);
+    insert_session(hans, "2024-05-02T08:00:00", "2024-05-02T09:00:00");
+    const Id earlier = insert_session(hans, "2024-05-01T08:00:00", std::nullopt);
+    const std::vector<db::Session> running = db::list_running_sessions();
+    ASSERT_EQ(ids(running), (std::vector<Id>{earlier, later}));
+    EXPECT_EQ(running[0].customer, "Hans Muster");
+    EXPECT_EQ(running[0].company, "Muster GmbH");
+}
+
 } // namespace

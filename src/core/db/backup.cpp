@@ -152,10 +152,11 @@ std::set<std::string> columns_of(SQLite::Database& database, const std::string& 
                      found);
 }
 
-// Refuses a staged copy that lacks a real table or a column of the program's schema.
+// Refuses a staged copy that lacks a real table or a column of the original schema; the
+// columns added later are added after the restore.
 void check_tables(SQLite::Database& chosen) {
     SQLite::Database schema(":memory:", SQLite::OPEN_READWRITE);
-    create_schema(schema);
+    create_tables(schema);
     SQLite::Statement tables(schema, "SELECT name FROM sqlite_master WHERE type = 'table' AND "
                                      "name NOT LIKE 'sqlite_%' ORDER BY rowid");
     while (tables.executeStep()) {
@@ -295,6 +296,7 @@ void restore(const std::filesystem::path& path) {
         // The copy brings the chosen file's journal mode along; the live database keeps its
         // rollback journal.
         destination.exec("PRAGMA journal_mode = DELETE");
+        add_missing_columns(destination);
     } catch (const SQLite::Exception& error) {
         // A live file that is no database cannot take the copy; it holds nothing to keep
         // beyond the safety copy.
@@ -302,6 +304,8 @@ void restore(const std::filesystem::path& path) {
             throw;
         }
         write_copy(staged, live);
+        SQLite::Database written = open_database(live, SQLite::OPEN_READWRITE);
+        add_missing_columns(written);
     }
 }
 

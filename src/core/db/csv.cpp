@@ -3,6 +3,7 @@
 #include "core/atomic_file.h"
 #include "core/db/csv_format.h"
 #include "core/db/customers.h"
+#include "core/session_billing.h"
 #include "core/text.h"
 #include "core/text_case.h"
 #include "platform/platform.h"
@@ -23,6 +24,11 @@ namespace {
 constexpr char DELIMITER = ';';
 constexpr std::string_view SESSION_HEADER[] = {
     "Datum", "Start", "Ende", "Minuten", "Kunde", "Firma", "Verbindung", "Notiz",
+};
+
+constexpr std::string_view INVOICE_HEADER[] = {
+    "Datum", "Start",      "Ende",  "Minuten",     "Verrechenbar", "Stunden", "Kunde",
+    "Firma", "Verbindung", "Notiz", "Stundensatz", "Betrag",       "Währung",
 };
 
 enum Field { NAME, COMPANY, PHONE, EMAIL, TAGS, NOTES, FAVORITE, TYPE, ADDRESS, LABEL };
@@ -235,6 +241,24 @@ void export_sessions_csv(const std::vector<Session>& rows, const std::filesystem
         file.write({start.date, start.time, session.ended ? stamp_cells(*session.ended).time : "",
                     std::to_string(session.minutes), session.customer, session.company,
                     session.conn_type, session.note});
+    }
+    file.save(path);
+}
+
+void export_invoice_csv(const std::vector<Session>& rows, const billing::Settings& settings,
+                        const std::filesystem::path& path) {
+    CsvText file;
+    file.write({std::begin(INVOICE_HEADER), std::end(INVOICE_HEADER)});
+    for (const Session& session : rows) {
+        const StampCells start = stamp_cells(session.started);
+        const billing::Billed billed = billing::bill(session, settings);
+        file.write({start.date, start.time, session.ended ? stamp_cells(*session.ended).time : "",
+                    std::to_string(session.minutes), std::to_string(billed.minutes),
+                    billing::format_hours(billed.minutes), session.customer, session.company,
+                    session.conn_type, session.note,
+                    billed.rate ? billing::format_cents(*billed.rate) : "",
+                    billed.amount ? billing::format_cents(*billed.amount) : "",
+                    billed.amount ? settings.currency : ""});
     }
     file.save(path);
 }

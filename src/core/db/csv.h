@@ -1,8 +1,9 @@
-// The customer CSV (export and import) and the session report CSV: UTF-8 with byte-order
-// mark, ";" between cells, CR LF after every record. An export replaces its file only by the
-// complete new one: a failure leaves the file that was there.
+// The customer CSV (export and import), the session report CSV and the invoice list: UTF-8 with
+// byte-order mark, ";" between cells, CR LF after every record. An export replaces its file only by
+// the complete new one: a failure leaves the file that was there.
 #pragma once
 
+#include "core/billing_settings.h"
 #include "core/db/database.h"
 
 #include <array>
@@ -29,5 +30,10 @@ int import_csv(const std::filesystem::path& path);
 
 // Writes the sessions as given (rows of list_sessions) as the session report.
 void export_sessions_csv(const std::vector<Session>& rows, const std::filesystem::path& path);
+
+// Writes the sessions as given as the invoice list: the session report's cells plus billable
+// minutes, hours, rate and amount under the billing settings.
+void export_invoice_csv(const std::vector<Session>& rows, const billing::Settings& settings,
+                        const std::filesystem::path& path);
 
 } // namespace db

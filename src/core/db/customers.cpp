@@ -24,6 +24,7 @@ Customer read_customer(const SQLite::Statement& row) {
     customer.favorite = row.getColumn("favorite").getInt();
     customer.created = text(row, "created");
     customer.updated = text(row, "updated");
+    customer.hourly_rate = optional_id(row, "hourly_rate");
     return customer;
 }
 
@@ -135,6 +136,19 @@ Id save_customer(const CustomerData& data, std::optional<Id> cid) {
             return *cid;
         }
         return insert_customer(database, data);
+    });
+}
+
+void set_hourly_rate(Id cid, std::optional<std::int64_t> cents) {
+    connect([&](SQLite::Database& database) {
+        SQLite::Statement update(database, "UPDATE customers SET hourly_rate = ? WHERE id = ?");
+        if (cents) {
+            update.bind(1, *cents);
+        } else {
+            update.bind(1);
+        }
+        update.bind(2, cid);
+        update.exec();
     });
 }
 

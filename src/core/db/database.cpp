@@ -48,6 +48,24 @@ constexpr const char* SCHEMA[] = {
     // sessions up by customer.
     "CREATE INDEX IF NOT EXISTS idx_sess_customer ON sessions(customer_id, started)",
 };
+// Columns added to databases made before rates and invoices existed; added when missing so
+// that older files, backups and restores keep working.
+struct AddedColumn {
+    const char* table;
+    const char* column;
+    const char* definition;
+};
+constexpr AddedColumn ADDED_COLUMNS[] = {
+    {"customers", "hourly_rate", "ALTER TABLE customers ADD COLUMN hourly_rate INTEGER"},
+    {"sessions", "invoiced_at", "ALTER TABLE sessions ADD COLUMN invoiced_at TEXT"},
+};
+
+bool has_column(SQLite::Database& database, const char* table, const char* column) {
+    SQLite::Statement query(database, "SELECT 1 FROM pragma_table_info(?) WHERE name = ?");
+    query.bind(1, table);
+    query.bind(2, column);
+    return query.executeStep();
+}
 } // namespace
 
 std::string _now() {
@@ -65,10 +83,23 @@ SQLite::Database open_connection() {
     return database;
 }
 
-void create_schema(SQLite::Database& database) {
+void create_tables(SQLite::Database& database) {
     for (const char* statement : SCHEMA) {
         database.exec(statement);
     }
+}
+
+void add_missing_columns(SQLite::Database& database) {
+    for (const AddedColumn& added : ADDED_COLUMNS) {
+        if (!has_column(database, added.table, added.column)) {
+            database.exec(added.definition);
+        }
+    }
+}
+
+void create_schema(SQLite::Database& database) {
+    create_tables(database);
+    add_missing_columns(database);
 }
 
 void init() {

@@ -29,6 +29,8 @@ struct Customer {
     // Added by list_customers only.
     std::optional<std::string> conn_summary;
     std::optional<std::string> last_session;
+    // Hourly rate in cents; nothing = the default rate.
+    std::optional<std::int64_t> hourly_rate;
 };
 
 struct Connection {
@@ -49,10 +51,15 @@ struct Session {
     std::string started;
     std::optional<std::string> ended;
     std::string note;
+    std::optional<std::string> invoiced_at;
     // Added by list_sessions only.
     std::string customer;
     std::string company;
     int minutes = 0;
+    // The exact duration; nothing while the session runs.
+    std::optional<std::int64_t> seconds;
+    // The customer's own hourly rate in cents, if any.
+    std::optional<std::int64_t> hourly_rate;
 };
 
 // The current local time as YYYY-MM-DDTHH:MM:SS, the fraction of the second cut off.
@@ -80,13 +87,17 @@ template <class Operation> auto connect(Operation&& operation) {
     }
 }
 
-// Creates every missing table and index of the program's schema in that database.
+// Creates every missing table and index of the original schema, without the added columns.
+void create_tables(SQLite::Database& database);
+// Adds the rate and invoice columns to a database that lacks them; keeps every row.
+void add_missing_columns(SQLite::Database& database);
+// Creates every missing table, index and column of the program's schema in that database.
 void create_schema(SQLite::Database& database);
 
 // Creates every missing table and index in the live database; keeps all rows.
 void init();
 
-// Column readers that map NULL to the empty text or to nothing.
+// Column readers that map NULL to the empty text or to nothing (optional_id serves any integer).
 std::string text(const SQLite::Statement& row, const char* column);
 std::optional<std::string> optional_text(const SQLite::Statement& row, const char* column);
 std::optional<Id> optional_id(const SQLite::Statement& row, const char* column);

@@ -4,19 +4,34 @@
 #include "core/db/database.h"
 
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace db {
 
+// A change to a session marked as invoiced, refused until the mark is removed.
+class SessionInvoiced : public std::runtime_error {
+public:
+    SessionInvoiced();
+};
+
 // Records a running session; returns its id.
 Id start_session(Id cid, std::optional<Id> conn_id, const std::string& conn_type);
 // Stores the end time and the note; an empty note keeps the note stored already.
 void end_session(Id sid, const std::string& note = {});
+// The same with the end given (YYYY-MM-DDTHH:MM:SS), for a session whose end was missed.
+void end_session_at(Id sid, const std::string& ended, const std::string& note = {});
 // Sessions whose start day lies in [date_from, date_to] (YYYY-MM-DD), newest first, with
 // customer, company and minutes; only one customer's when cid is given (not 0).
 std::vector<Session> list_sessions(const std::string& date_from, const std::string& date_to,
                                    std::optional<Id> cid = std::nullopt);
+// Every session without an end, oldest first, with customer and company.
+std::vector<Session> list_running_sessions();
+// Marks ended sessions as invoiced now, or removes the mark; returns how many changed.
+int set_invoiced(const std::vector<Id>& sids, bool invoiced);
+// end_session, end_session_at, update_session_note and delete_session refuse an invoiced
+// session with SessionInvoiced.
 void update_session_note(Id sid, const std::string& note);
 void delete_session(Id sid);
 

@@ -1,0 +1,38 @@
+// The billing settings in settings.json: default hourly rate, currency, rounding rules and the
+// limit after which a running session is questioned.
+#pragma once
+
+#include "core/billing.h"
+#include "core/settings.h"
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace billing {
+
+inline constexpr std::string_view HOURLY_RATE = "hourly_rate_cents";
+inline constexpr std::string_view CURRENCY = "currency";
+inline constexpr std::string_view STEP = "billing_step_minutes";
+inline constexpr std::string_view MINIMUM = "billing_minimum_minutes";
+inline constexpr std::string_view LONG_RUNNING = "long_running_hours";
+
+inline constexpr std::array<int, 6> STEPS = {1, 5, 6, 10, 15, 30};
+inline constexpr int LARGEST_MINIMUM = 480;
+inline constexpr int LARGEST_LONG_RUNNING = 24;
+
+struct Settings {
+    std::optional<Cents> hourly_rate;
+    std::string currency = "CHF";
+    Rules rules;
+    int long_running_hours = 4;
+};
+
+// The stored values; anything absent, of another type or out of range gives the default.
+Settings load(settings::Store& store);
+
+// The rate that applies to a customer: its own, else the default; nothing when neither is set.
+std::optional<Cents> rate_for(std::optional<Cents> customer_rate, const Settings& settings);
+
+} // namespace billing
