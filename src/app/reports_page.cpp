@@ -126,14 +126,22 @@ ReportsPage::ReportsPage(MainWindow* window) : main(window) {
     layout->addWidget(total);
 }
 
+// Shown again over unchanged data, the page already shows what a reload would bring; the range
+// and the customer filter refresh the table themselves whenever they change.
 void ReportsPage::showEvent(QShowEvent* event) {
-    reload_customers();
-    refresh();
+    if (customers_loaded_at != db::change_count()) {
+        reload_customers();
+    }
+    if (rows_loaded_at != db::change_count()) {
+        refresh();
+    }
     QWidget::showEvent(event);
 }
 
 void ReportsPage::reload_customers() {
     const QVariant remembered = customer->currentData();
+    const std::uint64_t loading_at = db::change_count();
+    customers_loaded_at.reset();
     std::vector<db::Customer> customers;
     const bool read = app::run_reported(this, QStringLiteral("Rapporte"),
                                         QStringLiteral("Die Kunden konnten nicht gelesen werden"),
@@ -149,6 +157,7 @@ void ReportsPage::reload_customers() {
     }
     const int index = remembered.isValid() ? customer->findData(remembered) : 0;
     customer->setCurrentIndex(index < 0 ? 0 : index);
+    customers_loaded_at = loading_at;
 }
 
 void ReportsPage::_quick(int index) {
@@ -167,12 +176,14 @@ void ReportsPage::refresh() {
     const QVariant chosen = customer->currentData();
     const std::optional<db::Id> cid =
         chosen.isValid() ? std::optional<db::Id>(chosen.value<qint64>()) : std::nullopt;
+    const std::uint64_t loading_at = db::change_count();
     std::vector<db::Session> sessions;
     const bool read = app::run_reported(
         this, QStringLiteral("Rapporte"),
         QStringLiteral("Die Sitzungen konnten nicht gelesen werden"),
         [&] { sessions = db::list_sessions(iso_date(date_from), iso_date(date_to), cid); });
     model->set_rows(read ? std::move(sessions) : std::vector<db::Session>());
+    rows_loaded_at = read ? std::optional(loading_at) : std::nullopt;
     table->resizeColumnsToContents();
 
     const app::Totals sum = app::totals(rows());

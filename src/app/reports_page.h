@@ -5,6 +5,8 @@
 #include "core/db/database.h"
 
 #include <QWidget>
+#include <cstdint>
+#include <optional>
 #include <vector>
 
 class MainWindow;
@@ -49,4 +51,7 @@ private:
     QString _filename(const QString& extension) const;
 
     MainWindow* main;
+    // The data store's change count at the last successful load; nothing before the first.
+    std::optional<std::uint64_t> customers_loaded_at;
+    std::optional<std::uint64_t> rows_loaded_at;
 };

@@ -14,6 +14,7 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QMenu>
+#include <QSignalSpy>
 #include <QStatusBar>
 #include <QTableView>
 #include <QTest>
@@ -271,6 +272,46 @@ private slots:
         QCOMPARE(page->customer->currentIndex(), 0);
         QCOMPARE(page->customer->currentText(), QStringLiteral("Alle Kunden"));
         QCOMPARE(column(page->table, 5), QStringList{"Brot"});
+    }
+
+    void shown_again_reloads_only_what_changed_and_then_equals_a_fresh_page() {
+        const db::Id meier = add_customer("Meier");
+        const db::Id sid = add_session(meier, today_at(0, 5), 10, "alt");
+        MainWindow window;
+        ReportsPage* page = show_reports(window);
+        page->customer->setCurrentIndex(page->customer->findData(QVariant::fromValue(meier)));
+        const QSignalSpy table_loads(page->model, &QAbstractItemModel::modelReset);
+        const QSignalSpy customer_loads(page->customer->model(), &QAbstractItemModel::rowsInserted);
+        const auto show_again = [&window] {
+            window.nav->button(0)->click();
+            window.nav->button(1)->click();
+        };
+
+        show_again();
+        QCOMPARE(table_loads.count(), 0);
+        QCOMPARE(customer_loads.count(), 0);
+
+        // Changes made while another page shows: a new customer, a new session, an edited note
+        // and a renamed customer.
+        window.nav->button(0)->click();
+        add_customer("Aebi", {}, 1);
+        add_session(meier, today_at(0, 30), std::nullopt);
+        db::update_session_note(sid, "neu");
+        db::save_customer(customer_named("Meier-Huber"), meier);
+        window.nav->button(1)->click();
+        QVERIFY(table_loads.count() > 0);
+
+        MainWindow fresh;
+        ReportsPage* fresh_page = show_reports(fresh);
+        fresh_page->customer->setCurrentIndex(
+            fresh_page->customer->findData(QVariant::fromValue(meier)));
+        QCOMPARE(combo_texts(page->customer), combo_texts(fresh_page->customer));
+        QCOMPARE(page->customer->currentIndex(), fresh_page->customer->currentIndex());
+        for (int index = 0; index < fresh_page->model->columnCount(); ++index) {
+            QCOMPARE(column(page->table, index), column(fresh_page->table, index));
+        }
+        QCOMPARE(page->total->text(), fresh_page->total->text());
+        QCOMPARE(column(page->table, 5), (QStringList{"", "neu"}));
     }
 
     void double_click_edits_the_note() {
