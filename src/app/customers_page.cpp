@@ -138,9 +138,8 @@ CustomersPage::CustomersPage(MainWindow* window) : main(window) {
             [this] { search->setFocus(); });
     connect(new QShortcut(QKeySequence::New, this), &QShortcut::activated, this,
             &CustomersPage::new_customer);
-
-    reload_tags();
-    refresh();
+    // The tags and the list are loaded once by the main window at the end of its construction,
+    // after the start-up backup.
 }
 
 bool CustomersPage::guarded(const std::function<void()>& action) {
