@@ -16,7 +16,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <filesystem>
@@ -95,7 +95,7 @@ void BM_KeystrokeRefresh(benchmark::State& state) {
         settle();
         state.ResumeTiming();
     }
-    state.counters["listed"] = place.window->customers->list->count();
+    state.counters["listed"] = place.window->customers->list->model()->rowCount();
 }
 
 void BM_KeystrokeRefreshAndPaint(benchmark::State& state) {

@@ -10,7 +10,7 @@
 #include <QAccessibleActionInterface>
 #include <QButtonGroup>
 #include <QLabel>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStatusBar>
@@ -58,7 +58,7 @@ private slots:
         const auto before = replaced_panes();
         MainWindow window;
         QCOMPARE(replaced_panes() - before, 1);
-        QCOMPARE(window.customers->list->count(), 2);
+        QCOMPARE(window.customers->list->model()->rowCount(), 2);
         QCOMPARE(window.customers->current_id, std::optional(aare));
         QCOMPARE(window.customers->count_lbl->text(), QStringLiteral("2 Kunden"));
         const auto labels = window.customers->detail->findChildren<QLabel*>();
