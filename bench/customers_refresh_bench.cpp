@@ -1,6 +1,8 @@
 // One keystroke in the search field of the customers page (the whole refresh: query, count, list
-// rebuild and detail pane) with 1,000 and 10,000 customers of three connections each and
-// 200,000 sessions, beside the bare list_customers SQL run in the sqlite3 shell on the same file.
+// rebuild and detail pane, then the repaint of the window) with 1,000 and 10,000 customers of
+// three connections each and 200,000 sessions, beside the same keystroke in the anchor window
+// and the bare list_customers SQL run in the sqlite3 shell on the same file.
+#include "anchor_window.h"
 #include "app/customers_page.h"
 #include "app/main_window.h"
 #include "core/db/customer_list_query.h"
@@ -14,9 +16,8 @@
 #include "window_bench_main.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <filesystem>
@@ -64,26 +65,13 @@ Workplace& workplace(int customers) {
     return *current;
 }
 
-// The program's own style sheet, which decides the size of every list item.
-void load_style(QApplication& app) {
-    QFile file(QString::fromStdString(platform::path_to_utf8(paths::resource_path("style.qss"))));
-    if (file.open(QIODevice::ReadOnly)) {
-        app.setStyleSheet(QString::fromUtf8(file.readAll()));
-    }
-}
-
-// Lets the event loop lay out and paint what the keystroke changed and delete the old pane.
-void settle() {
-    QApplication::processEvents();
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
 // Types the search text, or the same text with a trailing blank, which searches the same (the
 // page trims it), so every iteration is one keystroke with one query.
 void keystroke(QLineEdit* search, const QString& text, bool odd) {
     search->setText(odd ? text + ' ' : text);
 }
 
+// The refresh alone: the window's painting and the deletion of the old pane are left out.
 void BM_KeystrokeRefresh(benchmark::State& state) {
     Workplace& place = workplace(static_cast<int>(state.range(0)));
     const QString text = QString::fromUtf8(SEARCHES[state.range(1)]);
@@ -92,12 +80,13 @@ void BM_KeystrokeRefresh(benchmark::State& state) {
     for (auto _ : state) {
         keystroke(search, text, odd = !odd);
         state.PauseTiming();
-        settle();
+        paint_now(*place.window);
         state.ResumeTiming();
     }
-    state.counters["listed"] = place.window->customers->list->count();
+    state.counters["listed"] = place.window->customers->list->model()->rowCount();
 }
 
+// The keystroke up to the repainted window.
 void BM_KeystrokeRefreshAndPaint(benchmark::State& state) {
     Workplace& place = workplace(static_cast<int>(state.range(0)));
     const QString text = QString::fromUtf8(SEARCHES[state.range(1)]);
@@ -105,8 +94,23 @@ void BM_KeystrokeRefreshAndPaint(benchmark::State& state) {
     bool odd = false;
     for (auto _ : state) {
         keystroke(search, text, odd = !odd);
-        settle();
+        paint_now(*place.window);
     }
+}
+
+// The same keystroke in the anchor window over the same database, up to its repaint.
+void BM_AnchorKeystrokeAndPaint(benchmark::State& state) {
+    workplace(static_cast<int>(state.range(0)));
+    const QString text = QString::fromUtf8(SEARCHES[state.range(1)]);
+    AnchorWindow anchor;
+    anchor.show();
+    paint_now(anchor);
+    bool odd = false;
+    for (auto _ : state) {
+        keystroke(anchor.search, text, odd = !odd);
+        paint_now(anchor);
+    }
+    state.counters["listed"] = anchor.list->count();
 }
 
 // The shell script that binds the page's arguments and runs the query SHELL_REPEATS times with
@@ -167,9 +171,14 @@ void BM_Sqlite3ShellListCustomers(benchmark::State& state) {
     }
 }
 
+// A warm-up before the measured runs (the first keystrokes fill caches: fonts, the query's
+// pages), then repetitions enough for a steady median.
 void sizes(benchmark::internal::Benchmark* benchmark) {
     benchmark->ArgNames({"customers", "search"});
     benchmark->Unit(benchmark::kMillisecond);
+    benchmark->MinWarmUpTime(1.0);
+    benchmark->MinTime(1.0);
+    benchmark->Repetitions(7);
 }
 
 } // namespace
@@ -177,6 +186,7 @@ void sizes(benchmark::internal::Benchmark* benchmark) {
 // Grouped by size, so that each database is made once.
 BENCHMARK(BM_KeystrokeRefresh)->Apply(sizes)->Args({1000, 0})->Args({1000, 1});
 BENCHMARK(BM_KeystrokeRefreshAndPaint)->Apply(sizes)->Args({1000, 0})->Args({1000, 1});
+BENCHMARK(BM_AnchorKeystrokeAndPaint)->Apply(sizes)->Args({1000, 0})->Args({1000, 1});
 BENCHMARK(BM_Sqlite3ShellListCustomers)
     ->Apply(sizes)
     ->UseManualTime()
@@ -184,6 +194,7 @@ BENCHMARK(BM_Sqlite3ShellListCustomers)
     ->Args({1000, 1});
 BENCHMARK(BM_KeystrokeRefresh)->Apply(sizes)->Args({10000, 0})->Args({10000, 1});
 BENCHMARK(BM_KeystrokeRefreshAndPaint)->Apply(sizes)->Args({10000, 0})->Args({10000, 1});
+BENCHMARK(BM_AnchorKeystrokeAndPaint)->Apply(sizes)->Args({10000, 0})->Args({10000, 1});
 BENCHMARK(BM_Sqlite3ShellListCustomers)
     ->Apply(sizes)
     ->UseManualTime()
@@ -191,5 +202,6 @@ BENCHMARK(BM_Sqlite3ShellListCustomers)
     ->Args({10000, 1});
 
 int main(int argc, char** argv) {
-    return run_window_benchmarks(argc, argv, load_style, [] { current_workplace().reset(); });
+    return run_window_benchmarks(argc, argv, load_program_style,
+                                 [] { current_workplace().reset(); });
 }

@@ -1,13 +1,13 @@
 // Writes a large realistic database into the data folder that APPDATA names, for measuring
 // by hand: make_large_db CUSTOMERS SESSIONS
-#include <cstdio>
-#include <cstdlib>
-#include <exception>
-
 #include "core/db/database.h"
 #include "core/paths.h"
 #include "large_database.h"
 #include "platform/platform.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
 
 int main(int argc, char** argv) {
     if (argc != 3) {

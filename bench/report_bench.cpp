@@ -85,6 +85,24 @@ void BM_ReportRefreshYear(benchmark::State& state) {
     state.counters["rows"] = page->table->model()->rowCount();
 }
 
+// Back from the customers page to the reports page of a year, nothing changed meanwhile, up to
+// the repainted window.
+void BM_ReportShowAgainYear(benchmark::State& state) {
+    MainWindow& window = *workplace().window;
+    ReportsPage* page = window.reports;
+    page->date_from->setDate(YEAR_FROM);
+    page->date_to->setDate(YEAR_TO);
+    for (auto _ : state) {
+        state.PauseTiming();
+        window.nav->button(0)->click();
+        paint_now(window);
+        state.ResumeTiming();
+        window.nav->button(1)->click();
+        paint_now(window);
+    }
+    state.counters["rows"] = page->table->model()->rowCount();
+}
+
 void BM_ReportRefreshYearAndPaint(benchmark::State& state) {
     ReportsPage* page = workplace().window->reports;
     page->date_from->setDate(YEAR_FROM);
@@ -148,6 +166,7 @@ void BM_ReportPdfWriteLongNotes(benchmark::State& state) {
 BENCHMARK(BM_ListSessionsYear)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReportRefreshYear)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReportRefreshYearAndPaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReportShowAgainYear)->Unit(benchmark::kMillisecond)->Repetitions(7);
 BENCHMARK(BM_ReportPdfHtml)
     ->Unit(benchmark::kMillisecond)
     ->ArgName("sessions")

@@ -3,21 +3,22 @@
 #include "app/accessible_names.h"
 #include "app/connection_dialog.h"
 #include "app/customer_dialog.h"
+#include "app/customer_list_model.h"
 #include "app/main_window.h"
 #include "app/prompts.h"
 #include "app/qt_text.h"
 #include "app/reported_action.h"
+#include "app/shape_sized_delegate.h"
 #include "core/connectors/rdp_credential.h"
-#include "core/constants.h"
 #include "platform/platform.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
-#include <QHash>
+#include <QItemSelectionModel>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QShortcut>
@@ -32,43 +33,8 @@ constexpr int LEFT_MIN_WIDTH = 320;
 constexpr int RIGHT_MIN_WIDTH = 330;
 constexpr int LEFT_WIDTH = 380;
 constexpr int RIGHT_WIDTH = 620;
-constexpr int SUMMARY_MAX_CHARS = 80;
 constexpr int EMPTY_STATE_SPACING = 80;
 
-// The first characters of a text, counted in code points so that no surrogate pair is cut.
-QString first_chars(const QString& text, int count) {
-    qsizetype end = 0;
-    for (int taken = 0; taken < count && end < text.size(); ++taken) {
-        end += text.at(end).isHighSurrogate() && end + 1 < text.size() ? 2 : 1;
-    }
-    return text.left(end);
-}
-
-// "AnyDesk 123 456 789 · SSH srv01:22" from "anydesk:123 456 789|ssh:srv01:22", cut at 80.
-QString connection_summary(const std::optional<std::string>& conn_summary) {
-    QStringList pieces;
-    for (const QString& piece : to_qstring(conn_summary.value_or(std::string())).split('|')) {
-        const qsizetype colon = piece.indexOf(':');
-        if (colon < 0) {
-            continue;
-        }
-        pieces << to_qstring(constants::type_label(to_utf8(piece.left(colon)))) + ' ' +
-                      piece.mid(colon + 1);
-    }
-    return first_chars(pieces.join(QStringLiteral(" · ")), SUMMARY_MAX_CHARS);
-}
-
-QString customer_line(const db::Customer& customer) {
-    QString line = customer.favorite ? QStringLiteral("★ ") : QString();
-    line += to_qstring(customer.name);
-    if (!customer.company.empty()) {
-        line += QStringLiteral("  –  ") + to_qstring(customer.company);
-    }
-    if (const QString summary = connection_summary(customer.conn_summary); !summary.isEmpty()) {
-        line += '\n' + summary;
-    }
-    return line;
-}
 } // namespace
 
 CustomersPage::CustomersPage(MainWindow* window) : main(window) {
@@ -98,13 +64,16 @@ CustomersPage::CustomersPage(MainWindow* window) : main(window) {
     filters->addWidget(fav_only);
     left_layout->addLayout(filters);
 
-    list = new QListWidget;
+    list_model = new CustomerListModel(this);
+    list = new QListView;
+    list->setModel(list_model);
+    list->setItemDelegate(new ShapeSizedDelegate(CustomerListModel::SHAPE_ROLE, list_model, list));
     list->setAccessibleName(QStringLiteral("Kundenliste"));
     list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list->setTextElideMode(Qt::ElideRight);
-    connect(list, &QListWidget::currentItemChanged, this,
-            [this](QListWidgetItem* item) { _selected(item); });
-    connect(list, &QListWidget::itemDoubleClicked, this, [this] { connect_first(); });
+    connect(list->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) { _selected(current); });
+    connect(list, &QListView::doubleClicked, this, [this] { connect_first(); });
     left_layout->addWidget(list, 1);
 
     auto* footer = new QHBoxLayout;
@@ -138,9 +107,8 @@ CustomersPage::CustomersPage(MainWindow* window) : main(window) {
             [this] { search->setFocus(); });
     connect(new QShortcut(QKeySequence::New, this), &QShortcut::activated, this,
             &CustomersPage::new_customer);
-
-    reload_tags();
-    refresh();
+    // The tags and the list are loaded once by the main window at the end of its construction,
+    // after the start-up backup.
 }
 
 bool CustomersPage::guarded(const std::function<void()>& action) {
@@ -180,30 +148,12 @@ void CustomersPage::refresh() {
 
     int row_to_select = 0;
     {
-        const QSignalBlocker blocker(list);
-        list->clear();
-        // The view places the items by their size hints, and measuring the text of every item
-        // costs more than the query itself at 10,000 customers. Items of one shape (one or two
-        // lines, with or without the star) are as high as each other, so only the first of
-        // each shape is measured.
-        QHash<int, QSize> shape_sizes;
-        for (const db::Customer& customer : customers) {
-            const QString line = customer_line(customer);
-            auto* item = new QListWidgetItem(line);
-            item->setData(Qt::UserRole, QVariant::fromValue<qint64>(customer.id));
-            if (customer.id == current_id) {
-                row_to_select = list->count();
-            }
-            const int shape = (line.contains('\n') ? 2 : 0) | (customer.favorite ? 1 : 0);
-            if (const auto known = shape_sizes.constFind(shape); known != shape_sizes.cend()) {
-                item->setSizeHint(*known);
-                list->addItem(item);
-            } else {
-                list->addItem(item);
-                item->setSizeHint(
-                    shape_sizes.insert(shape, list->sizeHintForIndex(list->indexFromItem(item)))
-                        .value());
-            }
+        // The reset leaves the list without a current row and tells no one; the current row
+        // is set once afterwards.
+        const QSignalBlocker blocker(list->selectionModel());
+        list_model->set_customers(customers);
+        if (current_id) {
+            row_to_select = list_model->row_of(*current_id).value_or(0);
         }
     }
 
@@ -211,7 +161,7 @@ void CustomersPage::refresh() {
     count_lbl->setText(shown != total ? QStringLiteral("%1 von %2 Kunden").arg(shown).arg(total)
                                       : QStringLiteral("%1 Kunden").arg(total));
     if (shown > 0) {
-        list->setCurrentRow(row_to_select);
+        list->setCurrentIndex(list_model->index(row_to_select));
     } else if (total > 0) {
         current_id.reset();
         _show_notice(QStringLiteral("Keine Treffer."));
@@ -221,11 +171,11 @@ void CustomersPage::refresh() {
     }
 }
 
-void CustomersPage::_selected(QListWidgetItem* item) {
-    if (!item) {
+void CustomersPage::_selected(const QModelIndex& item) {
+    if (!item.isValid()) {
         return;
     }
-    current_id = item->data(Qt::UserRole).value<qint64>();
+    current_id = item.data(Qt::UserRole).value<qint64>();
     _show_detail();
 }
 

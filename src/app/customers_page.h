@@ -10,13 +10,14 @@
 #include <string_view>
 
 class ConnectionDialog;
+class CustomerListModel;
 class MainWindow;
 class QComboBox;
 class QFrame;
 class QLabel;
 class QLineEdit;
-class QListWidget;
-class QListWidgetItem;
+class QListView;
+class QModelIndex;
 class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
@@ -50,7 +51,8 @@ public:
     QLineEdit* search = nullptr;
     QComboBox* tag_filter = nullptr;
     QPushButton* fav_only = nullptr;
-    QListWidget* list = nullptr;
+    QListView* list = nullptr;
+    CustomerListModel* list_model = nullptr;
     QLabel* count_lbl = nullptr;
     QScrollArea* scroll = nullptr;
     QWidget* detail = nullptr;
@@ -60,7 +62,7 @@ signals:
     void session_started(qint64 session_id, const QString& customer_name);
 
 private:
-    void _selected(QListWidgetItem* item);
+    void _selected(const QModelIndex& item);
     void _clear_detail();
     void _show_empty();
     // A centred line of secondary text in place of the detail pane.

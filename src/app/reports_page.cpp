@@ -146,14 +146,23 @@ ReportsPage::ReportsPage(MainWindow* window) : main(window) {
     layout->addWidget(billing_total);
 }
 
+// Shown again over unchanged data and billing settings, the page already shows what a reload
+// would bring; the range and the filters refresh the table themselves whenever they change.
 void ReportsPage::showEvent(QShowEvent* event) {
-    reload_customers();
-    refresh();
+    if (customers_loaded_at != db::change_count()) {
+        reload_customers();
+    }
+    if (rows_loaded_at != db::change_count() ||
+        billing::load(settings::store()) != rows_billed_with) {
+        refresh();
+    }
     QWidget::showEvent(event);
 }
 
 void ReportsPage::reload_customers() {
     const QVariant remembered = customer->currentData();
+    const std::uint64_t loading_at = db::change_count();
+    customers_loaded_at.reset();
     std::vector<db::Customer> customers;
     const bool read = app::run_reported(this, QStringLiteral("Rapporte"),
                                         QStringLiteral("Die Kunden konnten nicht gelesen werden"),
@@ -169,6 +178,7 @@ void ReportsPage::reload_customers() {
     }
     const int index = remembered.isValid() ? customer->findData(remembered) : 0;
     customer->setCurrentIndex(index < 0 ? 0 : index);
+    customers_loaded_at = loading_at;
 }
 
 void ReportsPage::_quick(int index) {
@@ -187,6 +197,7 @@ void ReportsPage::refresh() {
     const QVariant chosen = customer->currentData();
     const std::optional<db::Id> cid =
         chosen.isValid() ? std::optional<db::Id>(chosen.value<qint64>()) : std::nullopt;
+    const std::uint64_t loading_at = db::change_count();
     std::vector<db::Session> sessions;
     const bool read = app::run_reported(
         this, QStringLiteral("Rapporte"),
@@ -201,6 +212,8 @@ void ReportsPage::refresh() {
     }
     const billing::Settings rules = billing::load(settings::store());
     model->set_rows(std::move(sessions), rules);
+    rows_loaded_at = read ? std::optional(loading_at) : std::nullopt;
+    rows_billed_with = rules;
     table->resizeColumnsToContents();
 
     const app::Totals sum = app::totals(rows());

@@ -3,9 +3,12 @@
 // deleted or marked as invoiced, and the list saved as CSV or PDF.
 #pragma once
 
+#include "core/billing_settings.h"
 #include "core/db/database.h"
 
 #include <QWidget>
+#include <cstdint>
+#include <optional>
 #include <vector>
 
 class MainWindow;
@@ -60,4 +63,9 @@ private:
     QString _filename(const QString& extension) const;
 
     MainWindow* main;
+    // The data store's change count at the last successful load; nothing before the first.
+    std::optional<std::uint64_t> customers_loaded_at;
+    std::optional<std::uint64_t> rows_loaded_at;
+    // The billing settings the shown amounts were worked out with.
+    billing::Settings rows_billed_with;
 };

@@ -15,6 +15,8 @@ struct Rules {
     int step_minutes = 1;
     // A session that bills anything bills at least this.
     int minimum_minutes = 0;
+
+    bool operator==(const Rules&) const = default;
 };
 
 // The billable minutes of a session of that many seconds; a running session (no duration)

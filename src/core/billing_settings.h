@@ -27,6 +27,8 @@ struct Settings {
     std::string currency = "CHF";
     Rules rules;
     int long_running_hours = 4;
+
+    bool operator==(const Settings&) const = default;
 };
 
 // The stored values; anything absent, of another type or out of range gives the default.

@@ -19,7 +19,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QMimeData>
 #include <QRegularExpression>
 #include <QScrollArea>
@@ -166,7 +166,7 @@ private slots:
         connect_button(window)->click();
         QCOMPARE(recorded(), QStringList{"anna-pc"});
         window.timer_note->setText("erste Sitzung");
-        window.customers->list->setCurrentRow(1);
+        window.customers->list->setCurrentIndex(window.customers->list->model()->index(1, 0));
         connect_button(window)->click();
         QCOMPARE(recorded(), QStringList{"bruno-pc"});
 
@@ -191,11 +191,11 @@ private slots:
         MainWindow window;
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QListWidget* list = window.customers->list;
+        QListView* list = window.customers->list;
         // The press of a real double-click comes first (QTest's double-click sends only the
         // second one).
         const auto double_click = [list](int row) {
-            const QPoint at = list->visualItemRect(list->item(row)).center();
+            const QPoint at = list->visualRect(list->model()->index(row, 0)).center();
             QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
             QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
         };

@@ -16,10 +16,11 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStandardItemModel>
 #include <QTest>
 #include <SQLiteCpp/Database.h>
 
@@ -39,8 +40,8 @@ db::Id add_customer(const std::string& name, const std::string& company = {},
 
 QStringList list_lines(const CustomersPage* page) {
     QStringList lines;
-    for (int row = 0; row < page->list->count(); ++row) {
-        lines << page->list->item(row)->text();
+    for (int row = 0; row < page->list->model()->rowCount(); ++row) {
+        lines << page->list->model()->index(row, 0).data().toString();
     }
     return lines;
 }
@@ -77,7 +78,7 @@ private slots:
         MainWindow window;
         CustomersPage* page = window.customers;
         QCOMPARE(page->count_lbl->text(), QStringLiteral("0 Kunden"));
-        QCOMPARE(page->list->count(), 0);
+        QCOMPARE(page->list->model()->rowCount(), 0);
         QVERIFY(!page->current_id);
         QCOMPARE(label_texts(pane(page), "subtle"), QStringList{EMPTY_STATE});
     }
@@ -127,18 +128,18 @@ private slots:
         CustomersPage* page = window.customers;
         QCOMPARE(detail_name(page), QStringLiteral("Anna Aebi"));
 
-        page->list->setCurrentRow(1);
+        page->list->setCurrentIndex(page->list->model()->index(1, 0));
         QCOMPARE(page->current_id, bruno);
         page->refresh();
         QCOMPARE(page->current_id, bruno);
-        QCOMPARE(page->list->currentRow(), 1);
+        QCOMPARE(page->list->currentIndex().row(), 1);
         QCOMPARE(detail_name(page), QStringLiteral("Bruno Baumann"));
 
         page->search->setText("Carla");
         QCOMPARE(page->current_id, carla);
         page->search->clear();
         QCOMPARE(page->current_id, carla);
-        QCOMPARE(page->list->currentRow(), 2);
+        QCOMPARE(page->list->currentIndex().row(), 2);
 
         env.answer = "no";
         button(pane(page), "Löschen")->click();
@@ -154,7 +155,7 @@ private slots:
         button(pane(page), "Löschen")->click();
         QCOMPARE(db::count_customers(), 2);
         QCOMPARE(list_lines(page), (QStringList{"Anna Aebi", "Bruno Baumann"}));
-        QCOMPARE(page->list->currentRow(), 0);
+        QCOMPARE(page->list->currentIndex().row(), 0);
         QCOMPARE(detail_name(page), QStringLiteral("Anna Aebi"));
         QCOMPARE(page->count_lbl->text(), QStringLiteral("2 Kunden"));
     }
@@ -183,14 +184,14 @@ private slots:
         QCOMPARE(lines[3], QStringLiteral("Gamma  –  Gamma & Co\n") + full.left(80));
 
         // Items that share the measured height of their shape are as high as their own text.
-        QListWidget natural;
+        QListView* list = window.customers->list;
+        QStandardItemModel alone_model;
+        QListView natural;
+        natural.setModel(&alone_model);
         for (int row = 0; row < lines.size(); ++row) {
-            QListWidgetItem* own = window.customers->list->item(row);
-            auto* alone = new QListWidgetItem(own->text(), &natural);
-            QCOMPARE(
-                window.customers->list->sizeHintForIndex(window.customers->list->indexFromItem(own))
-                    .height(),
-                natural.sizeHintForIndex(natural.indexFromItem(alone)).height());
+            alone_model.appendRow(new QStandardItem(lines[row]));
+            QCOMPARE(list->sizeHintForIndex(list->model()->index(row, 0)).height(),
+                     natural.sizeHintForIndex(alone_model.index(row, 0)).height());
         }
     }
 
@@ -200,7 +201,7 @@ private slots:
         MainWindow window;
         window.show();
         CustomersPage* page = window.customers;
-        page->list->setCurrentRow(1);
+        page->list->setCurrentIndex(page->list->model()->index(1, 0));
 
         // The pane whose star was clicked is replaced, but deleted only once the click is over.
         QPointer<QWidget> clicked_pane = pane(page);
@@ -212,7 +213,7 @@ private slots:
         QVERIFY(!clicked_pane);
         QCOMPARE(list_lines(page), (QStringList{"★ Bruno Baumann", "Anna Aebi"}));
         QCOMPARE(page->current_id, bruno);
-        QCOMPARE(page->list->currentRow(), 0);
+        QCOMPARE(page->list->currentIndex().row(), 0);
         QVERIFY(button(pane(page), "★"));
         QCOMPARE(button(pane(page), "★")->toolTip(), QStringLiteral("Favorit"));
 
@@ -308,7 +309,7 @@ private slots:
         });
         button(page, "＋  Neuer Kunde")->click();
         QCOMPARE(detail_name(page), QStringLiteral("Zora Zwicky"));
-        QCOMPARE(page->list->currentRow(), 1);
+        QCOMPARE(page->list->currentIndex().row(), 1);
         QVERIFY(db::list_connections(*page->current_id).empty());
     }
 

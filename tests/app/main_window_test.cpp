@@ -1,5 +1,8 @@
+#include "app/customers_page.h"
 #include "app/main_window.h"
+#include "core/db/customers.h"
 #include "core/db/database.h"
+#include "support/db_data.h"
 #include "support/temp_data_dir.h"
 
 #include <QAbstractButton>
@@ -7,10 +10,12 @@
 #include <QAccessibleActionInterface>
 #include <QButtonGroup>
 #include <QLabel>
+#include <QListView>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QtTest>
+#include <algorithm>
 
 class MainWindowTest : public QObject {
     Q_OBJECT
@@ -37,6 +42,28 @@ private slots:
                  QStringLiteral("Version 3.0.1 · www.korvanel.ch"));
         QVERIFY(window.findChild<QLabel*>("brand")->text().endsWith("&nbsp; Wartorium"));
         QCOMPARE(window.stack->currentIndex(), 0);
+    }
+
+    void startUpLoadsTheListAndTheDetailPaneOnce() {
+        db::save_customer(testing_support::customer_named("Bern AG"));
+        const db::Id aare = db::save_customer(testing_support::customer_named("Aare AG"));
+        // A rebuilt detail pane leaves the plain widget it replaced, parentless and hidden,
+        // until the event loop deletes it: one such widget means one rebuild.
+        const auto replaced_panes = [] {
+            const QWidgetList widgets = QApplication::topLevelWidgets();
+            return std::count_if(widgets.begin(), widgets.end(), [](const QWidget* widget) {
+                return widget->metaObject() == &QWidget::staticMetaObject;
+            });
+        };
+        const auto before = replaced_panes();
+        MainWindow window;
+        QCOMPARE(replaced_panes() - before, 1);
+        QCOMPARE(window.customers->list->model()->rowCount(), 2);
+        QCOMPARE(window.customers->current_id, std::optional(aare));
+        QCOMPARE(window.customers->count_lbl->text(), QStringLiteral("2 Kunden"));
+        const auto labels = window.customers->detail->findChildren<QLabel*>();
+        QVERIFY(std::any_of(labels.begin(), labels.end(),
+                            [](const QLabel* label) { return label->text() == "Aare AG"; }));
     }
 
     void navigationKeepsExactlyOneButtonChecked() {

@@ -16,6 +16,7 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QMenu>
+#include <QSignalSpy>
 #include <QStatusBar>
 #include <QTableView>
 #include <QTest>
@@ -310,6 +311,46 @@ private slots:
         QCOMPARE(column(page->table, 5), QStringList{"Brot"});
     }
 
+    void shown_again_reloads_only_what_changed_and_then_equals_a_fresh_page() {
+        const db::Id meier = add_customer("Meier");
+        const db::Id sid = add_session(meier, today_at(0, 5), 10, "alt");
+        MainWindow window;
+        ReportsPage* page = show_reports(window);
+        page->customer->setCurrentIndex(page->customer->findData(QVariant::fromValue(meier)));
+        const QSignalSpy table_loads(page->model, &QAbstractItemModel::modelReset);
+        const QSignalSpy customer_loads(page->customer->model(), &QAbstractItemModel::rowsInserted);
+        const auto show_again = [&window] {
+            window.nav->button(0)->click();
+            window.nav->button(1)->click();
+        };
+
+        show_again();
+        QCOMPARE(table_loads.count(), 0);
+        QCOMPARE(customer_loads.count(), 0);
+
+        // Changes made while another page shows: a new customer, a new session, an edited note
+        // and a renamed customer.
+        window.nav->button(0)->click();
+        add_customer("Aebi", {}, 1);
+        add_session(meier, today_at(0, 30), std::nullopt);
+        db::update_session_note(sid, "neu");
+        db::save_customer(customer_named("Meier-Huber"), meier);
+        window.nav->button(1)->click();
+        QVERIFY(table_loads.count() > 0);
+
+        MainWindow fresh;
+        ReportsPage* fresh_page = show_reports(fresh);
+        fresh_page->customer->setCurrentIndex(
+            fresh_page->customer->findData(QVariant::fromValue(meier)));
+        QCOMPARE(combo_texts(page->customer), combo_texts(fresh_page->customer));
+        QCOMPARE(page->customer->currentIndex(), fresh_page->customer->currentIndex());
+        for (int index = 0; index < fresh_page->model->columnCount(); ++index) {
+            QCOMPARE(column(page->table, index), column(fresh_page->table, index));
+        }
+        QCOMPARE(page->total->text(), fresh_page->total->text());
+        QCOMPARE(column(page->table, 5), (QStringList{"", "neu"}));
+    }
+
     void double_click_edits_the_note() {
         const db::Id sid = add_session(add_customer("Müller & Söhne"), today_at(0), 20, "alt");
         MainWindow window;
@@ -400,9 +441,11 @@ private slots:
         QVERIFY(page->billing_total->isVisible());
         QCOMPARE(page->billing_total->text(), QStringLiteral("Verrechenbar: 1.58 h · CHF 33.33"));
 
+        // Billing settings changed elsewhere (no data changed) show when the page is shown again.
         settings::set(billing::HOURLY_RATE, 150'00);
         settings::set(billing::CURRENCY, "EUR");
-        page->refresh();
+        window.nav->button(2)->click();
+        window.nav->button(1)->click();
         QCOMPARE(column(page->table, 4), (QStringList{"EUR 0.00", "EUR 33.33", "EUR 187.50"}));
         QCOMPARE(page->billing_total->text(), QStringLiteral("Verrechenbar: 1.58 h · EUR 220.83"));
     }

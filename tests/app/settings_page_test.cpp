@@ -12,12 +12,12 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
-#include <QComboBox>
+#include <QListView>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStatusBar>
@@ -234,7 +234,7 @@ private slots:
         db::save_customer(customer_named("Danach"));
         MainWindow window;
         SettingsPage* settings_page = page(window);
-        QCOMPARE(window.customers->list->count(), 2);
+        QCOMPARE(window.customers->list->model()->rowCount(), 2);
 
         env.answers[Kind::OpenFile] = QString::fromStdString(backup.string());
         env.answer = QStringLiteral("no");
@@ -255,7 +255,7 @@ private slots:
         env.answer = QStringLiteral("yes");
         settings_page->restore();
         QCOMPARE(db::count_customers(), 1);
-        QCOMPARE(window.customers->list->count(), 1);
+        QCOMPARE(window.customers->list->model()->rowCount(), 1);
         QCOMPARE(window.statusBar()->currentMessage(), QStringLiteral("Backup wiederhergestellt"));
     }
 
@@ -271,7 +271,7 @@ private slots:
         ui_test::button(settings_page, "Altes Wartorium übernehmen (fernliste.db) …")->click();
         env.answers[Kind::OpenFile] = QString::fromStdString(empty_csv.string());
         settings_page->imp_btn->click();
-        QCOMPARE(window.customers->list->count(), 2);
+        QCOMPARE(window.customers->list->model()->rowCount(), 2);
         const QList<prompts::Request> infos = boxes(Kind::Information);
         QCOMPARE(infos.size(), 2);
         QCOMPARE(infos[0].title, QStringLiteral("Import"));
@@ -342,7 +342,7 @@ private slots:
         QVERIFY(boxes(Kind::Information).isEmpty());
         QCOMPARE(window.statusBar()->currentMessage(), QString());
         QCOMPARE(db::count_customers(), 1);
-        QCOMPARE(window.customers->list->count(), 1);
+        QCOMPARE(window.customers->list->model()->rowCount(), 1);
     }
 
     void an_import_that_stops_part_way_lists_the_customers_it_saved() {
@@ -359,7 +359,7 @@ private slots:
                                            "Zellen"),
                  qPrintable(errors[0].text));
         QCOMPARE(db::count_customers(), 2);
-        QCOMPARE(window.customers->list->count(), 2);
+        QCOMPARE(window.customers->list->model()->rowCount(), 2);
         QCOMPARE(window.customers->count_lbl->text(), QStringLiteral("2 Kunden"));
         QVERIFY(boxes(Kind::Information).isEmpty());
     }

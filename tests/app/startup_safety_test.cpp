@@ -12,7 +12,7 @@
 #include "ui_test_support.h"
 
 #include <QFile>
-#include <QListWidget>
+#include <QListView>
 #include <QStatusBar>
 #include <QtTest>
 #include <set>
@@ -133,7 +133,7 @@ private slots:
         QCOMPARE(db::count_customers(), 600);
         QVERIFY(std::filesystem::exists(paths::db_path().string() + ".before-restore"));
         MainWindow window;
-        QCOMPARE(window.customers->list->count(), 600);
+        QCOMPARE(window.customers->list->model()->rowCount(), 600);
         QVERIFY(env.boxes(Kind::Critical).isEmpty());
         QVERIFY2(std::filesystem::exists(today_backup()), "the restored data are backed up");
         QVERIFY(std::filesystem::exists(older));

@@ -212,7 +212,9 @@ TEST_F(BackupTest, RestoreReplacesRowsAndIdsAndKeepsTheStateBeforeInTheSafetyCop
     // As the file holds it: the C++ library of the Windows build keeps whole seconds.
     const auto old_time = std::filesystem::last_write_time(paths::db_path());
 
+    const std::uint64_t changes_before = db::change_count();
     db::restore(saved);
+    EXPECT_GT(db::change_count(), changes_before) << "screens over the old rows reload";
     EXPECT_EQ(rows_of(paths::db_path()), backed_up);
     EXPECT_EQ(db::list_customers().front().id, 1);
     const auto safety = data_dir.data_dir() / "wartorium.db.before-restore";

@@ -219,4 +219,45 @@ TEST_F(SchemaTest, AFailingOperationLeavesTheDatabaseExactlyAsBefore) {
     }
 }
 
+TEST_F(SchemaTest, TheChangeCountGrowsWithEveryCommittedChangeAndWithNothingElse) {
+    const Id cid = db::save_customer(customer_named("Hans", "VIP"));
+    const Id conn = db::save_connection(cid, connection_to("ssh", "host"));
+    const Id sid = db::start_session(cid, conn, "ssh");
+    const Id missing = 999;
+
+    struct Case {
+        std::string what;
+        std::function<void()> operation;
+        bool changes;
+    };
+    const std::vector<Case> cases = {
+        {"list", [] { db::list_customers("Hans", "VIP", true); }, false},
+        {"count and tags", [] { db::count_customers(), db::all_tags(); }, false},
+        {"reads of one", [cid, conn] { db::get_customer(cid), db::get_connection(conn); }, false},
+        {"sessions", [] { db::list_sessions("2000-01-01", "2100-01-01"); }, false},
+        {"failed save", [] { EXPECT_ANY_THROW(db::save_customer(customer_named(std::nullopt))); },
+         false},
+        {"delete of nothing", [missing] { db::delete_customer(missing); }, false},
+        {"new customer", [] { db::save_customer(customer_named("Neu")); }, true},
+        {"edit", [cid] { db::save_customer(customer_named("Hans", "Stamm"), cid); }, true},
+        {"favourite", [cid] { db::set_favorite(cid, true); }, true},
+        {"connection", [cid, conn] { db::save_connection(cid, connection_to("rdp", "pc"), conn); },
+         true},
+        {"note", [sid] { db::update_session_note(sid, "Drucker"); }, true},
+        {"session end", [sid] { db::end_session(sid, "fertig"); }, true},
+        {"session delete", [sid] { db::delete_session(sid); }, true},
+        {"customer delete", [cid] { db::delete_customer(cid); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::uint64_t before = db::change_count();
+        c.operation();
+        if (c.changes) {
+            EXPECT_GT(db::change_count(), before);
+        } else {
+            EXPECT_EQ(db::change_count(), before);
+        }
+    }
+}
+
 } // namespace

@@ -289,6 +289,8 @@ void restore(const std::filesystem::path& path) {
                              std::filesystem::last_write_time(
                                  temporary, std::filesystem::last_write_time(live));
                          });
+    // Counted before the copy, so that a copy that fails halfway is taken as a change as well.
+    note_change();
     try {
         SQLite::Database destination =
             open_database(live, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);

@@ -115,7 +115,7 @@ StampCells stamp_cells(const std::string& stamp) {
 class RecordSaver {
 public:
     RecordSaver(SQLite::Database& database, const std::vector<std::string>& header)
-        : header_size_(header.size()), columns_(field_columns(header)), database_(database) {}
+        : header_size_(header.size()), columns_(field_columns(header)), inserter_(database) {}
 
     void save(const csv_format::Record& record) {
         if (record.cells.size() > header_size_) {
@@ -147,7 +147,7 @@ public:
             customer.tags = value(TAGS);
             customer.notes = value(NOTES);
             customer.favorite = is_favorite_mark(value(FAVORITE)) ? 1 : 0;
-            known = customer_of_key_.emplace(key, insert_customer(database_, customer)).first;
+            known = customer_of_key_.emplace(key, inserter_.customer(customer)).first;
         }
         const std::string address = value(ADDRESS);
         if (!address.empty()) {
@@ -156,7 +156,7 @@ public:
             connection.type = type.empty() ? "anydesk" : type;
             connection.address = address;
             connection.label = value(LABEL);
-            insert_connection(database_, known->second, connection);
+            inserter_.connection(known->second, connection);
         }
     }
 
@@ -165,7 +165,7 @@ public:
 private:
     std::size_t header_size_;
     std::array<std::optional<std::size_t>, CSV_FIELDS.size()> columns_;
-    SQLite::Database& database_;
+    Inserter inserter_;
     std::map<std::pair<std::string, std::string>, Id> customer_of_key_;
 };
 
@@ -208,11 +208,15 @@ int import_csv(const std::filesystem::path& path) {
     std::exception_ptr failure;
     const int created = connect([&](SQLite::Database& database) {
         RecordSaver saver(database, records.front().cells);
+        SQLite::Statement begin_record(database, "SAVEPOINT csv_record");
+        SQLite::Statement end_record(database, "RELEASE csv_record");
         for (std::size_t index = 1; index < records.size(); ++index) {
-            database.exec("SAVEPOINT csv_record");
+            begin_record.reset();
+            begin_record.exec();
             try {
                 saver.save(records[index]);
-                database.exec("RELEASE csv_record");
+                end_record.reset();
+                end_record.exec();
             } catch (...) {
                 // After some errors (a full disk, say) SQLite has rolled back the whole
                 // transaction already; then no savepoint is left and nothing can be committed.

@@ -135,7 +135,7 @@ Id save_customer(const CustomerData& data, std::optional<Id> cid) {
             update.exec();
             return *cid;
         }
-        return insert_customer(database, data);
+        return Inserter(database).customer(data);
     });
 }
 
@@ -235,7 +235,7 @@ Id save_connection(Id cid, const ConnectionData& data, std::optional<Id> conn_id
             update.exec();
             return *conn_id;
         }
-        return insert_connection(database, cid, data);
+        return Inserter(database).connection(cid, data);
     });
 }
 
@@ -259,25 +259,36 @@ bool has_stored_passwords(std::optional<Id> apart_from) {
     });
 }
 
-Id insert_customer(SQLite::Database& database, const CustomerData& data) {
-    SQLite::Statement insert(database, "INSERT INTO customers (name, company, phone, email, tags, "
-                                       "notes, favorite, created, updated) "
-                                       "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)");
+Inserter::Inserter(SQLite::Database& database) : database_(database) {}
+
+Inserter::~Inserter() = default;
+
+Id Inserter::customer(const CustomerData& data) {
+    if (!customer_insert_) {
+        customer_insert_ = std::make_unique<SQLite::Statement>(
+            database_, "INSERT INTO customers (name, company, phone, email, tags, notes, "
+                       "favorite, created, updated) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?8)");
+    }
+    SQLite::Statement& insert = *customer_insert_;
+    insert.reset();
     bind_customer(insert, data);
     insert.bind(8, _now());
-    insert.bind(9, _now());
     insert.exec();
-    return database.getLastInsertRowid();
+    return database_.getLastInsertRowid();
 }
 
-Id insert_connection(SQLite::Database& database, Id cid, const ConnectionData& data) {
-    SQLite::Statement insert(database,
-                             "INSERT INTO connections (type, address, label, username, "
-                             "password_enc, customer_id) VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
+Id Inserter::connection(Id cid, const ConnectionData& data) {
+    if (!connection_insert_) {
+        connection_insert_ = std::make_unique<SQLite::Statement>(
+            database_, "INSERT INTO connections (type, address, label, username, password_enc, "
+                       "customer_id) VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
+    }
+    SQLite::Statement& insert = *connection_insert_;
+    insert.reset();
     bind_connection(insert, data);
     insert.bind(6, cid);
     insert.exec();
-    return database.getLastInsertRowid();
+    return database_.getLastInsertRowid();
 }
 
 } // namespace db

@@ -3,6 +3,7 @@
 
 #include "core/db/database.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -51,8 +52,22 @@ void delete_connection(Id conn_id);
 // Whether a connection, apart from the given one, holds a protected password.
 bool has_stored_passwords(std::optional<Id> apart_from = std::nullopt);
 
-// Inserts on a connection the caller holds open, for operations made of many saves.
-Id insert_customer(SQLite::Database& database, const CustomerData& data);
-Id insert_connection(SQLite::Database& database, Id cid, const ConnectionData& data);
+// Inserts on a connection the caller holds open, for operations made of many saves; each
+// statement is prepared at its first use and reused for every further row.
+class Inserter {
+public:
+    explicit Inserter(SQLite::Database& database);
+    ~Inserter();
+    Inserter(const Inserter&) = delete;
+    Inserter& operator=(const Inserter&) = delete;
+
+    Id customer(const CustomerData& data);
+    Id connection(Id cid, const ConnectionData& data);
+
+private:
+    SQLite::Database& database_;
+    std::unique_ptr<SQLite::Statement> customer_insert_;
+    std::unique_ptr<SQLite::Statement> connection_insert_;
+};
 
 } // namespace db

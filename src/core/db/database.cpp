@@ -5,6 +5,7 @@
 #include "platform/platform.h"
 
 #include <chrono>
+#include <sqlite3.h>
 
 namespace db {
 
@@ -81,6 +82,27 @@ SQLite::Database open_connection() {
         open_database(paths::db_path(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
     database.exec("PRAGMA foreign_keys = ON");
     return database;
+}
+
+namespace {
+// One process, one thread: every change of the data goes through this process.
+std::uint64_t changes_seen = 0;
+} // namespace
+
+std::uint64_t change_count() {
+    return changes_seen;
+}
+
+void note_change() {
+    ++changes_seen;
+}
+
+void commit(SQLite::Database& database) {
+    const bool changed = sqlite3_total_changes(database.getHandle()) > 0;
+    database.exec("COMMIT");
+    if (changed) {
+        note_change();
+    }
 }
 
 void create_tables(SQLite::Database& database) {

@@ -72,6 +72,16 @@ SQLite::Database open_database(const std::filesystem::path& file, int flags);
 // Opens a connection to the live database with foreign keys on and a 5 s busy wait.
 SQLite::Database open_connection();
 
+// A number that grows whenever the live database's rows may have changed: with every committed
+// operation that changed a row and with every restore. Equal numbers mean the same data, so a
+// screen filled at one number needs no reload at the same number.
+std::uint64_t change_count();
+// Counts a change made outside `connect`, such as a restore.
+void note_change();
+
+// Commits the operation's transaction and counts it when it changed a row.
+void commit(SQLite::Database& database);
+
 // Runs one operation on its own connection: committed when the operation returns normally,
 // rolled back when it throws; the connection is closed in both cases.
 template <class Operation> auto connect(Operation&& operation) {
@@ -79,10 +89,10 @@ template <class Operation> auto connect(Operation&& operation) {
     database.exec("BEGIN");
     if constexpr (std::is_void_v<decltype(operation(database))>) {
         std::forward<Operation>(operation)(database);
-        database.exec("COMMIT");
+        commit(database);
     } else {
         auto result = std::forward<Operation>(operation)(database);
-        database.exec("COMMIT");
+        commit(database);
         return result;
     }
 }
