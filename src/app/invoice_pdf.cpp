@@ -2,6 +2,7 @@
 
 #include "app/html.h"
 #include "app/qt_text.h"
+#include "app/report_pdf.h"
 #include "app/report_rows.h"
 #include "core/session_billing.h"
 
@@ -38,8 +39,7 @@ QString total_html(const QString& label, const std::vector<db::Session>& rows,
 
 // One table of sessions, oldest first (rows come newest first, as listed).
 QString table_html(const std::vector<db::Session>& rows, const billing::Settings& settings) {
-    QString html = QStringLiteral("<table width='100%' cellspacing='0' cellpadding='4' border='1' "
-                                  "style='border-collapse:collapse'>");
+    QString html = report_table_start_html();
     html += QStringLiteral("<tr style='background:#eee'><th>Datum</th><th>Start</th><th>Min.</th>"
                            "<th>Verr.</th><th>Betrag</th><th>Kunde</th><th>Tätigkeit</th></tr>");
     for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
@@ -52,14 +52,8 @@ QString table_html(const std::vector<db::Session>& rows, const billing::Settings
 
 QString invoice_html(const std::vector<db::Session>& rows, const billing::Settings& settings,
                      QDate from, QDate to, const std::optional<QString>& customer) {
-    const QString date_format = QStringLiteral("dd.MM.yyyy");
-    QString html = QStringLiteral("<h2 style='color:#8a6d2a'>Abrechnung Fernwartung</h2>");
-    html += QStringLiteral("<p>Zeitraum: %1 – %2")
-                .arg(from.toString(date_format), to.toString(date_format));
-    if (customer) {
-        html += QStringLiteral("<br>Kunde: ") + html_escape(*customer);
-    }
-    html += QStringLiteral("</p>");
+    QString html =
+        report_heading_html(QStringLiteral("Abrechnung Fernwartung"), from, to, customer);
     if (customer) {
         html += table_html(rows, settings);
         return html + total_html(QStringLiteral("Total"), rows, settings);

@@ -29,18 +29,27 @@ QString row_html(const db::Session& row) {
 }
 } // namespace
 
-QString report_html(const std::vector<db::Session>& rows, QDate from, QDate to,
-                    const std::optional<QString>& customer) {
+QString report_heading_html(const QString& title, QDate from, QDate to,
+                            const std::optional<QString>& customer) {
     const QString date_format = QStringLiteral("dd.MM.yyyy");
-    QString html = QStringLiteral("<h2 style='color:#8a6d2a'>Rapport Fernwartung</h2>");
+    QString html = QStringLiteral("<h2 style='color:#8a6d2a'>%1</h2>").arg(title);
     html += QStringLiteral("<p>Zeitraum: %1 – %2")
                 .arg(from.toString(date_format), to.toString(date_format));
     if (customer) {
         html += QStringLiteral("<br>Kunde: ") + html_escape(*customer);
     }
-    html += QStringLiteral("</p>");
-    html += QStringLiteral("<table width='100%' cellspacing='0' cellpadding='4' border='1' "
-                           "style='border-collapse:collapse'>");
+    return html + QStringLiteral("</p>");
+}
+
+QString report_table_start_html() {
+    return QStringLiteral("<table width='100%' cellspacing='0' cellpadding='4' border='1' "
+                          "style='border-collapse:collapse'>");
+}
+
+QString report_html(const std::vector<db::Session>& rows, QDate from, QDate to,
+                    const std::optional<QString>& customer) {
+    QString html = report_heading_html(QStringLiteral("Rapport Fernwartung"), from, to, customer);
+    html += report_table_start_html();
     html += QStringLiteral("<tr style='background:#eee'><th>Datum</th><th>Start</th><th>Min.</th>"
                            "<th>Kunde</th><th>Tätigkeit</th></tr>");
     for (auto row = rows.rbegin(); row != rows.rend(); ++row) {

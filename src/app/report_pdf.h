@@ -10,6 +10,13 @@
 
 namespace app {
 
+// The heading of a printed report: its title, the range and, when one customer is chosen, the
+// customer line (escaped).
+QString report_heading_html(const QString& title, QDate from, QDate to,
+                            const std::optional<QString>& customer);
+// The opening of a report's table: full width, cell spacing 0, padding 4, collapsed borders.
+QString report_table_start_html();
+
 // The report's HTML: heading, range, the customer line when one customer is chosen, one table
 // row per session oldest first (rows come newest first, as listed), and the total. User text
 // is escaped.
