@@ -16,38 +16,51 @@ ElidedLabel::ElidedLabel(Render render, const QString& whole_text, Qt::TextForma
     setTextFormat(format);
     setToolTip(whole_text);
     setAccessibleName(whole_text);
-    measure();
+    whole_ = render_(font(), WHOLE_WIDTH);
+    setText(whole_);
 }
 
-void ElidedLabel::measure() {
-    setText(render_(font(), WHOLE_WIDTH));
-    natural_ = QLabel::sizeHint();
-    fit(contentsRect().width());
+void ElidedLabel::remeasure() {
+    natural_.reset();
+    if (isVisible()) {
+        if (text() != whole_) {
+            setText(whole_);
+        }
+        natural_ = QLabel::sizeHint();
+        fit(contentsRect().width());
+    } else if (text() != whole_) {
+        setText(whole_);
+    }
     updateGeometry();
 }
 
 void ElidedLabel::fit(int width) {
     // Until it is shown the label has no width of its own yet: it holds the whole text.
-    const QString text = isVisible() ? render_(font(), std::max(0, width - 2 * margin() - indent()))
-                                     : render_(font(), WHOLE_WIDTH);
+    const QString text =
+        isVisible() ? render_(font(), std::max(0, width - 2 * margin() - indent())) : whole_;
     if (text != this->text()) {
         setText(text);
     }
 }
 
 QSize ElidedLabel::sizeHint() const {
-    return natural_;
+    // Unmeasured only while hidden, when the label holds the whole text.
+    if (!natural_) {
+        natural_ = QLabel::sizeHint();
+    }
+    return *natural_;
 }
 
 QSize ElidedLabel::minimumSizeHint() const {
-    return {std::min(natural_.width(), MIN_WIDTH), natural_.height()};
+    const QSize natural = sizeHint();
+    return {std::min(natural.width(), MIN_WIDTH), natural.height()};
 }
 
 bool ElidedLabel::event(QEvent* event) {
     const bool handled = QLabel::event(event);
     // The style sheet sets the font when the label is polished: measure again with it.
     if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
-        measure();
+        remeasure();
     }
     return handled;
 }

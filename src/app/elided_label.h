@@ -4,6 +4,7 @@
 
 #include <QLabel>
 #include <functional>
+#include <optional>
 
 class ElidedLabel : public QLabel {
     Q_OBJECT
@@ -19,7 +20,7 @@ public:
     QSize minimumSizeHint() const override;
 
     // The width the whole text needs.
-    int natural_width() const { return natural_.width(); }
+    int natural_width() const { return sizeHint().width(); }
 
 protected:
     bool event(QEvent* event) override;
@@ -27,9 +28,13 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void measure();
+    // Forgets the natural size after a change of font or style: a hidden label shows the whole
+    // text and is measured when its size is first asked for; a shown one is measured now.
+    void remeasure();
     void fit(int width);
 
     Render render_;
-    QSize natural_;
+    // The rendering for a width that any text fits; it does not depend on the font.
+    QString whole_;
+    mutable std::optional<QSize> natural_;
 };
