@@ -73,7 +73,7 @@ void BM_ListSessionsYear(benchmark::State& state) {
 }
 
 void BM_ReportRefreshYear(benchmark::State& state) {
-    ReportsPage* page = workplace().window->reports;
+    ReportsPage* page = workplace().window->reports();
     page->date_from->setDate(YEAR_FROM);
     page->date_to->setDate(YEAR_TO);
     for (auto _ : state) {
@@ -89,7 +89,7 @@ void BM_ReportRefreshYear(benchmark::State& state) {
 // the repainted window.
 void BM_ReportShowAgainYear(benchmark::State& state) {
     MainWindow& window = *workplace().window;
-    ReportsPage* page = window.reports;
+    ReportsPage* page = window.reports();
     page->date_from->setDate(YEAR_FROM);
     page->date_to->setDate(YEAR_TO);
     for (auto _ : state) {
@@ -104,7 +104,7 @@ void BM_ReportShowAgainYear(benchmark::State& state) {
 }
 
 void BM_ReportRefreshYearAndPaint(benchmark::State& state) {
-    ReportsPage* page = workplace().window->reports;
+    ReportsPage* page = workplace().window->reports();
     page->date_from->setDate(YEAR_FROM);
     page->date_to->setDate(YEAR_TO);
     for (auto _ : state) {

@@ -17,6 +17,11 @@ QString first_chars(const QString& text, int count) {
     return text.left(end);
 }
 
+// Whether the connection summary has a line: every "type:address" piece makes one.
+bool has_summary(const std::optional<std::string>& conn_summary) {
+    return conn_summary && conn_summary->find(':') != std::string::npos;
+}
+
 // "AnyDesk 123 456 789 · SSH srv01:22" from "anydesk:123 456 789|ssh:srv01:22", cut at 80.
 QString connection_summary(const std::optional<std::string>& conn_summary) {
     QStringList pieces;
@@ -37,28 +42,22 @@ QString customer_line(const db::Customer& customer) {
     if (!customer.company.empty()) {
         line += QStringLiteral("  –  ") + to_qstring(customer.company);
     }
-    if (const QString summary = connection_summary(customer.conn_summary); !summary.isEmpty()) {
-        line += '\n' + summary;
+    if (has_summary(customer.conn_summary)) {
+        line += '\n' + connection_summary(customer.conn_summary);
     }
     return line;
 }
 } // namespace
 
-void CustomerListModel::set_customers(const std::vector<db::Customer>& customers) {
+void CustomerListModel::set_customers(std::vector<db::Customer> customers) {
     beginResetModel();
-    lines_.clear();
-    lines_.reserve(customers.size());
-    for (const db::Customer& customer : customers) {
-        QString text = customer_line(customer);
-        const int shape = (text.contains('\n') ? 2 : 0) | (customer.favorite ? 1 : 0);
-        lines_.push_back({customer.id, std::move(text), shape});
-    }
+    customers_ = std::move(customers);
     endResetModel();
 }
 
 std::optional<int> CustomerListModel::row_of(db::Id cid) const {
-    for (std::size_t row = 0; row < lines_.size(); ++row) {
-        if (lines_[row].id == cid) {
+    for (std::size_t row = 0; row < customers_.size(); ++row) {
+        if (customers_[row].id == cid) {
             return static_cast<int>(row);
         }
     }
@@ -66,21 +65,21 @@ std::optional<int> CustomerListModel::row_of(db::Id cid) const {
 }
 
 int CustomerListModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(lines_.size());
+    return parent.isValid() ? 0 : static_cast<int>(customers_.size());
 }
 
 QVariant CustomerListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount()) {
         return {};
     }
-    const Line& line = lines_[static_cast<std::size_t>(index.row())];
+    const db::Customer& customer = customers_[static_cast<std::size_t>(index.row())];
     switch (role) {
     case Qt::DisplayRole:
-        return line.text;
+        return customer_line(customer);
     case Qt::UserRole:
-        return QVariant::fromValue<qint64>(line.id);
+        return QVariant::fromValue<qint64>(customer.id);
     case SHAPE_ROLE:
-        return line.shape;
+        return (has_summary(customer.conn_summary) ? 2 : 0) | (customer.favorite ? 1 : 0);
     default:
         return {};
     }

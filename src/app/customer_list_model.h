@@ -1,5 +1,6 @@
 // The rows of the customer list: one line text per customer, in the order given, with the
-// customer's id and the shape of its line, by which the list measures one line per shape.
+// customer's id and the shape of its line, by which the list measures one line per shape. A
+// line's text is made when it is asked for, so only the lines shown are ever made.
 #pragma once
 
 #include "core/db/database.h"
@@ -19,7 +20,7 @@ public:
     using QAbstractListModel::QAbstractListModel;
 
     // Replaces every row at once.
-    void set_customers(const std::vector<db::Customer>& customers);
+    void set_customers(std::vector<db::Customer> customers);
     // The row of the customer with this id, when it is listed.
     std::optional<int> row_of(db::Id cid) const;
 
@@ -28,10 +29,5 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
 private:
-    struct Line {
-        db::Id id = 0;
-        QString text;
-        int shape = 0;
-    };
-    std::vector<Line> lines_;
+    std::vector<db::Customer> customers_;
 };

@@ -146,18 +146,18 @@ void CustomersPage::refresh() {
         return;
     }
 
+    const int shown = static_cast<int>(customers.size());
     int row_to_select = 0;
     {
         // The reset leaves the list without a current row and tells no one; the current row
         // is set once afterwards.
         const QSignalBlocker blocker(list->selectionModel());
-        list_model->set_customers(customers);
+        list_model->set_customers(std::move(customers));
         if (current_id) {
             row_to_select = list_model->row_of(*current_id).value_or(0);
         }
     }
 
-    const int shown = static_cast<int>(customers.size());
     count_lbl->setText(shown != total ? QStringLiteral("%1 von %2 Kunden").arg(shown).arg(total)
                                       : QStringLiteral("%1 Kunden").arg(total));
     if (shown > 0) {

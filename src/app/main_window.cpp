@@ -28,6 +28,11 @@ constexpr int SIDEBAR_WIDTH = 210;
 
 constexpr QSize MIN_SIZE(900, 600);
 
+// The places of the pages in the stack, in the order of the navigation buttons.
+constexpr int CUSTOMERS_PAGE = 0;
+constexpr int REPORTS_PAGE = 1;
+constexpr int SETTINGS_PAGE = 2;
+
 // The icon and the name; the name alone when the icon file is missing, so that no broken
 // image shows.
 QString brand_html() {
@@ -63,18 +68,17 @@ MainWindow::MainWindow() {
     stack = new QStackedWidget;
 
     customers = new CustomersPage(this);
-    reports = new ReportsPage(this);
-    settings_page = new SettingsPage(this);
 
     struct Page {
         QString text;
         QString name; // for a screen reader, without the symbol
         QWidget* widget;
     };
+    // The pages not shown at start hold an empty place until they are first needed.
     const Page pages[] = {
         {QStringLiteral("👥  Kunden"), QStringLiteral("Kunden"), customers},
-        {QStringLiteral("⏱  Rapporte"), QStringLiteral("Rapporte"), reports},
-        {QStringLiteral("⚙  Einstellungen"), QStringLiteral("Einstellungen"), settings_page},
+        {QStringLiteral("⏱  Rapporte"), QStringLiteral("Rapporte"), new QWidget},
+        {QStringLiteral("⚙  Einstellungen"), QStringLiteral("Einstellungen"), new QWidget},
     };
     int id = 0;
     for (const auto& [text, name, page] : pages) {
@@ -88,7 +92,7 @@ MainWindow::MainWindow() {
         side->addWidget(button);
         stack->addWidget(page);
     }
-    nav->button(0)->setChecked(true);
+    nav->button(CUSTOMERS_PAGE)->setChecked(true);
     // Whatever checks a button (a click, the keyboard, a screen reader's toggle) shows its page.
     connect(nav, &QButtonGroup::idToggled, this, [this](int page, bool checked) {
         if (checked) {
@@ -150,6 +154,34 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     QMainWindow::closeEvent(event);
 }
 
+ReportsPage* MainWindow::reports() {
+    if (!reports_) {
+        reports_ = new ReportsPage(this);
+        _place_page(REPORTS_PAGE, reports_);
+    }
+    return reports_;
+}
+
+SettingsPage* MainWindow::settings_page() {
+    if (!settings_page_) {
+        settings_page_ = new SettingsPage(this);
+        _place_page(SETTINGS_PAGE, settings_page_);
+    }
+    return settings_page_;
+}
+
+void MainWindow::_place_page(int idx, QWidget* page) {
+    QWidget* stand_in = stack->widget(idx);
+    stack->insertWidget(idx, page);
+    stack->removeWidget(stand_in);
+    delete stand_in;
+}
+
 void MainWindow::_nav(int idx) {
+    if (idx == REPORTS_PAGE) {
+        reports();
+    } else if (idx == SETTINGS_PAGE) {
+        settings_page();
+    }
     stack->setCurrentIndex(idx);
 }

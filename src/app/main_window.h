@@ -27,8 +27,9 @@ public:
     QButtonGroup* nav = nullptr;
     QStackedWidget* stack = nullptr;
     CustomersPage* customers = nullptr;
-    ReportsPage* reports = nullptr;
-    SettingsPage* settings_page = nullptr;
+    // The other two pages, built the first time they are shown or asked for.
+    ReportsPage* reports();
+    SettingsPage* settings_page();
 
     // The session timer bar above the pages.
     QFrame* timer_bar = nullptr;
@@ -65,6 +66,11 @@ private:
     // The one-time offer to take over the predecessor's database.
     void _first_start();
 
+    // Puts a page built late into its place in the stack, instead of the empty stand-in.
+    void _place_page(int idx, QWidget* page);
+
+    ReportsPage* reports_ = nullptr;
+    SettingsPage* settings_page_ = nullptr;
     QString _session_name;
     // The limit of the running session was reached and the question shown once.
     bool _long_running_asked = false;

@@ -123,5 +123,8 @@ void MainWindow::ask_missed_ends() {
                       QStringLiteral("Die Sitzungen konnten nicht gespeichert werden"),
                       [&] { dialog.apply(); });
     customers->refresh();
-    reports->refresh();
+    // A reports page not built yet loads when it is first shown.
+    if (reports_) {
+        reports_->refresh();
+    }
 }

@@ -381,7 +381,7 @@ private slots:
         MainWindow window;
         window.show();
         window.nav->button(1)->click();
-        ReportsPage* page = window.reports;
+        ReportsPage* page = window.reports();
         page->customer->setCurrentIndex(page->customer->findData(QVariant::fromValue(cid)));
 
         answer_save = file_in(env.folder, "Rapport.pdf");
@@ -411,7 +411,7 @@ private slots:
         MainWindow window;
         window.show();
         window.nav->button(1)->click();
-        ReportsPage* page = window.reports;
+        ReportsPage* page = window.reports();
         answer_save = file_in(env.folder, "abrechnung_test.pdf");
         answer_question = QStringLiteral("yes");
 
@@ -476,7 +476,7 @@ private slots:
         MainWindow window;
         window.show();
         window.nav->button(1)->click();
-        ReportsPage* page = window.reports;
+        ReportsPage* page = window.reports();
         page->customer->setCurrentIndex(page->customer->findData(QVariant::fromValue(data.bern)));
         answer_save = file_in(env.folder, "bern.pdf");
 

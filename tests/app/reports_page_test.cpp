@@ -163,7 +163,7 @@ class ReportsPageTest : public QObject {
     static ReportsPage* show_reports(MainWindow& window) {
         window.show();
         window.nav->button(1)->click();
-        return window.reports;
+        return window.reports();
     }
 
 private slots:
@@ -235,7 +235,7 @@ private slots:
         add_session(aare, today_at(0, 10), 65, "Drucker eingerichtet", "anydesk");
         add_session(bern, today_at(0, 40), std::nullopt, "", "telnet");
         MainWindow window;
-        ReportsPage* page = window.reports;
+        ReportsPage* page = window.reports();
         QCOMPARE(page->customer->count(), 0); // nothing is loaded before the first show
         QCOMPARE(row_count(page->table), 0);
         show_reports(window);

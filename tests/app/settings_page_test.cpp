@@ -78,7 +78,7 @@ class SettingsPageTest : public QObject {
     SettingsPage* page(MainWindow& window) {
         window.show();
         window.nav->button(2)->click();
-        return window.settings_page;
+        return window.settings_page();
     }
 
     QList<prompts::Request> boxes(Kind kind) const { return env.boxes(kind); }

@@ -108,6 +108,13 @@ QStringList unnamed_controls(const QWidget* root) {
     return unnamed;
 }
 
+// Builds the pages that are otherwise built when first shown, so that walks over the whole
+// window see every control.
+void build_all_pages(MainWindow& window) {
+    window.reports();
+    window.settings_page();
+}
+
 // The contrast ratio of two opaque colours as WCAG 2 defines it (AA asks 4.5:1 for text).
 double contrast(const QColor& one, const QColor& other) {
     const auto luminance = [](const QColor& colour) {
@@ -186,6 +193,7 @@ private slots:
 
     void placeholder_and_button_text_reach_four_and_a_half_to_one() {
         MainWindow window;
+        build_all_pages(window);
         window.show();
         settle();
         for (const QLineEdit* field : {window.customers->search, window.timer_note}) {
@@ -206,6 +214,7 @@ private slots:
     void every_focusable_control_has_a_name() {
         add_long_customer();
         MainWindow window;
+        build_all_pages(window);
         window.show();
         emit window.customers->session_started(0, QStringLiteral("Meier"));
         settle();
@@ -238,7 +247,7 @@ private slots:
         MainWindow window;
         window.show();
         window.nav->button(1)->click();
-        QTableView* table = window.reports->table;
+        QTableView* table = window.reports()->table;
         table->setFocus();
         table->setCurrentIndex(table->model()->index(1, 3));
         const QString current_note = table->model()->index(1, 5).data().toString();
