@@ -1,7 +1,8 @@
 // One keystroke in the search field of the customers page (the whole refresh: query, count, list
-// rebuild and detail pane, then the repaint of the window) with 1,000 and 10,000 customers of
-// three connections each and 200,000 sessions, beside the same keystroke in the anchor window
-// and the bare list_customers SQL run in the sqlite3 shell on the same file.
+// rebuild and, after a change of the data, the detail pane; then the repaint of the window) with
+// 1,000 and 10,000 customers of three connections each and 200,000 sessions, beside the same
+// keystroke in the anchor window and the bare list_customers SQL run in the sqlite3 shell on the
+// same file.
 #include "anchor_window.h"
 #include "app/customers_page.h"
 #include "app/main_window.h"
@@ -98,6 +99,22 @@ void BM_KeystrokeRefreshAndPaint(benchmark::State& state) {
     }
 }
 
+// The keystroke up to the repainted window after a change of the data, so that the detail pane
+// of the current customer is built anew as well.
+void BM_KeystrokeNewPaneAndPaint(benchmark::State& state) {
+    Workplace& place = workplace(static_cast<int>(state.range(0)));
+    const QString text = QString::fromUtf8(SEARCHES[state.range(1)]);
+    QLineEdit* search = place.window->customers->search;
+    bool odd = false;
+    for (auto _ : state) {
+        state.PauseTiming();
+        db::note_change();
+        state.ResumeTiming();
+        keystroke(search, text, odd = !odd);
+        paint_now(*place.window);
+    }
+}
+
 // The same keystroke in the anchor window over the same database, up to its repaint.
 void BM_AnchorKeystrokeAndPaint(benchmark::State& state) {
     workplace(static_cast<int>(state.range(0)));
@@ -186,6 +203,7 @@ void sizes(benchmark::internal::Benchmark* benchmark) {
 // Grouped by size, so that each database is made once.
 BENCHMARK(BM_KeystrokeRefresh)->Apply(sizes)->Args({1000, 0})->Args({1000, 1});
 BENCHMARK(BM_KeystrokeRefreshAndPaint)->Apply(sizes)->Args({1000, 0})->Args({1000, 1});
+BENCHMARK(BM_KeystrokeNewPaneAndPaint)->Apply(sizes)->Args({1000, 0})->Args({1000, 1});
 BENCHMARK(BM_AnchorKeystrokeAndPaint)->Apply(sizes)->Args({1000, 0})->Args({1000, 1});
 BENCHMARK(BM_Sqlite3ShellListCustomers)
     ->Apply(sizes)
@@ -194,6 +212,7 @@ BENCHMARK(BM_Sqlite3ShellListCustomers)
     ->Args({1000, 1});
 BENCHMARK(BM_KeystrokeRefresh)->Apply(sizes)->Args({10000, 0})->Args({10000, 1});
 BENCHMARK(BM_KeystrokeRefreshAndPaint)->Apply(sizes)->Args({10000, 0})->Args({10000, 1});
+BENCHMARK(BM_KeystrokeNewPaneAndPaint)->Apply(sizes)->Args({10000, 0})->Args({10000, 1});
 BENCHMARK(BM_AnchorKeystrokeAndPaint)->Apply(sizes)->Args({10000, 0})->Args({10000, 1});
 BENCHMARK(BM_Sqlite3ShellListCustomers)
     ->Apply(sizes)

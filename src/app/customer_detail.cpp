@@ -141,6 +141,13 @@ QString _fmt_dt(std::string_view stamp) {
 } // namespace app
 
 void CustomersPage::_show_detail() {
+    const std::optional<PaneSource> source =
+        current_id
+            ? std::optional(PaneSource{*current_id, db::change_count(), QDate::currentDate()})
+            : std::nullopt;
+    if (source && source == pane_source) {
+        return;
+    }
     std::optional<db::Customer> customer;
     std::vector<db::Connection> connections;
     std::vector<db::Session> sessions;
@@ -149,9 +156,8 @@ void CustomersPage::_show_detail() {
             customer = db::get_customer(*current_id);
             if (customer) {
                 connections = db::list_connections(customer->id);
-                sessions = db::list_sessions(SESSIONS_SINCE,
-                                             to_utf8(QDate::currentDate().toString(Qt::ISODate)),
-                                             customer->id);
+                sessions = db::list_sessions(
+                    SESSIONS_SINCE, to_utf8(source->day.toString(Qt::ISODate)), customer->id);
             }
         });
     _clear_detail();
@@ -240,6 +246,7 @@ void CustomersPage::_show_detail() {
         wrapped(plain_label(QStringLiteral("Erfasst %1 · geändert %2")
                                 .arg(app::_fmt_dt(shown.created), app::_fmt_dt(shown.updated)),
                             "subtle")));
+    pane_source = source;
 }
 
 QFrame* CustomersPage::_conn_row(const db::Customer& customer, const db::Connection& connection) {

@@ -180,6 +180,7 @@ void CustomersPage::_selected(const QModelIndex& item) {
 }
 
 void CustomersPage::_clear_detail() {
+    pane_source.reset();
     if (QWidget* old = scroll->takeWidget()) {
         old->hide();
         old->deleteLater();

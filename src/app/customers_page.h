@@ -4,7 +4,9 @@
 
 #include "core/db/customers.h"
 
+#include <QDate>
 #include <QWidget>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string_view>
@@ -30,7 +32,8 @@ public:
 
     // Rebuilds the tag filter, keeping its choice while the tag exists; does not refresh.
     void reload_tags();
-    // Rebuilds the list from the database and the detail pane of the current customer.
+    // Rebuilds the list from the database and the detail pane of the current customer; a pane
+    // that already shows the current customer over unchanged data stays as it is.
     void refresh();
 
     void new_customer();
@@ -81,6 +84,16 @@ private:
                           const std::optional<db::Connection>& stored);
 
     MainWindow* main;
+
+    // What the detail pane was built from: the customer, the data store's change count and
+    // the day (its sessions run up to today). None while it shows anything else.
+    struct PaneSource {
+        db::Id customer = 0;
+        std::uint64_t changes = 0;
+        QDate day;
+        bool operator==(const PaneSource&) const = default;
+    };
+    std::optional<PaneSource> pane_source;
 };
 
 namespace app {

@@ -60,9 +60,9 @@ const QString EMPTY_STATE = QStringLiteral(
     "Wartorium unter Einstellungen → Import.");
 
 // Runs a statement on the database file directly, as another program or a repair would.
+// Runs a statement through the data store, which counts the change as the program's own.
 void sql(const std::string& statement) {
-    SQLite::Database database(paths::db_path().string(), SQLite::OPEN_READWRITE);
-    database.exec(statement);
+    db::connect([&](SQLite::Database& database) { database.exec(statement); });
 }
 } // namespace
 
@@ -158,6 +158,34 @@ private slots:
         QCOMPARE(page->list->currentIndex().row(), 0);
         QCOMPARE(detail_name(page), QStringLiteral("Anna Aebi"));
         QCOMPARE(page->count_lbl->text(), QStringLiteral("2 Kunden"));
+    }
+
+    void detail_pane_is_rebuilt_only_when_its_customer_or_the_data_changed() {
+        const db::Id anna = add_customer("Anna Aebi");
+        add_customer("Bruno Baumann");
+        MainWindow window;
+        window.show();
+        CustomersPage* page = window.customers;
+        const QPointer<QWidget> first = pane(page);
+
+        // Narrowing the search keeps Anna current over unchanged data: the same pane.
+        page->search->setText("Aebi");
+        page->search->setText("Anna");
+        QCOMPARE(page->current_id, std::optional(anna));
+        QCOMPARE(pane(page), first.data());
+
+        // Another customer, or a change of Anna's data, builds the pane anew.
+        page->search->setText("Bruno");
+        QVERIFY(pane(page) != first.data());
+        QCOMPARE(detail_name(page), QStringLiteral("Bruno Baumann"));
+        page->search->clear();
+        page->list->setCurrentIndex(page->list->model()->index(0, 0));
+        const QPointer<QWidget> anna_pane = pane(page);
+        QCOMPARE(detail_name(page), QStringLiteral("Anna Aebi"));
+        db::save_connection(anna, testing_support::connection_to("anydesk", "123 456 789"));
+        page->refresh();
+        QVERIFY(pane(page) != anna_pane.data());
+        QCOMPARE(ui_test::widgets<QFrame>(pane(page), "connRow").size(), 1);
     }
 
     void customer_lines_put_favourites_first_and_cut_the_summary() {
