@@ -1,8 +1,8 @@
 // One keystroke in the search field of the customers page (the whole refresh: query, count, list
 // rebuild and, after a change of the data, the detail pane; then the repaint of the window) with
 // 1,000 and 10,000 customers of three connections each and 200,000 sessions, beside the same
-// keystroke in the anchor window and the bare list_customers SQL run in the sqlite3 shell on the
-// same file.
+// keystroke in the anchor window and the bare list_customers SQL run in the sqlite3 shell on
+// the same file.
 #include "anchor_window.h"
 #include "app/customers_page.h"
 #include "app/main_window.h"
