@@ -115,6 +115,12 @@ std::string to_lower(std::string_view text) {
     out.reserve(text.size());
     size_t at = 0;
     while (at < text.size()) {
+        // ASCII, the bulk of most texts, needs no decoding.
+        if (const char byte = text[at]; static_cast<unsigned char>(byte) < 0x80) {
+            out += byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte + ('a' - 'A')) : byte;
+            at += 1;
+            continue;
+        }
         // Every letter with a case mapping here takes one to three bytes; four-byte characters
         // and bytes that are not valid UTF-8 are copied as they are.
         const size_t length = utf8::sequence_length(text, at);

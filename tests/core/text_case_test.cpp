@@ -13,6 +13,7 @@ TEST(TextCaseTest, LowersLatinGreekAndCyrillicLettersAndKeepsEverythingElse) {
     };
     const std::vector<Case> cases = {
         {"Hans MUSTER 42", "hans muster 42"},
+        {"@AZ[`az{ \x7f", "@az[`az{ \x7f"},
         {"ÄÖÜ äöü ß ẞ", "äöü äöü ß ß"},
         {"ÀÉÎÕØÞ × ÷", "àéîõøþ × ÷"},
         {"ŁÓDŹ ŻÓŁW ČŘŠ Ő İ Ÿ", "łódź żółw čřš ő i ÿ"},
