@@ -66,20 +66,30 @@ Workplace& workplace(int customers) {
     return *current;
 }
 
-// Types the search text, or the same text with a trailing blank, which searches the same (the
-// page trims it), so every iteration is one keystroke with one query.
-void keystroke(QLineEdit* search, const QString& text, bool odd) {
-    search->setText(odd ? text + ' ' : text);
-}
+// Types the benchmark's search text, or the same text with a trailing blank, which searches the
+// same (the page trims it), so every keystroke is one query.
+class Typist {
+public:
+    Typist(QLineEdit* search, const benchmark::State& state)
+        : search_(search), text_(QString::fromUtf8(SEARCHES[state.range(1)])) {}
+
+    void keystroke() {
+        odd_ = !odd_;
+        search_->setText(odd_ ? text_ + ' ' : text_);
+    }
+
+private:
+    QLineEdit* search_;
+    QString text_;
+    bool odd_ = false;
+};
 
 // The refresh alone: the window's painting and the deletion of the old pane are left out.
 void BM_KeystrokeRefresh(benchmark::State& state) {
     Workplace& place = workplace(static_cast<int>(state.range(0)));
-    const QString text = QString::fromUtf8(SEARCHES[state.range(1)]);
-    QLineEdit* search = place.window->customers->search;
-    bool odd = false;
+    Typist typist(place.window->customers->search, state);
     for (auto _ : state) {
-        keystroke(search, text, odd = !odd);
+        typist.keystroke();
         state.PauseTiming();
         paint_now(*place.window);
         state.ResumeTiming();
@@ -90,11 +100,9 @@ void BM_KeystrokeRefresh(benchmark::State& state) {
 // The keystroke up to the repainted window.
 void BM_KeystrokeRefreshAndPaint(benchmark::State& state) {
     Workplace& place = workplace(static_cast<int>(state.range(0)));
-    const QString text = QString::fromUtf8(SEARCHES[state.range(1)]);
-    QLineEdit* search = place.window->customers->search;
-    bool odd = false;
+    Typist typist(place.window->customers->search, state);
     for (auto _ : state) {
-        keystroke(search, text, odd = !odd);
+        typist.keystroke();
         paint_now(*place.window);
     }
 }
@@ -103,14 +111,12 @@ void BM_KeystrokeRefreshAndPaint(benchmark::State& state) {
 // of the current customer is built anew as well.
 void BM_KeystrokeNewPaneAndPaint(benchmark::State& state) {
     Workplace& place = workplace(static_cast<int>(state.range(0)));
-    const QString text = QString::fromUtf8(SEARCHES[state.range(1)]);
-    QLineEdit* search = place.window->customers->search;
-    bool odd = false;
+    Typist typist(place.window->customers->search, state);
     for (auto _ : state) {
         state.PauseTiming();
         db::note_change();
         state.ResumeTiming();
-        keystroke(search, text, odd = !odd);
+        typist.keystroke();
         paint_now(*place.window);
     }
 }
@@ -118,13 +124,12 @@ void BM_KeystrokeNewPaneAndPaint(benchmark::State& state) {
 // The same keystroke in the anchor window over the same database, up to its repaint.
 void BM_AnchorKeystrokeAndPaint(benchmark::State& state) {
     workplace(static_cast<int>(state.range(0)));
-    const QString text = QString::fromUtf8(SEARCHES[state.range(1)]);
     AnchorWindow anchor;
     anchor.show();
     paint_now(anchor);
-    bool odd = false;
+    Typist typist(anchor.search, state);
     for (auto _ : state) {
-        keystroke(anchor.search, text, odd = !odd);
+        typist.keystroke();
         paint_now(anchor);
     }
     state.counters["listed"] = anchor.list->count();
