@@ -160,14 +160,17 @@ void CustomersPage::_show_detail() {
                     SESSIONS_SINCE, to_utf8(source->day.toString(Qt::ISODate)), customer->id);
             }
         });
-    _clear_detail();
     if (!read) {
+        // A failed read leaves the pane empty.
+        _new_detail();
+        _put_detail();
         return;
     }
     if (!customer) {
         _show_empty();
         return;
     }
+    _new_detail();
     const db::Customer& shown = *customer;
 
     auto* header = new AdaptiveRow;
@@ -246,6 +249,7 @@ void CustomersPage::_show_detail() {
         wrapped(plain_label(QStringLiteral("Erfasst %1 · geändert %2")
                                 .arg(app::_fmt_dt(shown.created), app::_fmt_dt(shown.updated)),
                             "subtle")));
+    _put_detail();
     pane_source = source;
 }
 

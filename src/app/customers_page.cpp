@@ -92,7 +92,13 @@ CustomersPage::CustomersPage(MainWindow* window) : main(window) {
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setMinimumWidth(RIGHT_MIN_WIDTH);
     scroll->setAccessibleName(QStringLiteral("Kundendetails"));
-    _clear_detail();
+    // The scrolled widget holds the pane; a pane replaced stays in it, hidden, until deleted.
+    auto* holder = new QWidget;
+    auto* holder_layout = new QVBoxLayout(holder);
+    holder_layout->setContentsMargins(0, 0, 0, 0);
+    scroll->setWidget(holder);
+    _new_detail();
+    _put_detail();
 
     auto* splitter = new QSplitter(Qt::Horizontal);
     splitter->addWidget(left);
@@ -179,17 +185,25 @@ void CustomersPage::_selected(const QModelIndex& item) {
     _show_detail();
 }
 
-void CustomersPage::_clear_detail() {
+void CustomersPage::_new_detail() {
     pane_source.reset();
-    if (QWidget* old = scroll->takeWidget()) {
-        old->hide();
-        old->deleteLater();
-    }
     detail = new QWidget;
     detail_lay = new QVBoxLayout(detail);
     detail_lay->setAlignment(Qt::AlignTop);
     detail_lay->setContentsMargins(12, 0, 4, 0);
-    scroll->setWidget(detail);
+}
+
+void CustomersPage::_put_detail() {
+    QLayout* holder = scroll->widget()->layout();
+    if (QLayoutItem* shown = holder->takeAt(0)) {
+        QWidget* old = shown->widget();
+        delete shown;
+        old->hide();
+        // Deleted later: the action that replaced the pane may have come from one of its
+        // buttons. It is not taken out of the holder, which would style all of it anew.
+        old->deleteLater();
+    }
+    holder->addWidget(detail);
 }
 
 void CustomersPage::_show_empty() {
@@ -199,13 +213,14 @@ void CustomersPage::_show_empty() {
 }
 
 void CustomersPage::_show_notice(const QString& text) {
-    _clear_detail();
+    _new_detail();
     detail_lay->addSpacing(EMPTY_STATE_SPACING);
     auto* notice = new QLabel(text);
     notice->setAlignment(Qt::AlignCenter);
     notice->setObjectName("subtle");
     notice->setWordWrap(true);
     detail_lay->addWidget(notice);
+    _put_detail();
 }
 
 void CustomersPage::new_customer() {

@@ -66,7 +66,9 @@ signals:
 
 private:
     void _selected(const QModelIndex& item);
-    void _clear_detail();
+    // Starts a new, empty detail pane in `detail`; shown by _put_detail in place of the old.
+    void _new_detail();
+    void _put_detail();
     void _show_empty();
     // A centred line of secondary text in place of the detail pane.
     void _show_notice(const QString& text);

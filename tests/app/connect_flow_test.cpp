@@ -50,7 +50,7 @@ std::vector<db::Session> sessions_of(db::Id cid) {
 }
 
 QWidget* pane(const MainWindow& window) {
-    return window.customers->scroll->widget();
+    return window.customers->detail;
 }
 
 // The "Verbinden" button of the n-th connection row of the detail pane.

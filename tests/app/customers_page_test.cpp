@@ -47,7 +47,7 @@ QStringList list_lines(const CustomersPage* page) {
 }
 
 QWidget* pane(const CustomersPage* page) {
-    return page->scroll->widget();
+    return page->detail;
 }
 
 QString detail_name(const CustomersPage* page) {

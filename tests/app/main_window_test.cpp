@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QtTest>
@@ -47,17 +48,13 @@ private slots:
     void startUpLoadsTheListAndTheDetailPaneOnce() {
         db::save_customer(testing_support::customer_named("Bern AG"));
         const db::Id aare = db::save_customer(testing_support::customer_named("Aare AG"));
-        // A rebuilt detail pane leaves the plain widget it replaced, parentless and hidden,
-        // until the event loop deletes it: one such widget means one rebuild.
-        const auto replaced_panes = [] {
-            const QWidgetList widgets = QApplication::topLevelWidgets();
-            return std::count_if(widgets.begin(), widgets.end(), [](const QWidget* widget) {
-                return widget->metaObject() == &QWidget::staticMetaObject;
-            });
-        };
-        const auto before = replaced_panes();
+        // A rebuilt detail pane leaves the pane it replaced hidden beside it until the event
+        // loop deletes it: one such pane means one rebuild.
         MainWindow window;
-        QCOMPARE(replaced_panes() - before, 1);
+        const auto panes =
+            window.customers->scroll->widget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        QCOMPARE(panes.size(), 2);
+        QVERIFY(panes.contains(window.customers->detail));
         QCOMPARE(window.customers->list->model()->rowCount(), 2);
         QCOMPARE(window.customers->current_id, std::optional(aare));
         QCOMPARE(window.customers->count_lbl->text(), QStringLiteral("2 Kunden"));

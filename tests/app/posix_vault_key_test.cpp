@@ -22,7 +22,7 @@ using ui_test::button;
 
 namespace {
 QWidget* pane(const CustomersPage* page) {
-    return page->scroll->widget();
+    return page->detail;
 }
 } // namespace
 

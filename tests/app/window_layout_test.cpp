@@ -59,7 +59,7 @@ void settle() {
 }
 
 QWidget* pane(const CustomersPage* page) {
-    return page->scroll->widget();
+    return page->detail;
 }
 
 // The visible part of the detail pane, in the pane's viewport coordinates.
