@@ -141,12 +141,16 @@ void CustomersPage::reload_tags() {
 
 void CustomersPage::refresh() {
     std::vector<db::Customer> customers;
-    int total = 0;
     const bool read = guarded([&] {
         customers = db::list_customers(to_utf8(search->text().trimmed()),
                                        to_utf8(tag_filter->currentData().toString()),
                                        fav_only->isChecked());
-        total = db::count_customers();
+        // The number of all customers changes only with the data: counted again only then.
+        if (const std::uint64_t now = db::change_count(); total_counted_at != now) {
+            total_counted_at.reset();
+            total = db::count_customers();
+            total_counted_at = now;
+        }
     });
     if (!read) {
         return;

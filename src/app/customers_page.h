@@ -96,6 +96,9 @@ private:
         bool operator==(const PaneSource&) const = default;
     };
     std::optional<PaneSource> pane_source;
+    // The number of all customers, and the change count at which it was counted.
+    int total = 0;
+    std::optional<std::uint64_t> total_counted_at;
 };
 
 namespace app {
