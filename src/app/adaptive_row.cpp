@@ -18,10 +18,6 @@ AdaptiveRow::AdaptiveRow(QWidget* parent)
     outer_->addLayout(trailing_);
 }
 
-bool AdaptiveRow::stacked() const {
-    return outer_->direction() == QBoxLayout::TopToBottom;
-}
-
 bool AdaptiveRow::fits_side_by_side(int width) const {
     const QMargins margins = outer_->contentsMargins();
     const int needed = margins.left() + leading_->minimumSize().width() + outer_->spacing() +

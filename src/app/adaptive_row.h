@@ -18,9 +18,6 @@ public:
     QHBoxLayout* leading() const { return leading_; }
     QHBoxLayout* trailing() const { return trailing_; }
 
-    // Whether the trailing part sits under the leading one.
-    bool stacked() const;
-
     // The narrowest the row can be: the two parts stacked.
     QSize minimumSizeHint() const override;
 

@@ -19,9 +19,6 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
-    // The width the whole text needs.
-    int natural_width() const { return sizeHint().width(); }
-
 protected:
     bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

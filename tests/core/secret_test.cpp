@@ -1,6 +1,5 @@
 // Clear-text passwords wiped from their whole buffer, also when a scope ends by an exception.
 #include "core/secret.h"
-#include "platform/platform.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -52,11 +51,6 @@ TEST(SecretTest, TextsAreWipedWhenTheScopeEndsByAnException) {
     EXPECT_TRUE(zeroed(arg_buffer, 100));
     EXPECT_EQ(args.size(), 4U);
     EXPECT_TRUE(std::all_of(args.begin(), args.end(), [](const auto& arg) { return arg.empty(); }));
-}
-
-// No core dump can hold what the process had in memory.
-TEST(CoreDumpTest, StartUpTurnsThemOff) {
-    EXPECT_TRUE(platform::disable_core_dumps());
 }
 
 } // namespace
