@@ -305,6 +305,37 @@ TEST_F(BackupTest, ADamagedDatabaseIsNotBackedUpAndPrunesNothing) {
     EXPECT_EQ(db::newest_backup(), folder() / daily(1));
 }
 
+TEST_F(BackupTest, TheDailyBackupChecksAgainOnlyWhenDataOrFileChangedSinceAPassedCheck) {
+    for (int row = 0; row < 400; ++row) {
+        db::save_customer(customer_named("Kunde " + std::to_string(row) + std::string(200, 'x')));
+    }
+    // Damaged behind the program's back right after a passed check, size and time kept.
+    const std::filesystem::path live = paths::db_path();
+    const std::string good = testing_support::read_file(live);
+    const auto written = std::filesystem::last_write_time(live);
+    const auto damaged_after_a_passed_check = [&] {
+        testing_support::write_file(live, good);
+        std::filesystem::last_write_time(live, written);
+        db::check_live_database();
+        damage_middle_pages(live);
+        std::filesystem::last_write_time(live, written);
+    };
+
+    // Over the same data and file the passed check stands: the file is not read again.
+    damaged_after_a_passed_check();
+    EXPECT_TRUE(db::backup().has_value());
+    std::filesystem::remove(folder() / daily(0));
+
+    // A changed file time or a change of the data is checked again.
+    damaged_after_a_passed_check();
+    std::filesystem::last_write_time(live, written + std::chrono::hours(1));
+    EXPECT_THROW(db::backup(), db::DamagedDatabase);
+    damaged_after_a_passed_check();
+    db::note_change();
+    EXPECT_THROW(db::backup(), db::DamagedDatabase);
+    EXPECT_FALSE(std::filesystem::exists(folder() / daily(0)));
+}
+
 TEST_F(BackupTest, RestoreRefusesFilesThatAreNoBackupAndChangesNothing) {
     const auto live = testing_support::read_file(paths::db_path());
     const auto safety = data_dir.data_dir() / "wartorium.db.before-restore";

@@ -12,6 +12,9 @@
 #include <SQLiteCpp/Exception.h>
 #include <SQLiteCpp/Statement.h>
 #include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
 #include <set>
 #include <sqlite3.h>
 #include <string>
@@ -32,6 +35,30 @@ void copy_all(SQLite::Database& source, SQLite::Database& destination) {
     if (result != SQLITE_DONE) {
         throw SQLite::Exception(sqlite3_errstr(result), result);
     }
+}
+
+// The live database as one passed check saw it: the data store's change count and the file.
+struct LiveState {
+    std::uint64_t changes = 0;
+    std::filesystem::path file;
+    std::uintmax_t size = 0;
+    std::filesystem::file_time_type written;
+    bool operator==(const LiveState&) const = default;
+};
+
+LiveState live_state() {
+    const std::filesystem::path file = paths::db_path();
+    // A file that cannot be read gives -1 and the earliest time, which no passed check saw.
+    std::error_code unreadable;
+    return {change_count(), file, std::filesystem::file_size(file, unreadable),
+            std::filesystem::last_write_time(file, unreadable)};
+}
+
+// What the last passed check of the live database saw, so that the daily backup right after
+// the check at start-up does not read the whole file again.
+std::optional<LiveState>& last_passed_check() {
+    static std::optional<LiveState> passed;
+    return passed;
 }
 
 // The rows of a check pragma joined by line breaks: "ok" when nothing was found.
@@ -211,12 +238,15 @@ DamagedDatabase::DamagedDatabase(const std::string& problems)
       problems_(problems) {}
 
 void check_live_database() {
+    last_passed_check().reset();
     try {
+        const LiveState checked = live_state();
         SQLite::Database live = open_database(paths::db_path(), SQLite::OPEN_READONLY);
         const std::string result = check_result(live, "PRAGMA quick_check");
         if (result != "ok") {
             throw DamagedDatabase(result);
         }
+        last_passed_check() = checked;
     } catch (const SQLite::Exception& error) {
         // A damage that stops the check counts the same.
         if (primary_code(error) != SQLITE_CORRUPT) {
@@ -236,7 +266,9 @@ std::optional<std::filesystem::path> backup(int keep) {
         return std::nullopt;
     }
     remove_killed_copies(target.parent_path());
-    check_live_database();
+    if (last_passed_check() != live_state()) {
+        check_live_database();
+    }
     SQLite::Database live = open_database(paths::db_path(), SQLite::OPEN_READONLY);
     write_copy(live, target);
     prune(target.parent_path(), keep);

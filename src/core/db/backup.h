@@ -36,8 +36,9 @@ bool daily_backup_exists();
 
 // Today's daily backup "wartorium_YYYY-MM-DD.db", then pruning to the newest `keep` files
 // "wartorium_*.db" by name. Nothing happens when today's file exists already. A live database
-// that fails SQLite's quick check is not copied and nothing is pruned: DamagedDatabase. Copies
-// left by a backup that was killed are removed first. Returns the new file.
+// that fails SQLite's quick check is not copied and nothing is pruned: DamagedDatabase; the
+// check is left out when the last one passed over the same data and the same file. Copies left
+// by a backup that was killed are removed first. Returns the new file.
 std::optional<std::filesystem::path> backup(int keep = BACKUP_KEEP);
 
 // A backup on demand, "wartorium_YYYY-MM-DD_HHMMSS.db", without pruning; returns the file.
