@@ -3,6 +3,7 @@
 #include "app/qt_text.h"
 #include "app/time_stamps.h"
 #include "core/db/sessions.h"
+#include "core/logfile.h"
 #include "core/missed_end.h"
 #include "core/paths.h"
 
@@ -37,10 +38,11 @@ MissedEndsDialog::MissedEndsDialog(QWidget* parent, std::vector<db::Session> ses
     const QDateTime now = QDateTime::currentDateTime();
     for (std::size_t index = 0; index < sessions.size(); ++index) {
         const db::Session& session = sessions[index];
-        // A later session of the same data ends the run in which this one was left.
+        // A later session of the same data ends the run in which this one was left; the last
+        // one's run ended before this run's own records.
         const std::optional<std::string> next_start =
             index + 1 < sessions.size() ? std::optional<std::string>(sessions[index + 1].started)
-                                        : std::nullopt;
+                                        : logfile::setup_time();
         const QDateTime start = app::read_stamp(session.started).value_or(now);
         const QDateTime proposed =
             app::read_stamp(

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -66,6 +67,11 @@ void append_escaped(std::string& record, std::string_view text) {
 std::unique_ptr<RotatingLog>& program_log() {
     static std::unique_ptr<RotatingLog> log;
     return log;
+}
+
+std::optional<std::string>& attached_at() {
+    static std::optional<std::string> stamp;
+    return stamp;
 }
 
 void write(Level level, std::string_view message, std::string_view trace) {
@@ -146,6 +152,11 @@ void RotatingLog::rotate() {
 
 void setup(const std::filesystem::path& path) {
     program_log() = std::make_unique<RotatingLog>(path);
+    attached_at() = wall_clock::format(std::chrono::system_clock::now(), "%Y-%m-%dT%H:%M:%S");
+}
+
+std::optional<std::string> setup_time() {
+    return attached_at();
 }
 
 void info(std::string_view message) {

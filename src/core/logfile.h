@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace logfile {
@@ -36,6 +38,9 @@ std::string format_record(Level level, std::string_view message, std::string_vie
 
 // Attaches the program's log to the file; opens it for appending. Throws when it cannot.
 void setup(const std::filesystem::path& path);
+// When this run attached its log (YYYY-MM-DDTHH:MM:SS): every record of this run is of then or
+// later. Nothing before `setup`.
+std::optional<std::string> setup_time();
 
 void info(std::string_view message);
 void warning(std::string_view message);

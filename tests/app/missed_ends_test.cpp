@@ -3,6 +3,7 @@
 #include "app/missed_ends_dialog.h"
 #include "core/db/customers.h"
 #include "core/db/sessions.h"
+#include "core/logfile.h"
 #include "core/paths.h"
 #include "support/db_data.h"
 #include "ui_test_support.h"
@@ -116,6 +117,29 @@ private slots:
             ui_test::button(&dialog, "Später")->click();
         });
         window.ask_missed_ends();
+        QCOMPARE(stored_end(sid), std::nullopt);
+    }
+
+    void the_records_of_this_run_do_not_end_the_last_session() {
+        const db::Id cid = db::save_customer(customer_named("Huber"));
+        const QDateTime day(QDate::currentDate().addDays(-1), QTime(8, 0));
+        const db::Id sid = add_running(cid, day);
+        std::filesystem::remove(paths::log_path());
+        testing_support::write_file(
+            paths::log_path(),
+            log_line(day.addSecs(40 * 60), "Verbindung rdp Huber").toStdString());
+        logfile::setup(paths::log_path());
+        logfile::warning("style.qss fehlt");
+
+        MainWindow window;
+        window.show();
+        QString shown;
+        ui_test::on_dialog<MissedEndsDialog>("Sitzungen ohne Ende", [&](MissedEndsDialog& dialog) {
+            shown = dialog.rows[0].end->dateTime().toString("dd.MM.yyyy HH:mm");
+            ui_test::button(&dialog, "Später")->click();
+        });
+        window.ask_missed_ends();
+        QCOMPARE(shown, day.addSecs(40 * 60).toString("dd.MM.yyyy HH:mm"));
         QCOMPARE(stored_end(sid), std::nullopt);
     }
 };
