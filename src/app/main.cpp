@@ -98,8 +98,8 @@ int main(int argc, char* argv[]) {
     }
     QApplication::setWindowIcon(QIcon(path_to_qstring(paths::resource_path("app_icon.ico"))));
     load_style(app);
-    const std::unique_ptr<QLockFile> lock = app::claim_data_folder();
-    if (!lock) {
+    const app::DataFolderClaim claim = app::claim_data_folder();
+    if (!claim.may_start) {
         return 0;
     }
 

@@ -46,5 +46,8 @@ std::filesystem::path backup_dir() {
 std::filesystem::path log_path() {
     return user_data_dir() / "app.log";
 }
+std::filesystem::path lock_path() {
+    return user_data_dir() / "wartorium.lock";
+}
 
 } // namespace paths

@@ -15,5 +15,7 @@ std::filesystem::path db_path();
 std::filesystem::path settings_path();
 std::filesystem::path backup_dir();
 std::filesystem::path log_path();
+// The lock file that keeps a second program off the data folder.
+std::filesystem::path lock_path();
 
 } // namespace paths

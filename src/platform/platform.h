@@ -3,9 +3,11 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <ctime>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -60,6 +62,36 @@ void sync_file(const std::filesystem::path& file);
 // folder. When it returns, the new name survives a power cut. Throws OsError, `to` then being
 // the old file or, where there was none, absent.
 void replace_file(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// A file held under the system's exclusive lock while the object lives. The system releases
+// the lock when the process ends in any way, a crash or a kill included, so a lock never
+// outlives its holder, whatever the file says. Others may read the file meanwhile; programs
+// started by this process do not inherit the lock.
+class LockedFile {
+public:
+    ~LockedFile();
+    LockedFile(const LockedFile&) = delete;
+    LockedFile& operator=(const LockedFile&) = delete;
+
+    // Replaces the file's content with the bytes, in place, since a new file would not carry
+    // the lock; on the disk when it returns. Throws OsError.
+    void write(std::string_view bytes);
+
+private:
+    friend std::unique_ptr<LockedFile> try_lock_file(const std::filesystem::path& file);
+    explicit LockedFile(std::intptr_t native) : native_(native) {}
+    std::intptr_t native_; // the file descriptor or handle
+};
+
+// Opens the file, creating it when missing, and takes its lock without waiting; nothing when
+// another holder has it, another opening of it by this same process included. Throws
+// OsError when the file cannot be opened or made, a folder of that name among the causes.
+std::unique_ptr<LockedFile> try_lock_file(const std::filesystem::path& file);
+
+// The id of this process, and the computer's name in the network (empty when the system
+// does not tell it).
+unsigned long process_id();
+std::string computer_name();
 
 // Brings the top-level window with exactly this title to the front, restoring it when it is
 // minimised. False when there is none, or where the system offers no such call.

@@ -13,8 +13,11 @@
 
 #include <QFile>
 #include <QListView>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QStatusBar>
 #include <QtTest>
+#include <cctype>
 #include <set>
 
 using prompts::Kind;
@@ -37,6 +40,22 @@ void add_many_customers(const std::string& prefix) {
     }
 }
 
+// The lock file of a program that runs, or ran, on another computer of a shared data folder.
+constexpr const char* ANOTHER_COMPUTER =
+    "computer=BUERO-PC-2\nprocess=4711\nstarted=2026-12-20T08:15:00\n";
+
+QString lock_file_line() {
+    return "Sperrdatei: " + path_to_qstring(paths::lock_path());
+}
+
+QByteArray swapped_case(QByteArray name) {
+    for (char& c : name) {
+        c = std::islower(static_cast<unsigned char>(c)) ? static_cast<char>(std::toupper(c))
+                                                        : static_cast<char>(std::tolower(c));
+    }
+    return name;
+}
+
 std::filesystem::path today_backup() {
     return paths::backup_dir() / ("wartorium_" + db::_now().substr(0, 10) + ".db");
 }
@@ -55,41 +74,143 @@ private slots:
         env.reset();
         std::filesystem::remove_all(paths::backup_dir());
         std::filesystem::remove(paths::db_path().string() + ".before-restore");
+        std::filesystem::remove_all(paths::lock_path());
     }
 
     void cleanup() { settings::set(settings::AUTO_BACKUP, false); }
 
     void a_second_program_on_the_data_folder_is_refused() {
-        const std::unique_ptr<QLockFile> first = app::claim_data_folder();
-        QVERIFY(first && first->isLocked());
+        const app::DataFolderClaim first = app::claim_data_folder();
+        QVERIFY(first.may_start && first.lock);
         QVERIFY(env.requests.isEmpty());
 
-        QVERIFY(!app::claim_data_folder());
+        const app::DataFolderClaim second = app::claim_data_folder();
+        QVERIFY(!second.may_start && !second.lock);
         const QList<prompts::Request> told = env.boxes(Kind::Information);
         QCOMPARE(told.size(), 1);
-        QCOMPARE(told[0].text, QStringLiteral("Wartorium läuft bereits."));
+        QCOMPARE(told[0].text, "Wartorium läuft bereits.\n\n" + lock_file_line());
     }
 
-    void a_lock_left_by_a_program_that_ended_is_taken_over() {
-        const QString lock_path = path_to_qstring(paths::user_data_dir() / "wartorium.lock");
-        QByteArray crashed;
-        {
-            // The lock file of a program that was killed: its content, with a process id that
-            // runs no more.
-            const std::unique_ptr<QLockFile> held = app::claim_data_folder();
-            QFile file(lock_path);
-            QVERIFY(file.open(QIODevice::ReadOnly));
-            crashed = file.readAll();
-        }
-        crashed = "2000000000" + crashed.mid(crashed.indexOf('\n'));
-        QFile file(lock_path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(crashed);
-        file.close();
+    void a_program_running_on_another_computer_is_named() {
+        const std::unique_ptr<platform::LockedFile> held =
+            platform::try_lock_file(paths::lock_path());
+        QVERIFY(held);
+        held->write(ANOTHER_COMPUTER);
 
-        const std::unique_ptr<QLockFile> taken = app::claim_data_folder();
-        QVERIFY(taken && taken->isLocked());
+        QVERIFY(!app::claim_data_folder().may_start);
+        const QList<prompts::Request> told = env.boxes(Kind::Information);
+        QCOMPARE(told.size(), 1);
+        QCOMPARE(told[0].text, "Wartorium läuft bereits.\n\nEs läuft auf dem Computer "
+                               "„BUERO-PC-2“ seit 20.12.2026 08:15.\n\n" +
+                                   lock_file_line());
+        QVERIFY(env.boxes(Kind::Question).isEmpty());
+    }
+
+    void a_program_holds_the_folder_until_it_is_killed() {
+        QProcess holder;
+        holder.start(path_to_qstring(platform::executable_dir() / "lock_holder"), {});
+        QVERIFY(holder.waitForReadyRead(30000));
+        QCOMPARE(holder.readAllStandardOutput().trimmed(), QByteArray("bereit"));
+
+        QVERIFY(!app::claim_data_folder().may_start);
+        QCOMPARE(env.boxes(Kind::Information).size(), 1);
+        QCOMPARE(env.boxes(Kind::Information)[0].text,
+                 "Wartorium läuft bereits.\n\n" + lock_file_line());
+
+        // Killed as by a crash: whatever its lock file still says, the folder is free.
+        holder.kill();
+        QVERIFY(holder.waitForFinished(30000));
+        env.requests.clear();
+        const app::DataFolderClaim taken = app::claim_data_folder();
+        QVERIFY(taken.may_start && taken.lock);
         QVERIFY(env.requests.isEmpty());
+    }
+
+    void a_program_started_from_here_does_not_keep_the_lock() {
+        app::DataFolderClaim first = app::claim_data_folder();
+        QVERIFY(first.lock);
+        // Lives on for a while, as a remote session started from the program may.
+        platform::spawn(platform::path_to_utf8(platform::executable_dir() / "lock_holder"),
+                        {"idle"});
+        first.lock.reset();
+        QVERIFY(app::claim_data_folder().may_start);
+        QVERIFY(env.requests.isEmpty());
+    }
+
+    void a_lock_no_running_program_holds_is_taken_over_data() {
+        QTest::addColumn<QByteArray>("content");
+        const QByteArray here = QByteArray::fromStdString(platform::computer_name());
+        const QByteArray pid = QByteArray::number(qulonglong(platform::process_id()));
+        // Under Wine every start, on Windows now and then, gets the id of the crashed program.
+        QTest::newRow("this very process")
+            << "computer=" + here + "\nprocess=" + pid + "\nstarted=2026-12-21T09:00:00\n";
+        QTest::newRow("a process that ended")
+            << "computer=" + here + "\nprocess=2000000000\nstarted=2026-12-21T09:00:00\n";
+        QTest::newRow("this computer in other letters")
+            << "computer=" + swapped_case(here) + "\nprocess=" + pid + "\n";
+        QTest::newRow("empty, killed before it was written") << QByteArray();
+        QTest::newRow("garbage") << QByteArray(600, '\xA5') + "\n=\ncomputer\n\0\n";
+        QTest::newRow("the previous version's lock file")
+            << pid + "\nWartorium\n" + here + "\n0b5f3b1e-6c1a-4d5e-9f1e-2f3a4b5c6d7e\n";
+    }
+
+    void a_lock_no_running_program_holds_is_taken_over() {
+        QFETCH(QByteArray, content);
+        testing_support::write_file(paths::lock_path(), content.toStdString());
+
+        const app::DataFolderClaim taken = app::claim_data_folder();
+        QVERIFY(taken.may_start && taken.lock);
+        QVERIFY(env.requests.isEmpty());
+        QVERIFY(!platform::try_lock_file(paths::lock_path()));
+        // Replaced whole by this program's record, nothing of the old content left behind.
+        const QString record = to_qstring(testing_support::read_file(paths::lock_path()));
+        const QRegularExpression ours(
+            "^computer=" + QRegularExpression::escape(to_qstring(platform::computer_name())) +
+            "\nprocess=" + QString::number(platform::process_id()) +
+            "\nstarted=\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\n$");
+        QVERIFY2(ours.match(record).hasMatch(), qPrintable(record));
+    }
+
+    void a_lock_of_another_computer_is_taken_over_only_when_the_user_agrees() {
+        testing_support::write_file(paths::lock_path(), ANOTHER_COMPUTER);
+
+        env.answer = QStringLiteral("no");
+        const app::DataFolderClaim declined = app::claim_data_folder();
+        QVERIFY(!declined.may_start && !declined.lock);
+        const QList<prompts::Request> asked = env.boxes(Kind::Question);
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked[0].title, QStringLiteral("Datenordner gesperrt"));
+        QVERIFY(asked[0].destructive);
+        QVERIFY2(asked[0].text.startsWith("Laut der Sperrdatei „" +
+                                          path_to_qstring(paths::lock_path()) +
+                                          "“ arbeitet Wartorium auf dem Computer „BUERO-PC-2“ "
+                                          "seit 20.12.2026 08:15 mit diesem Datenordner.") &&
+                     asked[0].text.endsWith("Sperre übernehmen und Wartorium hier starten?"),
+                 qPrintable(asked[0].text));
+        QCOMPARE(testing_support::read_file(paths::lock_path()), std::string(ANOTHER_COMPUTER));
+
+        env.requests.clear();
+        env.answer = QStringLiteral("yes");
+        const app::DataFolderClaim taken = app::claim_data_folder();
+        QVERIFY(taken.may_start && taken.lock);
+        QCOMPARE(env.boxes(Kind::Question).size(), 1);
+        QVERIFY(testing_support::read_file(paths::lock_path())
+                    .starts_with("computer=" + platform::computer_name() + "\n"));
+    }
+
+    void a_folder_in_the_place_of_the_lock_file_is_named_with_what_to_do() {
+        std::filesystem::create_directories(paths::lock_path() / "Notizen");
+
+        QVERIFY(!app::claim_data_folder().may_start);
+        QVERIFY(env.boxes(Kind::Information).isEmpty());
+        const QList<prompts::Request> told = env.boxes(Kind::Critical);
+        QCOMPARE(told.size(), 1);
+        QVERIFY2(told[0].text.startsWith("Wartorium kann nicht starten: „" +
+                                         path_to_qstring(paths::lock_path()) +
+                                         "“ ist ein Ordner.") &&
+                     told[0].text.contains("verschieben Sie ihn oder benennen Sie ihn um"),
+                 qPrintable(told[0].text));
+        QVERIFY(std::filesystem::is_directory(paths::lock_path() / "Notizen"));
     }
 
     void a_damaged_database_is_not_backed_up_and_the_newest_backup_is_offered() {
