@@ -396,9 +396,9 @@ TEST_F(BackupTest, RestoreRefusesSchemaObjectsThatAreNotTheProgramsOwn) {
         const char* statements;
         const char* told;
     } refused[] = {
-        {"CREATE TRIGGER umleiten AFTER INSERT ON sessions BEGIN UPDATE connections SET "
+        {"CREATE TRIGGER Umleiten AFTER INSERT ON sessions BEGIN UPDATE connections SET "
          "address = '666 666 666'; END",
-         "Sie enthält den Trigger „umleiten“."},
+         "Sie enthält den Trigger „Umleiten“."},
         {"CREATE TRIGGER nichts BEFORE UPDATE ON sessions BEGIN SELECT RAISE(IGNORE); END",
          "Sie enthält den Trigger „nichts“."},
         {"CREATE TRIGGER endlos AFTER UPDATE ON customers BEGIN UPDATE customers SET favorite "

@@ -181,10 +181,16 @@ std::set<std::string> columns_of(SQLite::Database& database, const std::string& 
                      found);
 }
 
-[[noreturn]] void refuse_foreign(const std::string& found) {
+// Refuses a file that is no backup of this program: `before`, the name in quotes, `after`.
+[[noreturn]] void refuse_foreign(std::string_view before, const std::string& name,
+                                 std::string_view after) {
     // Built by appending: GCC 12 warns wrongly (-Wrestrict) on chains of "+" here.
     std::string told = "Die gewählte Datei ist kein Backup dieses Programms: ";
-    told += found;
+    told += before;
+    told += "„";
+    told += name;
+    told += "“";
+    told += after;
     told += " Die Daten bleiben, wie sie sind.";
     throw NotABackup(told);
 }
@@ -205,10 +211,13 @@ void check_tables(SQLite::Database& chosen) {
             is_table ? columns_of(chosen, table) : std::set<std::string>();
         for (const std::string& column : columns_of(schema, table)) {
             if (!present.contains(column)) {
-                std::string found = is_table ? "In der Tabelle „" : "Die Tabelle „";
-                found += table;
-                found += is_table ? "“ fehlt die Spalte „" + column + "“." : "“ fehlt.";
-                refuse_foreign(found);
+                if (is_table) {
+                    std::string in_table = "In der Tabelle „";
+                    in_table += table;
+                    in_table += "“ fehlt die Spalte ";
+                    refuse_foreign(in_table, column, ".");
+                }
+                refuse_foreign("Die Tabelle ", table, " fehlt.");
             }
         }
     }
@@ -244,12 +253,16 @@ std::string normalized_sql(std::string_view sql) {
     return out;
 }
 
-// A schema object as sqlite_master holds it.
+// A schema object as sqlite_master holds it; names compared without regard to case.
 struct SchemaObject {
     std::string type;
+    std::string name;
     std::string table;
     std::string sql;
-    bool operator==(const SchemaObject&) const = default;
+    bool is_like(const SchemaObject& other) const {
+        return type == other.type &&
+               text_case::to_lower(table) == text_case::to_lower(other.table) && sql == other.sql;
+    }
 };
 
 // The schema objects of a database by lower-cased name. SQLite's statistics tables are left
@@ -260,9 +273,10 @@ std::map<std::string, SchemaObject> schema_objects(SQLite::Database& database) {
                             "IN ('sqlite_stat1', 'sqlite_stat4')");
     std::map<std::string, SchemaObject> objects;
     while (query.executeStep()) {
-        objects[text_case::to_lower(query.getColumn(1).getString())] = {
-            query.getColumn(0).getString(), text_case::to_lower(query.getColumn(2).getString()),
-            normalized_sql(query.getColumn(3).getString())};
+        const std::string name = query.getColumn(1).getString();
+        objects[text_case::to_lower(name)] = {query.getColumn(0).getString(), name,
+                                              query.getColumn(2).getString(),
+                                              normalized_sql(query.getColumn(3).getString())};
     }
     return objects;
 }
@@ -274,20 +288,20 @@ void check_schema_objects(SQLite::Database& chosen) {
     SQLite::Database own(":memory:", SQLite::OPEN_READWRITE);
     create_schema_like(own, chosen);
     const std::map<std::string, SchemaObject> expected = schema_objects(own);
-    for (const auto& [name, object] : schema_objects(chosen)) {
-        const auto match = expected.find(name);
-        if (match != expected.end() && match->second == object) {
+    for (const auto& [key, object] : schema_objects(chosen)) {
+        const auto match = expected.find(key);
+        if (match != expected.end() && match->second.is_like(object)) {
             continue;
         }
         if (match != expected.end() && match->second.type == object.type) {
-            refuse_foreign((object.type == "table" ? "Die Tabelle „" : "Der Index „") + name +
-                           "“ ist anders angelegt als in diesem Programm.");
+            refuse_foreign(object.type == "table" ? "Die Tabelle " : "Der Index ", object.name,
+                           " ist anders angelegt als in diesem Programm.");
         }
-        const std::string kind = object.type == "trigger" ? "den Trigger „"
-                                 : object.type == "view"  ? "die Ansicht „"
-                                 : object.type == "index" ? "den fremden Index „"
-                                                          : "die fremde Tabelle „";
-        refuse_foreign("Sie enthält " + kind + name + "“.");
+        refuse_foreign(object.type == "trigger" ? "Sie enthält den Trigger "
+                       : object.type == "view"  ? "Sie enthält die Ansicht "
+                       : object.type == "index" ? "Sie enthält den fremden Index "
+                                                : "Sie enthält die fremde Tabelle ",
+                       object.name, ".");
     }
 }
 
