@@ -80,9 +80,6 @@ private:
     std::filesystem::path file_;
 };
 
-// The legacy customer list's columns that are read.
-constexpr const char* READ_COLUMNS = "'name', 'remote_id', 'connection_type', 'notes'";
-
 [[noreturn]] void refuse(const std::string& found) {
     // Built by appending: GCC 12 warns wrongly (-Wrestrict) on chains of "+" here.
     std::string told = "In dieser Datei ";
@@ -100,12 +97,14 @@ void require_stored_table(SQLite::Database& legacy) {
         (kind.getColumn(0).getString() != "table" || kind.getColumn(1).getInt() != 0)) {
         refuse("ist „customers“ keine Tabelle");
     }
-    SQLite::Statement computed(legacy,
-                               std::string("SELECT name FROM pragma_table_xinfo('customers') "
-                                           "WHERE hidden <> 0 AND lower(name) IN (") +
-                                   READ_COLUMNS + ")");
+    SQLite::Statement computed(legacy, "SELECT name FROM pragma_table_xinfo('customers') WHERE "
+                                       "hidden <> 0 AND lower(name) IN ('name', 'remote_id', "
+                                       "'connection_type', 'notes')");
     if (computed.executeStep()) {
-        refuse("wird die Spalte „" + computed.getColumn(0).getString() + "“ berechnet");
+        std::string column = "wird die Spalte „";
+        column += computed.getColumn(0).getString();
+        column += "“ berechnet";
+        refuse(column);
     }
 }
 
