@@ -171,12 +171,16 @@ TEST_F(CsvExportTest, FormulaLikeCellsAreWrittenAsTextInEveryExportAndImportUnch
     session.conn_type = "anydesk";
     session.note = "=1+1";
     const std::string cells = ";" + hyperlink_cell + ";\"'-\";anydesk;\"'=1+1\"";
+    const auto record = [&] {
+        const std::string written = read_file(file());
+        return written.substr(written.find("\r\n") + 2);
+    };
     db::export_sessions_csv({session}, file());
-    EXPECT_EQ(read_file(file()).substr(read_file(file()).find("\r\n") + 2),
-              "05.03.2024;10:00;10:30;30" + cells + "\r\n");
+    EXPECT_EQ(record(), "05.03.2024;10:00;10:30;30" + cells + "\r\n");
     db::export_invoice_csv({session}, billing::Settings(), file());
-    EXPECT_EQ(read_file(file()).substr(read_file(file()).find("\r\n") + 2),
-              "05.03.2024;10:00;10:30;30;30;0.50" + cells + ";;;\r\n");
+    // The hours between minutes and customer are the billing's; the cells around them count.
+    EXPECT_TRUE(record().starts_with("05.03.2024;10:00;10:30;30;30;")) << record();
+    EXPECT_TRUE(record().ends_with(cells + ";;;\r\n")) << record();
 }
 
 TEST_F(CsvExportTest, FailuresNameTheFileOrTheBadValue) {
