@@ -49,9 +49,14 @@ std::string describe_current_exception() {
 // it stay and are listed.
 void take_over(MainWindow& window, const std::filesystem::path& file) {
     try {
-        const int taken_over = db::import_legacy(file);
+        const db::LegacyTakeover takeover = db::import_legacy(file);
         window.customers->refresh();
-        window.toast(QStringLiteral("%1 Kunden übernommen").arg(taken_over));
+        QString told = QStringLiteral("%1 Kunden übernommen").arg(takeover.created);
+        const std::string notes = db::takeover_notes(takeover);
+        if (!notes.empty()) {
+            told += QStringLiteral(". ") + QString::fromStdString(notes);
+        }
+        window.toast(told);
     } catch (const std::exception& error) {
         window.customers->refresh();
         prompts::critical(&window, QStringLiteral("Import"),

@@ -269,16 +269,20 @@ void SettingsPage::import_legacy() {
     if (path.isEmpty()) {
         return;
     }
-    int count = 0;
+    db::LegacyTakeover takeover;
     const bool done =
         app::run_reported(this, QStringLiteral("Import"),
                           QStringLiteral("Das alte Wartorium konnte nicht übernommen werden"),
-                          [&] { count = db::import_legacy(to_path(path)); });
+                          [&] { takeover = db::import_legacy(to_path(path)); });
     // A takeover that failed part-way keeps the customers before the failing row: show them.
     _reload_customers();
     if (done) {
-        prompts::information(this, QStringLiteral("Import"),
-                             QStringLiteral("%1 Kunden übernommen.").arg(count));
+        QString told = QStringLiteral("%1 Kunden übernommen.").arg(takeover.created);
+        const std::string notes = db::takeover_notes(takeover);
+        if (!notes.empty()) {
+            told += QStringLiteral("\n\n") + QString::fromStdString(notes);
+        }
+        prompts::information(this, QStringLiteral("Import"), told);
     }
 }
 

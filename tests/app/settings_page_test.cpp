@@ -364,6 +364,28 @@ private slots:
         QVERIFY(boxes(Kind::Information).isEmpty());
     }
 
+    void a_second_takeover_tells_what_it_left_out_and_names_rows_named_by_id() {
+        const std::filesystem::path legacy = env.folder.root() / "Zweimal" / "fernliste.db";
+        std::filesystem::create_directories(legacy.parent_path());
+        make_legacy_db(legacy);
+        SQLite::Database(legacy.string(), SQLite::OPEN_READWRITE)
+            .exec("INSERT INTO customers VALUES (NULL, '555 666', NULL, NULL)");
+        MainWindow window;
+        env.answers[Kind::OpenFile] = QString::fromStdString(legacy.string());
+        page(window)->import_legacy();
+        page(window)->import_legacy();
+
+        const QList<prompts::Request> infos = boxes(Kind::Information);
+        QCOMPARE(infos.size(), 2);
+        QCOMPARE(infos[0].text, QStringLiteral("3 Kunden übernommen.\n\nOhne Namen, nach der "
+                                               "Fernwartungs-ID benannt: 555 666."));
+        QCOMPARE(infos[1].text,
+                 QStringLiteral("0 Kunden übernommen.\n\n3 Kunden waren schon "
+                                "übernommen und wurden nicht noch einmal angelegt."));
+        QCOMPARE(db::count_customers(), 3);
+        QCOMPARE(window.customers->list->model()->rowCount(), 3);
+    }
+
     void restore_refuses_a_database_that_is_no_backup() {
         std::filesystem::remove(paths::db_path().string() + ".before-restore");
         db::save_customer(customer_named("Bleibt"));

@@ -351,8 +351,9 @@ TEST_F(BackupTest, RestoreRefusesFilesThatAreNoBackupAndChangesNothing) {
     std::filesystem::copy_file(full, damaged);
     {
         SQLite::Database grow(platform::path_to_utf8(damaged), SQLite::OPEN_READWRITE);
-        grow.exec("CREATE TABLE filler (x); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT "
-                  "i + 1 FROM n WHERE i < 2000) INSERT INTO filler SELECT randomblob(100) FROM n");
+        grow.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < "
+                  "2000) INSERT INTO customers (name, notes, created, updated) SELECT 'Füller', "
+                  "randomblob(100), '', '' FROM n");
     }
     damage_middle_pages(damaged);
     const auto empty = data_dir.root() / "leer.db";
@@ -385,6 +386,82 @@ TEST_F(BackupTest, RestoreRefusesFilesThatAreNoBackupAndChangesNothing) {
         }
         EXPECT_EQ(testing_support::read_file(paths::db_path()), live);
         EXPECT_EQ(testing_support::read_file(safety), "earlier safety copy");
+    }
+}
+
+TEST_F(BackupTest, RestoreRefusesSchemaObjectsThatAreNotTheProgramsOwn) {
+    const auto live = testing_support::read_file(paths::db_path());
+    const auto full = db::backup_now();
+    const struct {
+        const char* statements;
+        const char* told;
+    } refused[] = {
+        {"CREATE TRIGGER Umleiten AFTER INSERT ON sessions BEGIN UPDATE connections SET "
+         "address = '666 666 666'; END",
+         "Sie enthält den Trigger „Umleiten“."},
+        {"CREATE TRIGGER nichts BEFORE UPDATE ON sessions BEGIN SELECT RAISE(IGNORE); END",
+         "Sie enthält den Trigger „nichts“."},
+        {"CREATE TRIGGER endlos AFTER UPDATE ON customers BEGIN UPDATE customers SET favorite "
+         "= 1 - favorite WHERE id = new.id; END",
+         "Sie enthält den Trigger „endlos“."},
+        {"CREATE VIEW offen AS SELECT * FROM sessions WHERE ended IS NULL",
+         "Sie enthält die Ansicht „offen“."},
+        {"CREATE TABLE notizen (text)", "Sie enthält die fremde Tabelle „notizen“."},
+        {"CREATE INDEX idx_teuer ON customers(printf('%.*c', 100000, name))",
+         "Sie enthält den fremden Index „idx_teuer“."},
+        {"ALTER TABLE customers ADD COLUMN extra TEXT",
+         "Die Tabelle „customers“ ist anders angelegt als in diesem Programm."},
+        {"ALTER TABLE connections ADD COLUMN lang AS (printf('%.*c', 200000000, 'x')) VIRTUAL",
+         "Die Tabelle „connections“ ist anders angelegt als in diesem Programm."},
+        {"PRAGMA writable_schema = ON; UPDATE sqlite_master SET sql = replace(sql, 'updated "
+         "TEXT NOT NULL', 'updated TEXT NOT NULL CHECK (updated = '''')') WHERE name = "
+         "'customers'",
+         "Die Tabelle „customers“ ist anders angelegt als in diesem Programm."},
+        {"DROP INDEX idx_sess_started; CREATE INDEX idx_sess_started ON sessions(note)",
+         "Der Index „idx_sess_started“ ist anders angelegt als in diesem Programm."},
+    };
+    for (const auto& [statements, told] : refused) {
+        SCOPED_TRACE(statements);
+        const auto file = data_dir.root() / "fremd.db";
+        std::filesystem::remove(file);
+        std::filesystem::copy_file(full, file);
+        SQLite::Database(platform::path_to_utf8(file), SQLite::OPEN_READWRITE).exec(statements);
+        try {
+            db::restore(file);
+            ADD_FAILURE() << "no error";
+        } catch (const db::NotABackup& error) {
+            EXPECT_EQ(std::string(error.what()),
+                      std::string("Die gewählte Datei ist kein Backup dieses Programms: ") + told +
+                          " Die Daten bleiben, wie sie sind.");
+        }
+        EXPECT_EQ(testing_support::read_file(paths::db_path()), live);
+    }
+}
+
+TEST_F(BackupTest, RestoreTakesTheProgramsOwnSchemaOfEveryVersion) {
+    const auto made_with = [&](const std::string& name, const std::string& statements) {
+        const auto file = data_dir.root() / name;
+        SQLite::Database database(platform::path_to_utf8(file),
+                                  SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        db::create_tables(database);
+        database.exec("INSERT INTO customers (id, name, created, updated) VALUES (5, 'Alt', "
+                      "'2024-01-02T08:00:00', '2024-01-02T08:00:00');" +
+                      statements);
+        return file;
+    };
+    const std::filesystem::path files[] = {
+        made_with("original.db", ""),
+        made_with("mit_satz.db", "ALTER TABLE customers ADD COLUMN hourly_rate INTEGER"),
+        made_with("ohne_neuen_index.db", "DROP INDEX idx_sess_customer"),
+        made_with("analysiert.db", "ANALYZE"),
+    };
+    for (const auto& file : files) {
+        SCOPED_TRACE(platform::path_to_utf8(file));
+        db::restore(file);
+        db::set_hourly_rate(5, 90'00);
+        db::end_session(db::start_session(5, std::nullopt, "anydesk"), "erledigt");
+        EXPECT_EQ(db::get_customer(5)->hourly_rate, 90'00);
+        EXPECT_EQ(db::list_sessions("2000-01-01", "2999-12-31", 5).size(), 1u);
     }
 }
 

@@ -1,3 +1,4 @@
+#include "core/db/customers.h"
 #include "core/db/legacy.h"
 #include "core/legacy_search.h"
 #include "platform/platform.h"
@@ -46,7 +47,7 @@ TEST_F(LegacyTest, EveryRowBecomesACustomerWithOneConnection) {
                                 "('Carla', '10.0.0.1', 'RDP', NULL, NULL);");
     const std::string legacy_bytes = read_file(file);
 
-    EXPECT_EQ(db::import_legacy(file), 4);
+    EXPECT_EQ(db::import_legacy(file).created, 4);
     const Lines taken_over = {
         "Hans|||||Notiz|0",       "  teamviewer|123 456 789|||", "Anna||||||0",
         "  anydesk|987654321|||", "Bruno|||||zwei\nZeilen|0",    "  anydesk|srv|||",
@@ -54,9 +55,6 @@ TEST_F(LegacyTest, EveryRowBecomesACustomerWithOneConnection) {
     };
     EXPECT_EQ(customer_lines(), taken_over);
     EXPECT_EQ(read_file(file), legacy_bytes) << "the legacy file is only read";
-
-    EXPECT_EQ(db::import_legacy(file), 4) << "a second takeover creates every customer again";
-    EXPECT_EQ(customer_lines().size(), 2 * taken_over.size());
 }
 
 TEST_F(LegacyTest, FileWithoutTheTableOrAColumnFailsBeforeAnythingIsSaved) {
@@ -77,11 +75,58 @@ TEST_F(LegacyTest, FileWithoutTheTableOrAColumnFailsBeforeAnythingIsSaved) {
     EXPECT_TRUE(customer_lines().empty());
 }
 
-TEST_F(LegacyTest, NullNameOrRemoteIdEndsTheTakeoverKeepingTheRowsBefore) {
-    const auto null_name =
+TEST_F(LegacyTest, ARowWithoutANameIsNamedAfterItsIdAndASecondTakeoverAddsNothing) {
+    const auto file = legacy_db(std::string(LEGACY_TABLE) +
+                                "INSERT INTO customers (name, remote_id, connection_type) VALUES "
+                                "('A', '1', NULL), ('B', '2', 'RDP'), ('C', '3', NULL), "
+                                "('D', '4', NULL), (NULL, '555 666', NULL), ('', 777, 'RDP'), "
+                                "('G', '8', NULL), ('G', '8', NULL);");
+    const Lines taken_over = {
+        "A||||||0",       "  anydesk|1|||",       "B||||||0",   "  rdp|2|||",
+        "C||||||0",       "  anydesk|3|||",       "D||||||0",   "  anydesk|4|||",
+        "555 666||||||0", "  anydesk|555 666|||", "777||||||0", "  rdp|777|||",
+        "G||||||0",       "  anydesk|8|||",       "G||||||0",   "  anydesk|8|||",
+    };
+    const db::LegacyTakeover first = db::import_legacy(file);
+    EXPECT_EQ(first.created, 8) << "equal rows of one file stay two customers";
+    EXPECT_EQ(first.already_there, 0);
+    EXPECT_EQ(first.named_by_id, (std::vector<std::string>{"555 666", "777"}));
+    EXPECT_EQ(db::takeover_notes(first),
+              "Ohne Namen, nach der Fernwartungs-ID benannt: 555 666, 777.");
+    EXPECT_EQ(customer_lines(), taken_over);
+
+    // The same file again, then with one row more and one taken-over customer edited since.
+    const db::LegacyTakeover second = db::import_legacy(file);
+    EXPECT_EQ(second.created, 0);
+    EXPECT_EQ(second.already_there, 8);
+    EXPECT_EQ(customer_lines(), taken_over);
+    SQLite::Database(platform::path_to_utf8(file), SQLite::OPEN_READWRITE)
+        .exec("INSERT INTO customers (name, remote_id) VALUES ('Neu', '9')");
+    db::open_connection().exec("UPDATE customers SET notes = 'bearbeitet' WHERE name = 'A'");
+    const db::LegacyTakeover third = db::import_legacy(file);
+    EXPECT_EQ(third.created, 1);
+    EXPECT_EQ(third.already_there, 8);
+    EXPECT_EQ(db::takeover_notes(third),
+              "8 Kunden waren schon übernommen und wurden nicht noch einmal angelegt.");
+    EXPECT_EQ(customer_lines().size(), taken_over.size() + 2);
+    EXPECT_EQ(customer_lines().back(), "  anydesk|9|||");
+}
+
+TEST_F(LegacyTest, TakeoverNotesNameAtMostTenIds) {
+    db::LegacyTakeover takeover;
+    EXPECT_EQ(db::takeover_notes(takeover), "");
+    takeover.already_there = 1;
+    takeover.named_by_id = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12"};
+    EXPECT_EQ(db::takeover_notes(takeover),
+              "1 Kunde war schon übernommen und wurde nicht noch einmal angelegt. Ohne Namen, "
+              "nach der Fernwartungs-ID benannt: 1, 2, 3, 4, 5, 6, 7, 8, 9, 10 und 2 weitere.");
+}
+
+TEST_F(LegacyTest, ARowWithoutNameAndIdOrANullIdEndsTheTakeoverKeepingTheRowsBefore) {
+    const auto no_name_no_id =
         legacy_db(std::string(LEGACY_TABLE) + "INSERT INTO customers (name, remote_id) VALUES "
-                                              "('A', '1'), (NULL, '2'), ('C', '3');");
-    EXPECT_THROW(db::import_legacy(null_name), SQLite::Exception);
+                                              "('A', '1'), (NULL, NULL), ('C', '3');");
+    EXPECT_THROW(db::import_legacy(no_name_no_id), SQLite::Exception);
     EXPECT_EQ(customer_lines(), (Lines{"A||||||0", "  anydesk|1|||"}));
 
     const auto null_remote_id =
@@ -112,6 +157,49 @@ TEST_F(LegacyTest, AViewOrAnEndlessTableIsRefusedBeforeAnythingIsSaved) {
     EXPECT_TRUE(customer_lines().empty());
 }
 
+TEST_F(LegacyTest, AComputedColumnOrAnOverlongRowIsRefusedBeforeItIsReadWhole) {
+    const std::string rows = "INSERT INTO customers (name, remote_id) VALUES ('A', '1'), ('B', "
+                             "'2'), ('C', '3');";
+    const struct {
+        std::string statements;
+        const char* told;
+    } refused[] = {
+        // A file of a few kilobytes that reads as 200 MB a row.
+        {"CREATE TABLE customers (name TEXT, remote_id, connection_type TEXT, notes TEXT "
+         "GENERATED ALWAYS AS (printf('%.*c', 200000000, 'x')) VIRTUAL);" +
+             rows,
+         "wird die Spalte „notes“ berechnet"},
+        {"CREATE TABLE customers (n TEXT, remote_id, connection_type TEXT, notes TEXT, Name "
+         "TEXT AS (upper(n)) STORED);" +
+             std::string("INSERT INTO customers (n, remote_id) VALUES ('a', '1');"),
+         "wird die Spalte „Name“ berechnet"},
+        {std::string(LEGACY_TABLE) +
+             "INSERT INTO customers (name, remote_id, notes) VALUES ('A', '1', 'kurz'), "
+             "('B', '2', printf('%.*c', 1000001, 'x'));",
+         "ist eine Zeile der Tabelle „customers“ länger als 1 MB"},
+    };
+    for (const auto& [statements, told] : refused) {
+        const auto file = legacy_db(statements);
+        EXPECT_LT(std::filesystem::file_size(file), 1'100'000u);
+        try {
+            db::import_legacy(file);
+            ADD_FAILURE() << "no error: " << statements;
+        } catch (const std::runtime_error& error) {
+            EXPECT_NE(std::string(error.what()).find(told), std::string::npos) << error.what();
+            EXPECT_NE(std::string(error.what()).find("Es wurde nichts übernommen."),
+                      std::string::npos);
+        }
+    }
+    EXPECT_TRUE(customer_lines().empty());
+
+    // Long notes within the limit are taken over whole.
+    const auto long_notes =
+        legacy_db(std::string(LEGACY_TABLE) + "INSERT INTO customers (name, remote_id, notes) "
+                                              "VALUES ('A', '1', printf('%.*c', 900000, 'x'));");
+    EXPECT_EQ(db::import_legacy(long_notes).created, 1);
+    EXPECT_EQ(db::list_customers().front().notes, std::string(900000, 'x'));
+}
+
 TEST_F(LegacyTest, AFileTheOldProgramLeftMidWriteIsReadAsCommittedAndLeftUntouched) {
     const auto file = legacy_db(std::string(LEGACY_TABLE) +
                                 "INSERT INTO customers (name, remote_id) VALUES ('Hans', '1');");
@@ -134,7 +222,7 @@ TEST_F(LegacyTest, AFileTheOldProgramLeftMidWriteIsReadAsCommittedAndLeftUntouch
     const std::string file_bytes = read_file(crashed);
     const std::string journal_bytes = read_file(platform::path_to_utf8(crashed) + "-journal");
 
-    EXPECT_EQ(db::import_legacy(crashed), 1);
+    EXPECT_EQ(db::import_legacy(crashed).created, 1);
     EXPECT_EQ(customer_lines(), (Lines{"Hans||||||0", "  anydesk|1|||"}));
     EXPECT_EQ(read_file(crashed), file_bytes);
     EXPECT_EQ(read_file(platform::path_to_utf8(crashed) + "-journal"), journal_bytes);

@@ -14,10 +14,12 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <set>
 #include <sqlite3.h>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -179,6 +181,20 @@ std::set<std::string> columns_of(SQLite::Database& database, const std::string& 
                      found);
 }
 
+// Refuses a file that is no backup of this program: `before`, the name in quotes, `after`.
+[[noreturn]] void refuse_foreign(std::string_view before, const std::string& name,
+                                 std::string_view after) {
+    // Built by appending: GCC 12 warns wrongly (-Wrestrict) on chains of "+" here.
+    std::string told = "Die gewählte Datei ist kein Backup dieses Programms: ";
+    told += before;
+    told += "„";
+    told += name;
+    told += "“";
+    told += after;
+    told += " Die Daten bleiben, wie sie sind.";
+    throw NotABackup(told);
+}
+
 // Refuses a staged copy that lacks a real table or a column of the original schema; the
 // columns added later are added after the restore.
 void check_tables(SQLite::Database& chosen) {
@@ -195,34 +211,110 @@ void check_tables(SQLite::Database& chosen) {
             is_table ? columns_of(chosen, table) : std::set<std::string>();
         for (const std::string& column : columns_of(schema, table)) {
             if (!present.contains(column)) {
-                // Built by appending: GCC 12 warns wrongly (-Wrestrict) on chains of "+" here.
-                std::string told = "Die gewählte Datei ist kein Backup dieses Programms: ";
                 if (is_table) {
-                    told += "In der Tabelle „";
-                    told += table;
-                    told += "“ fehlt die Spalte „";
-                    told += column;
-                    told += "“.";
-                } else {
-                    told += "Die Tabelle „";
-                    told += table;
-                    told += "“ fehlt.";
+                    std::string in_table = "In der Tabelle „";
+                    in_table += table;
+                    in_table += "“ fehlt die Spalte ";
+                    refuse_foreign(in_table, column, ".");
                 }
-                told += " Die Daten bleiben, wie sie sind.";
-                throw NotABackup(told);
+                refuse_foreign("Die Tabelle ", table, " fehlt.");
             }
         }
     }
 }
 
-// Refuses a staged copy that is damaged or is no database of this program.
+// The SQL of a schema object in one form: a single space between words, none beside
+// brackets and commas, letters outside quotes in lower case.
+std::string normalized_sql(std::string_view sql) {
+    const auto is_punctuation = [](char c) { return c == '(' || c == ')' || c == ','; };
+    std::string out;
+    bool space = false;
+    for (std::size_t at = 0; at < sql.size(); ++at) {
+        const char c = sql[at];
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+            space = true;
+            continue;
+        }
+        if (space && !out.empty() && !is_punctuation(out.back()) && !is_punctuation(c)) {
+            out += ' ';
+        }
+        space = false;
+        const char closing = c == '[' ? ']' : c;
+        if (c == '\'' || c == '"' || c == '`' || c == '[') {
+            // Quoted text as it stands; a doubled quote stays inside.
+            const std::size_t end = sql.find(closing, at + 1);
+            const std::size_t stop = end == std::string_view::npos ? sql.size() : end + 1;
+            out.append(sql.substr(at, stop - at));
+            at = stop - 1;
+        } else {
+            out += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+        }
+    }
+    return out;
+}
+
+// A schema object as sqlite_master holds it; names compared without regard to case.
+struct SchemaObject {
+    std::string type;
+    std::string name;
+    std::string table;
+    std::string sql;
+    bool is_like(const SchemaObject& other) const {
+        return type == other.type &&
+               text_case::to_lower(table) == text_case::to_lower(other.table) && sql == other.sql;
+    }
+};
+
+// The schema objects of a database by lower-cased name. SQLite's statistics tables are left
+// out: they only steer the query planner.
+std::map<std::string, SchemaObject> schema_objects(SQLite::Database& database) {
+    SQLite::Statement query(database,
+                            "SELECT type, name, tbl_name, sql FROM sqlite_master WHERE name NOT "
+                            "IN ('sqlite_stat1', 'sqlite_stat4')");
+    std::map<std::string, SchemaObject> objects;
+    while (query.executeStep()) {
+        const std::string name = query.getColumn(1).getString();
+        objects[text_case::to_lower(name)] = {query.getColumn(0).getString(), name,
+                                              query.getColumn(2).getString(),
+                                              normalized_sql(query.getColumn(3).getString())};
+    }
+    return objects;
+}
+
+// Refuses a staged copy with any schema object other than this program's own, as the version
+// it comes from made it: no trigger, no view, no table, column, constraint or index of its own.
+// Indexes of later versions may be missing; the next start adds them.
+void check_schema_objects(SQLite::Database& chosen) {
+    SQLite::Database own(":memory:", SQLite::OPEN_READWRITE);
+    create_schema_like(own, chosen);
+    const std::map<std::string, SchemaObject> expected = schema_objects(own);
+    for (const auto& [key, object] : schema_objects(chosen)) {
+        const auto match = expected.find(key);
+        if (match != expected.end() && match->second.is_like(object)) {
+            continue;
+        }
+        if (match != expected.end() && match->second.type == object.type) {
+            refuse_foreign(object.type == "table" ? "Die Tabelle " : "Der Index ", object.name,
+                           " ist anders angelegt als in diesem Programm.");
+        }
+        refuse_foreign(object.type == "trigger" ? "Sie enthält den Trigger "
+                       : object.type == "view"  ? "Sie enthält die Ansicht "
+                       : object.type == "index" ? "Sie enthält den fremden Index "
+                                                : "Sie enthält die fremde Tabelle ",
+                       object.name, ".");
+    }
+}
+
+// Refuses a staged copy that is damaged or is no database of this program. Its schema is
+// checked first, so that the integrity check evaluates nothing but the program's own schema.
 void check_chosen_backup(SQLite::Database& chosen) {
     try {
+        check_tables(chosen);
+        check_schema_objects(chosen);
         const std::string integrity = check_result(chosen, "PRAGMA integrity_check");
         if (integrity != "ok") {
             refuse_damaged(integrity);
         }
-        check_tables(chosen);
     } catch (const SQLite::Exception& error) {
         if (primary_code(error) != SQLITE_CORRUPT) {
             throw;

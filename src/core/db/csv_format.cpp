@@ -10,6 +10,17 @@ namespace csv_format {
 namespace {
 
 constexpr char QUOTE = '"';
+constexpr char TEXT_MARK = '\'';
+// The first characters that make a spreadsheet compute a cell or take it apart.
+constexpr std::string_view FORMULA_STARTS = "=+-@\t\r";
+
+// Whether a spreadsheet would compute the cell: it begins, after any text marks, with a
+// formula start. Text marks before it belong to the value and are kept.
+bool looks_like_formula(std::string_view cell) {
+    const std::size_t start = cell.find_first_not_of(TEXT_MARK);
+    return start != std::string_view::npos &&
+           FORMULA_STARTS.find(cell[start]) != std::string_view::npos;
+}
 
 bool is_line_end(char c) {
     return c == '\r' || c == '\n';
@@ -49,12 +60,14 @@ public:
         enum class State { CellStart, Plain, Quoted, QuoteInQuoted };
         State state = State::CellStart;
         std::string cell;
+        bool quoted = false;
         while (at_ < text_.size()) {
             const char c = text_[at_];
             switch (state) {
             case State::CellStart:
                 if (c == QUOTE) {
                     state = State::Quoted;
+                    quoted = true;
                     ++at_;
                 } else if (c == ' ' && dialect_.skip_initial_space) {
                     ++at_;
@@ -65,12 +78,13 @@ public:
             case State::Plain:
                 if (c == dialect_.delimiter) {
                     count_delimiter();
-                    record.cells.push_back(std::move(cell));
+                    push_cell(record, cell, quoted);
                     cell.clear();
+                    quoted = false;
                     state = State::CellStart;
                     ++at_;
                 } else if (is_line_end(c)) {
-                    record.cells.push_back(std::move(cell));
+                    push_cell(record, cell, quoted);
                     skip_line_end();
                     return true;
                 } else {
@@ -103,7 +117,7 @@ public:
             }
         }
         ended_in_quote_ = state == State::Quoted;
-        record.cells.push_back(std::move(cell));
+        push_cell(record, cell, quoted);
         return true;
     }
 
@@ -115,6 +129,15 @@ public:
     }
 
 private:
+    // A quoted cell that begins with a text mark before a formula start was written so by
+    // append_record: the mark goes again.
+    static void push_cell(Record& record, std::string& cell, bool quoted) {
+        if (quoted && cell.starts_with(TEXT_MARK) && looks_like_formula(cell)) {
+            cell.erase(0, 1);
+        }
+        record.cells.push_back(std::move(cell));
+    }
+
     char next_char() const { return at_ + 1 < text_.size() ? text_[at_ + 1] : '\0'; }
 
     void skip_line_end() {
@@ -193,12 +216,16 @@ void append_record(std::string& out, const std::vector<std::string>& cells, char
             out += delimiter;
         }
         const std::string& cell = cells[i];
-        if (cell.find_first_of(needs_quotes) == std::string::npos &&
+        const bool formula = looks_like_formula(cell);
+        if (!formula && cell.find_first_of(needs_quotes) == std::string::npos &&
             !(cells.size() == 1 && cell.empty())) {
             out += cell;
             continue;
         }
         out += QUOTE;
+        if (formula) {
+            out += TEXT_MARK; // shown as text, not computed
+        }
         for (char c : cell) {
             if (c == QUOTE) {
                 out += QUOTE;

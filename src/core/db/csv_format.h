@@ -34,7 +34,9 @@ struct Record {
 };
 
 // Appends one record with CR LF. A cell is quoted only when it holds the delimiter, a quote,
-// CR or LF; a record of one empty cell is written as "" so that it is no blank line.
+// CR or LF; a record of one empty cell is written as "" so that it is no blank line. A cell
+// that begins (after any apostrophes) with "=", "+", "-", "@", tab or CR is written quoted
+// behind an apostrophe, so that a spreadsheet shows it as text and computes nothing.
 void append_record(std::string& out, const std::vector<std::string>& cells, char delimiter);
 
 // The text without a leading byte-order mark.
@@ -49,8 +51,9 @@ void check_utf8(std::string_view text);
 // other records agree with. Throws FormatError when no delimiter splits the first record.
 Dialect detect_dialect(std::string_view text);
 
-// All records of the text; blank lines are skipped. Throws FormatError for a quoted cell that
-// is never closed.
+// All records of the text; blank lines are skipped. The apostrophe that append_record puts
+// before a formula-like cell is dropped again. Throws FormatError for a quoted cell that is
+// never closed.
 std::vector<Record> parse(std::string_view text, const Dialect& dialect);
 
 } // namespace csv_format

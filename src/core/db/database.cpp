@@ -124,6 +124,15 @@ void create_schema(SQLite::Database& database) {
     add_missing_columns(database);
 }
 
+void create_schema_like(SQLite::Database& database, SQLite::Database& like) {
+    create_tables(database);
+    for (const AddedColumn& added : ADDED_COLUMNS) {
+        if (has_column(like, added.table, added.column)) {
+            database.exec(added.definition);
+        }
+    }
+}
+
 void init() {
     SQLite::Database database = open_connection();
     create_schema(database);

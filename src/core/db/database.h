@@ -103,6 +103,9 @@ void create_tables(SQLite::Database& database);
 void add_missing_columns(SQLite::Database& database);
 // Creates every missing table, index and column of the program's schema in that database.
 void create_schema(SQLite::Database& database);
+// Creates in an empty database the schema this program gives a file that holds the added
+// columns `like` holds: the schema of the version `like` was made or upgraded by.
+void create_schema_like(SQLite::Database& database, SQLite::Database& like);
 
 // Creates every missing table and index in the live database; keeps all rows.
 void init();
