@@ -81,7 +81,7 @@ bool may_take_over_from(const std::filesystem::path& file, const Holder& holder)
             "“ arbeitet Wartorium auf dem Computer „" + holder.computer + "“" + since(holder) +
             " mit diesem Datenordner.\n\nLäuft es dort noch, arbeiten zwei Programme zugleich "
             "mit denselben Daten, und Änderungen können verloren gehen. Ist es dort beendet "
-            "oder der Computer abgestürzt, können Sie die Sperre übernehmen.\n\nSperre "
+            "oder der Computer abgestürzt, kannst du die Sperre übernehmen.\n\nSperre "
             "übernehmen und Wartorium hier starten?");
 }
 
@@ -89,9 +89,9 @@ void tell_folder_in_the_way(const std::filesystem::path& file) {
     prompts::critical(nullptr, to_qstring(constants::APP_TITLE),
                       "Wartorium kann nicht starten: „" + path_to_qstring(file) +
                           "“ ist ein Ordner. Dort legt Wartorium seine Sperrdatei an, die einen "
-                          "zweiten Start mit denselben Daten verhindert.\n\nBitte prüfen Sie "
-                          "den Inhalt des Ordners, verschieben Sie ihn oder benennen Sie ihn um, "
-                          "und starten Sie Wartorium dann neu.");
+                          "zweiten Start mit denselben Daten verhindert.\n\nPrüfe bitte den "
+                          "Inhalt des Ordners, verschiebe ihn oder benenne ihn um, und starte "
+                          "Wartorium dann neu.");
 }
 
 } // namespace

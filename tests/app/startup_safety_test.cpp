@@ -208,7 +208,7 @@ private slots:
         QVERIFY2(told[0].text.startsWith("Wartorium kann nicht starten: „" +
                                          path_to_qstring(paths::lock_path()) +
                                          "“ ist ein Ordner.") &&
-                     told[0].text.contains("verschieben Sie ihn oder benennen Sie ihn um"),
+                     told[0].text.contains("verschiebe ihn oder benenne ihn um"),
                  qPrintable(told[0].text));
         QVERIFY(std::filesystem::is_directory(paths::lock_path() / "Notizen"));
     }
