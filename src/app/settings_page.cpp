@@ -155,13 +155,10 @@ QWidget* SettingsPage::_programs_group() {
 
 void SettingsPage::_show_path_state(size_t row, bool typing) {
     QLineEdit* edit = path_edits[row].second;
-    const QString typed = edit->text();
-    if (typing && is_network_path(typed.trimmed())) {
-        return;
-    }
-    const std::string path = connectors::clean_program_path(to_utf8(typed));
+    const std::string path = connectors::clean_program_path(to_utf8(edit->text()));
+    const bool waiting = typing && is_network_path(to_qstring(path));
     const std::optional<std::string> problem =
-        path.empty() ? std::nullopt : connectors::program_path_problem(path);
+        path.empty() || waiting ? std::nullopt : connectors::program_path_problem(path);
     QLabel* note = path_notes[row];
     note->setText(problem ? QStringLiteral("⚠ ") + to_qstring(*problem) : QString());
     note->setVisible(problem.has_value());
@@ -171,8 +168,10 @@ void SettingsPage::_show_path_state(size_t row, bool typing) {
         edit->style()->unpolish(edit);
         edit->style()->polish(edit);
     }
-    started_programs[row]->setText(
-        started_program(*connectors::known_exe(path_edits[row].first), path));
+    if (!waiting) {
+        started_programs[row]->setText(
+            started_program(*connectors::known_exe(path_edits[row].first), path));
+    }
 }
 
 QWidget* SettingsPage::_billing_group() {

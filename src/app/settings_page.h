@@ -53,8 +53,8 @@ private:
     void _save_number(std::string_view key, int value);
     void _save_paths();
     void _browse(const std::string& kind, QLineEdit* edit);
-    // Marks the row's path when it names no program and shows what connecting starts; while
-    // typing, a network path is left for the end of the editing, which it could hold up.
+    // Marks the row's path when it names no program and shows what connecting starts. A network
+    // path, which could hold up every key, is judged only when the field is left.
     void _show_path_state(size_t row, bool typing);
     void _toggle_backup(bool on);
     void _open_data_dir();
