@@ -417,7 +417,8 @@ TEST_F(LaunchTest, AMissingProgramIsNamedWithThePlacesSearched) {
         for (int base = 0; base < 3; ++base) {
             for (const char* relative : relatives) {
                 places += "\n• " +
-                          platform::path_to_utf8(empty_base() / platform::path_from_utf8(relative));
+                          platform::path_to_utf8(
+                              (empty_base() / platform::path_from_utf8(relative)).make_preferred());
             }
         }
         return places;
