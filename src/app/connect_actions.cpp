@@ -6,6 +6,8 @@
 #include "app/qt_text.h"
 #include "app/reported_action.h"
 #include "core/connectors/connectors.h"
+#include "core/connectors/discovery.h"
+#include "core/constants.h"
 #include "core/db/sessions.h"
 #include "core/logfile.h"
 #include "core/secret.h"
@@ -15,6 +17,26 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <exception>
+
+namespace {
+// Where the program of the kind can be set, for the kinds whose path can be set at all.
+QString path_hint(const std::string& kind) {
+    if (connectors::known_exe(kind) == nullptr) {
+        return {};
+    }
+    return QStringLiteral("\n\nDen Programmpfad kannst du unter Einstellungen › Programme › %1 "
+                          "festlegen.")
+        .arg(to_qstring(constants::type_label(kind)));
+}
+
+// What was to be started and what the user was told; the password is in neither.
+void log_failure(const db::Customer& customer, const db::Connection& connection,
+                 const std::string& started, const QString& message) {
+    logfile::warning("Verbindung fehlgeschlagen: " + connection.type + " " + customer.name +
+                     ", gestartet: " + (started.empty() ? "nichts" : started) + ": " +
+                     to_utf8(message));
+}
+} // namespace
 
 void CustomersPage::connect_first() {
     if (!current_id) {
@@ -41,23 +63,27 @@ void CustomersPage::connect(const db::Customer& customer, const db::Connection& 
     } catch (const platform::OsError&) {
         // A password made under another account: the program starts without it.
     }
+    std::string started;
+    QString failure;
     try {
         connectors::connect(connection.type, connection.address, connection.username, password);
-    } catch (const connectors::RefusedInput& error) {
-        // About the connection's own values: the program path has nothing to do with it.
-        prompts::critical(this, QStringLiteral("Verbindung"), QString::fromUtf8(error.what()));
-        return;
+    } catch (const connectors::ProgramNotFound& error) {
+        started = error.program();
+        failure = QString::fromUtf8(error.what()) + path_hint(connection.type);
     } catch (const connectors::ConnectError& error) {
-        prompts::critical(
-            this, QStringLiteral("Verbindung"),
-            QString::fromUtf8(error.what()) +
-                QStringLiteral("\n\nDen Programmpfad kannst du unter Einstellungen festlegen."));
-        return;
+        // An unknown kind, or a refusal of the connection's own values: no program path helps.
+        failure = QString::fromUtf8(error.what());
     } catch (const std::exception& error) {
         // Operating-system errors, and anything unforeseen, which must not end the program.
-        prompts::critical(this, QStringLiteral("Verbindung"),
-                          QStringLiteral("Programm konnte nicht gestartet werden:\n") +
-                              app::failure_text(error));
+        if (const auto* refused = dynamic_cast<const connectors::StartFailed*>(&error)) {
+            started = refused->program();
+        }
+        failure =
+            QStringLiteral("Programm konnte nicht gestartet werden:\n") + app::failure_text(error);
+    }
+    if (!failure.isEmpty()) {
+        log_failure(customer, connection, started, failure);
+        prompts::critical(this, QStringLiteral("Verbindung"), failure);
         return;
     }
     logfile::info("Verbindung " + connection.type + " " + customer.name);

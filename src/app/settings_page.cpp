@@ -8,6 +8,8 @@
 #include "app/reported_action.h"
 #include "core/billing_settings.h"
 #include "core/connectors/connectors.h"
+#include "core/connectors/discovery.h"
+#include "core/connectors/program_path.h"
 #include "core/constants.h"
 #include "core/db/backup.h"
 #include "core/db/csv.h"
@@ -29,21 +31,40 @@
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QStringList>
+#include <QStyle>
 #include <QVBoxLayout>
-#include <array>
 #include <filesystem>
-#include <map>
 #include <optional>
 #include <string_view>
 
 namespace {
-// The kinds served by an installed program, in row order.
-constexpr std::array<std::string_view, 5> PROGRAM_KINDS = {"anydesk", "teamviewer", "rustdesk",
-                                                           "hoptodesk", "vnc"};
 constexpr int BROWSE_WIDTH = 36;
 
 QString label_of(std::string_view kind) {
     return to_qstring(constants::type_label(kind));
+}
+
+// What connecting starts with the typed path: the program that find_exe picks, else the
+// handler of the kind's link, else nothing.
+QString started_program(const connectors::KnownExe& known, const std::string& typed) {
+    const std::string kind(known.kind);
+    const QString label = label_of(kind);
+    if (const std::optional<std::string> program = connectors::find_exe_with(kind, typed)) {
+        return QStringLiteral("%1: %2 (%3)")
+            .arg(label, to_qstring(*program),
+                 *program == connectors::clean_program_path(typed) ? QStringLiteral("hinterlegt")
+                                                                   : QStringLiteral("gefunden"));
+    }
+    if (!known.link_scheme.empty()) {
+        return QStringLiteral("%1: das Programm, das für „%2“-Links eingetragen ist")
+            .arg(label, to_qstring(known.link_scheme));
+    }
+    return QStringLiteral("%1: nichts – kein Programm gefunden, Verbinden ist so nicht möglich")
+        .arg(label);
+}
+
+bool is_network_path(const QString& path) {
+    return path.startsWith(QStringLiteral("\\\\")) || path.startsWith(QStringLiteral("//"));
 }
 
 QString expected_columns() {
@@ -76,18 +97,25 @@ SettingsPage::SettingsPage(MainWindow* window) : main(window) {
 
 QWidget* SettingsPage::_programs_group() {
     auto* group = new QGroupBox(QStringLiteral("Programme"));
-    auto* form = new QFormLayout(group);
-    const std::map<std::string, std::string> stored = settings::store().get_paths();
-    for (const std::string_view kind_view : PROGRAM_KINDS) {
-        const std::string kind(kind_view);
-        auto* edit = new QLineEdit;
-        if (const auto path = stored.find(kind); path != stored.end()) {
-            edit->setText(to_qstring(path->second));
-        }
+    auto* group_layout = new QVBoxLayout(group);
+    auto* form = new QFormLayout;
+    group_layout->addLayout(form);
+    auto* started_title = new QLabel(QStringLiteral("Beim Verbinden wird gestartet:"));
+    started_title->setObjectName("subtle");
+    group_layout->addWidget(started_title);
+    for (const connectors::KnownExe& known : connectors::KNOWN_EXES) {
+        const std::string kind(known.kind);
+        const size_t row_index = path_edits.size();
+        auto* edit = new QLineEdit(to_qstring(connectors::stored_program_path(kind)));
         const std::optional<std::string> found = connectors::find_exe(kind);
         edit->setPlaceholderText(found ? to_qstring(*found)
                                        : QStringLiteral("nicht gefunden – Pfad wählen"));
-        connect(edit, &QLineEdit::editingFinished, this, &SettingsPage::_save_paths);
+        connect(edit, &QLineEdit::editingFinished, this, [this, row_index] {
+            _save_paths();
+            _show_path_state(row_index, false);
+        });
+        connect(edit, &QLineEdit::textEdited, this,
+                [this, row_index] { _show_path_state(row_index, true); });
         const QString field_name = QStringLiteral("%1-Pfad").arg(label_of(kind));
         edit->setAccessibleName(field_name);
 
@@ -95,15 +123,55 @@ QWidget* SettingsPage::_programs_group() {
         browse->setFixedWidth(BROWSE_WIDTH);
         browse->setToolTip(QStringLiteral("%1 wählen").arg(field_name));
         browse->setAccessibleName(browse->toolTip());
-        connect(browse, &QPushButton::clicked, this, [this, kind, edit] { _browse(kind, edit); });
+        connect(browse, &QPushButton::clicked, this, [this, kind, edit, row_index] {
+            _browse(kind, edit);
+            _show_path_state(row_index, false);
+        });
+
+        auto* note = new QLabel;
+        note->setObjectName("pathNote");
+        note->setWordWrap(true);
+        note->hide();
 
         auto* row = new QHBoxLayout;
-        row->addWidget(edit);
+        row->addWidget(edit, 1);
         row->addWidget(browse);
+        row->addWidget(note);
         form->addRow(label_of(kind), row);
+
+        auto* started = new QLabel;
+        started->setObjectName("subtle");
+        started->setWordWrap(true);
+        started->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        group_layout->addWidget(started);
+
         path_edits.emplace_back(kind, edit);
+        path_notes.push_back(note);
+        started_programs.push_back(started);
+        _show_path_state(row_index, false);
     }
     return group;
+}
+
+void SettingsPage::_show_path_state(size_t row, bool typing) {
+    QLineEdit* edit = path_edits[row].second;
+    const std::string path = connectors::clean_program_path(to_utf8(edit->text()));
+    const bool waiting = typing && is_network_path(to_qstring(path));
+    const std::optional<std::string> problem =
+        path.empty() || waiting ? std::nullopt : connectors::program_path_problem(path);
+    QLabel* note = path_notes[row];
+    note->setText(problem ? QStringLiteral("⚠ ") + to_qstring(*problem) : QString());
+    note->setVisible(problem.has_value());
+    edit->setAccessibleDescription(note->text());
+    if (edit->property("invalidPath").toBool() != problem.has_value()) {
+        edit->setProperty("invalidPath", problem.has_value());
+        edit->style()->unpolish(edit);
+        edit->style()->polish(edit);
+    }
+    if (!waiting) {
+        started_programs[row]->setText(
+            started_program(*connectors::known_exe(path_edits[row].first), path));
+    }
 }
 
 QWidget* SettingsPage::_billing_group() {
@@ -236,9 +304,9 @@ QWidget* SettingsPage::_data_group() {
 void SettingsPage::_save_paths() {
     settings::Value paths = settings::Value::object();
     for (const auto& [kind, edit] : path_edits) {
-        const QString path = edit->text().trimmed();
-        if (!path.isEmpty()) {
-            paths[kind] = to_utf8(path);
+        const std::string path = connectors::clean_program_path(to_utf8(edit->text()));
+        if (!path.empty()) {
+            paths[kind] = path;
         }
     }
     app::run_reported(this, QStringLiteral("Einstellungen"),

@@ -11,6 +11,7 @@
 class MainWindow;
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QSpinBox;
 class QPushButton;
@@ -29,6 +30,10 @@ public:
 
     // The path field of each program-based kind, by connection-type key, in row order.
     std::vector<std::pair<std::string, QLineEdit*>> path_edits;
+    // In the same order: the note beside each field on what is wrong with its path, and the
+    // line under the rows that says what connecting starts.
+    std::vector<QLabel*> path_notes;
+    std::vector<QLabel*> started_programs;
     QPushButton* imp_btn = nullptr;
     QPushButton* exp_btn = nullptr;
     QCheckBox* auto_backup = nullptr;
@@ -48,6 +53,9 @@ private:
     void _save_number(std::string_view key, int value);
     void _save_paths();
     void _browse(const std::string& kind, QLineEdit* edit);
+    // Marks the row's path when it names no program and shows what connecting starts. A network
+    // path, which could hold up every key, is judged only when the field is left.
+    void _show_path_state(size_t row, bool typing);
     void _toggle_backup(bool on);
     void _open_data_dir();
     // Rebuilds the customers page after a bulk change of customers.

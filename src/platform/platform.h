@@ -140,6 +140,10 @@ std::string system_program(std::string_view name);
 // The program of that name in the folders of PATH (on Windows with the extensions of PATHEXT).
 std::optional<std::filesystem::path> find_on_path(std::string_view name);
 
+// Whether a file that spawn can start is at the path: on Windows a file ending in .exe, .com,
+// .bat or .cmd, elsewhere a file that may be executed.
+bool is_program(const std::filesystem::path& file);
+
 // Hands a URI, file or folder to its registered handler. Throws OsError.
 void shell_open(const std::string& target);
 

@@ -74,6 +74,10 @@ class ConnectFlowTest : public QObject {
     // The starts that recorded() has already handed out.
     std::vector<Record> seen;
 
+    // TeamViewer's path in the failure cases names a folder, which no system runs. Its blank gets
+    // it quoted on the command line: Wine takes an unquoted folder for a missing program.
+    std::filesystem::path not_runnable() const { return env.folder.root() / "Team Viewer"; }
+
     // Lets the recording program stand in for the program of these kinds.
     void use_recorder_for(std::initializer_list<const char*> kinds) {
         settings::Value paths = settings::Value::object();
@@ -238,55 +242,74 @@ private slots:
         QTest::addColumn<QString>("type");
         QTest::addColumn<QString>("address");
         QTest::addColumn<QString>("message");
-        // A pattern of the system's text that ends the box; without one the message is the
-        // whole text.
-        QTest::addColumn<QString>("system_text");
-        QTest::newRow("unknown type")
-            << "telnet"
-            << "123 456 789"
-            << "Unbekannter Verbindungstyp: telnet\n\nDen Programmpfad kannst du unter "
-               "Einstellungen festlegen."
-            << "";
+        // A pattern of what ends the box; without one the message is the whole text.
+        QTest::addColumn<QString>("ending");
+        // What the log names as started.
+        QTest::addColumn<QString>("started");
+        // An unknown kind has no program whose path could be set.
+        QTest::newRow("unknown type") << "telnet"
+                                      << "123 456 789"
+                                      << "Unbekannter Verbindungstyp: telnet"
+                                      << ""
+                                      << "nichts";
+        // The program and the places looked at, then where its path is set, once.
         QTest::newRow("program missing")
             << "rustdesk"
             << "123 456 789"
-            << "RustDesk wurde nicht gefunden (Pfad in den Einstellungen hinterlegen).\n\nDen "
-               "Programmpfad kannst du unter Einstellungen festlegen."
-            << "";
+            << "RustDesk wurde nicht gefunden.\nGesucht:\n• "
+            << "\\S\n\nDen Programmpfad kannst du unter Einstellungen › Programme › RustDesk "
+               "festlegen\\."
+            << "RustDesk";
+        // The path of Windows's own program cannot be set: no hint on it.
+        QTest::newRow("system program missing")
+            << "rdp"
+            << "srv01"
+            << "Das Programm „mstsc"
+            << "“ wurde nicht gefunden\\.\nGesucht\\b[^\n]*(\n• \\S+)?"
+               "\n\nMeldung des Systems: \\[WinError [23]\\] \\S.*"
+            << QString::fromStdString(platform::system_program("mstsc"));
         // The German sentence first, the system's own text (its wording the system's) after it.
         QTest::newRow("program refused")
             << "teamviewer"
             << "123 456 789"
             << "Programm konnte nicht gestartet werden:\nDer Zugriff wurde verweigert"
-            << "\n\nMeldung des Systems: \\[WinError 5\\] \\S.*";
+            << "\n\nMeldung des Systems: \\[WinError 5\\] \\S.*"
+            << QString::fromStdString(platform::path_to_utf8(not_runnable()));
         // A refusal is about the connection's own values: its message stands alone.
         QTest::newRow("file address") << "web"
                                       << "file:///C:/Users/Public/payload.exe"
                                       << "Nur http- und https-Adressen können geöffnet werden."
-                                      << "";
+                                      << ""
+                                      << "nichts";
         QTest::newRow("look-alike dashes")
             << "teamviewer"
             << "－－plain"
             << "Ungültiges Zeichen in Adresse oder Benutzername: － (U+FF0D)"
-            << "";
+            << ""
+            << "nichts";
         QTest::newRow("leading slash")
             << "teamviewer"
             << "/install"
             << "Adresse oder Benutzername darf nicht mit einem Schrägstrich („/“) beginnen."
-            << "";
+            << ""
+            << "nichts";
     }
     void failed_launch_shows_why_and_starts_no_session() {
         QFETCH(QString, type);
         QFETCH(QString, address);
         QFETCH(QString, message);
-        QFETCH(QString, system_text);
-        // TeamViewer's path names a folder, which no system runs. Its blank gets it quoted on
-        // the command line: Wine takes an unquoted folder for a missing program.
-        const std::filesystem::path not_runnable = env.folder.root() / "Team Viewer";
-        std::filesystem::create_directories(not_runnable);
-        settings::set(settings::PATHS, {{"teamviewer", platform::path_to_utf8(not_runnable)}});
+        QFETCH(QString, ending);
+        QFETCH(QString, started);
+        if (type == "rdp" && testing_support::system_brings("mstsc")) {
+            QSKIP("The system brings its own Remote Desktop client.");
+        }
+        std::filesystem::create_directories(not_runnable());
+        settings::set(settings::PATHS, {{"teamviewer", platform::path_to_utf8(not_runnable())}});
         const db::Id cid = db::save_customer(customer_named("Anna Aebi"));
-        db::save_connection(cid, connection_to(type.toStdString(), address.toStdString()));
+        db::ConnectionData data = connection_to(type.toStdString(), address.toStdString());
+        data.username = "admin";
+        data.password_enc = vault::encrypt("Geheim 1ä", false);
+        db::save_connection(cid, data);
         MainWindow window;
         window.show();
         connect_button(window)->click();
@@ -294,17 +317,26 @@ private slots:
         const QList<prompts::Request> boxes = env.boxes(Kind::Critical);
         QCOMPARE(boxes.size(), 1);
         QCOMPARE(boxes[0].title, QStringLiteral("Verbindung"));
-        if (system_text.isEmpty()) {
+        if (ending.isEmpty()) {
             QCOMPARE(boxes[0].text, message);
         } else {
             QVERIFY2(boxes[0].text.startsWith(message), qPrintable(boxes[0].text));
-            const QRegularExpression ending(system_text + '$');
-            QVERIFY2(ending.match(boxes[0].text).hasMatch(), qPrintable(boxes[0].text));
+            const QRegularExpression end(ending + '$');
+            QVERIFY2(end.match(boxes[0].text).hasMatch(), qPrintable(boxes[0].text));
         }
         QVERIFY(recorders->once_settled().empty());
         QVERIFY(sessions_of(cid).empty());
         QVERIFY(!window.session_id);
         QVERIFY(toast(window).isEmpty());
+
+        // The log keeps what was started and what the user was told, never the password.
+        QString told = boxes[0].text;
+        const QString log = QString::fromStdString(testing_support::read_file(paths::log_path()));
+        QVERIFY2(log.contains(QStringLiteral("[WARNING] Verbindung fehlgeschlagen: %1 Anna Aebi, "
+                                             "gestartet: %2: %3\r\n")
+                                  .arg(type, started, told.replace('\n', QStringLiteral("\\n")))),
+                 qPrintable(log));
+        QVERIFY(!log.contains(QStringLiteral("Geheim")));
     }
 
     void session_that_cannot_be_recorded_is_reported() {

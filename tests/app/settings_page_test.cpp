@@ -146,6 +146,89 @@ private slots:
         QCOMPARE(settings_file()["paths"].dump(), "{}");
     }
 
+    void rows_show_what_connecting_starts_and_read_a_stored_path_without_quotes() {
+        const std::filesystem::path tools = env.folder.root() / "Tools";
+        std::filesystem::create_directories(tools);
+        const QString vnc_path = QString::fromStdString((tools / "vncviewer.exe").string());
+        testing_support::write_file(tools / "vncviewer.exe", "");
+        // As a settings file written before paths were cleaned may hold it.
+        settings::set(settings::PATHS, {{"vnc", "\"" + vnc_path.toStdString() + "\" "}});
+        MainWindow window;
+        SettingsPage* settings_page = page(window);
+
+        QCOMPARE(path_edit(settings_page, "vnc")->text(), vnc_path);
+        QStringList started;
+        for (const QLabel* line : settings_page->started_programs) {
+            started << line->text();
+        }
+        const QString anydesk =
+            QString::fromStdString((program_files / "AnyDesk" / "AnyDesk.exe").string());
+        QCOMPARE(started,
+                 (QStringList{
+                     "AnyDesk: " + anydesk + " (gefunden)",
+                     "TeamViewer: das Programm, das für „teamviewer10:“-Links eingetragen ist",
+                     "RustDesk: nichts – kein Programm gefunden, Verbinden ist so nicht möglich",
+                     "HopToDesk: nichts – kein Programm gefunden, Verbinden ist so nicht möglich",
+                     "VNC: " + vnc_path + " (hinterlegt)"}));
+    }
+
+    void a_path_that_names_no_program_is_marked_at_once() {
+        const std::filesystem::path tools = env.folder.root() / "Tools";
+        std::filesystem::create_directories(tools);
+        const std::filesystem::path program = tools / "AnyDesk.exe";
+        testing_support::write_file(program, "");
+        std::filesystem::permissions(program, std::filesystem::perms::owner_exec,
+                                     std::filesystem::perm_options::add);
+        const QString program_path = QString::fromStdString(program.string());
+        const QString gone = QString::fromStdString((tools / "weg.exe").string());
+        const QString found =
+            QString::fromStdString((program_files / "AnyDesk" / "AnyDesk.exe").string());
+        MainWindow window;
+        SettingsPage* settings_page = page(window);
+        QLineEdit* edit = path_edit(settings_page, "anydesk");
+        QLabel* note = settings_page->path_notes[0];
+        QLabel* started = settings_page->started_programs[0];
+        const auto marked = [&] {
+            return note->isVisibleTo(settings_page) && edit->property("invalidPath").toBool();
+        };
+        QVERIFY(!marked());
+
+        // As Explorer's "Als Pfad kopieren" gives it.
+        type_path(edit, "\"" + program_path + "\"");
+        QCOMPARE(settings_file()["paths"].dump(),
+                 nlohmann::json({{"anydesk", program_path.toStdString()}}).dump());
+        QVERIFY(!marked());
+        QCOMPARE(started->text(), "AnyDesk: " + program_path + " (hinterlegt)");
+
+        // While typing, before the field is left.
+        edit->selectAll();
+        QTest::keyClicks(edit, gone);
+        QVERIFY(marked());
+        QCOMPARE(note->text(), QStringLiteral("⚠ Hier gibt es keine Datei."));
+        QCOMPARE(edit->accessibleDescription(), note->text());
+        QCOMPARE(started->text(), "AnyDesk: " + found + " (gefunden)");
+        QTest::keyClick(edit, Qt::Key_Return);
+        QVERIFY(marked());
+        QCOMPARE(settings_file()["paths"].dump(),
+                 nlohmann::json({{"anydesk", gone.toStdString()}}).dump());
+
+        type_path(edit, QString::fromStdString(tools.string()));
+        QCOMPARE(note->text(),
+                 QStringLiteral("⚠ Das ist ein Ordner: Wähle die Programmdatei darin."));
+        QCOMPARE(started->text(),
+                 "AnyDesk: " + QString::fromStdString(tools.string()) + " (hinterlegt)");
+        type_path(edit, "");
+        QVERIFY(!marked());
+        QCOMPARE(started->text(), "AnyDesk: " + found + " (gefunden)");
+
+        // A network path is judged when the field is left, not at every key.
+        edit->selectAll();
+        QTest::keyClicks(edit, QStringLiteral("\\\\server\\share\\AnyDesk.exe"));
+        QVERIFY(!marked());
+        QTest::keyClick(edit, Qt::Key_Return);
+        QVERIFY(marked());
+    }
+
     void billing_settings_are_stored_at_once_and_a_wrong_rate_is_refused() {
         MainWindow window;
         SettingsPage* settings_page = page(window);

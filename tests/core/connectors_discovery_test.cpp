@@ -1,6 +1,7 @@
 // Where the programs are looked for, and the two address helpers.
 #include "core/connectors/connectors.h"
 #include "core/connectors/discovery.h"
+#include "core/connectors/program_path.h"
 #include "core/settings.h"
 #include "platform/platform.h"
 #include "recorder/recording.h"
@@ -108,6 +109,8 @@ TEST_F(DiscoveryTest, CustomPathWinsWhenSomethingExistsThere) {
     };
     const Case cases[] = {
         {{{"anydesk", custom}}, "anydesk", custom},
+        // Explorer's "Als Pfad kopieren" puts quotes around it; a stored one is read without.
+        {{{"anydesk", " \"" + custom + "\"\t"}}, "anydesk", custom},
         {{{"anydesk", folder}}, "anydesk", folder},
         {{{"anydesk", text("custom", "gone.exe")}}, "anydesk", known},
         {{{"anydesk", ""}}, "anydesk", known},
@@ -132,6 +135,59 @@ TEST_F(DiscoveryTest, FindExeReadsTheBasesOnceAndLooksAgainAtEveryCall) {
 
     EXPECT_EQ(connectors::find_exe("teamviewer"), text("once", "TeamViewer/TeamViewer.exe"));
     EXPECT_EQ(connectors::find_exe("rustdesk"), std::nullopt);
+}
+
+TEST_F(DiscoveryTest, TypedPathTakesThePlaceOfTheStoredOne) {
+    // Bases without RustDesk, when this search is the first.
+    for (const char* variable : {"ProgramFiles", "ProgramFiles(x86)", "LOCALAPPDATA"}) {
+        set_env(variable, platform::path_to_utf8(base("none")));
+    }
+    put("custom", "stored rustdesk.exe");
+    put("custom", "typed rustdesk.exe");
+    const auto stored = text("custom", "stored rustdesk.exe");
+    const auto typed = text("custom", "typed rustdesk.exe");
+    settings::set(settings::PATHS, {{"rustdesk", stored}});
+
+    EXPECT_EQ(connectors::find_exe("rustdesk"), stored);
+    EXPECT_EQ(connectors::find_exe_with("rustdesk", "\"" + typed + "\""), typed);
+    EXPECT_EQ(connectors::find_exe_with("rustdesk", ""), std::nullopt);
+    EXPECT_EQ(connectors::find_exe_with("rustdesk", text("custom", "gone.exe")), std::nullopt);
+    EXPECT_EQ(connectors::stored_program_path("rustdesk"), stored);
+    EXPECT_EQ(connectors::stored_program_path("vnc"), "");
+}
+
+TEST(ProgramPathTest, QuotesAndBlanksAroundThePathGo) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"\"C:\\Tools\\AnyDesk.exe\"", "C:\\Tools\\AnyDesk.exe"},
+        {"  \"C:\\Program Files\\a.exe\" \r\n", "C:\\Program Files\\a.exe"},
+        {"\" C:\\a.exe \"", "C:\\a.exe"},
+        {" C:\\a.exe\t", "C:\\a.exe"},
+        // Only a pair around the whole path is taken off.
+        {"\"C:\\a.exe", "\"C:\\a.exe"},
+        {"C:\\a \"b\".exe", "C:\\a \"b\".exe"},
+        {"\"\"", ""},
+        {"", ""},
+    };
+    for (const auto& [typed, cleaned] : cases) {
+        EXPECT_EQ(connectors::clean_program_path(typed), cleaned) << typed;
+    }
+}
+
+TEST_F(DiscoveryTest, APathThatNamesNoProgramGetsANote) {
+    put("tools", "prog.exe");
+    put("tools", "notes.txt");
+    std::filesystem::permissions(base("tools") / "prog.exe", std::filesystem::perms::owner_exec,
+                                 std::filesystem::perm_options::add);
+    const std::pair<std::string, std::optional<std::string>> cases[] = {
+        {text("tools", "prog.exe"), std::nullopt},
+        {text("tools", "gone.exe"), "Hier gibt es keine Datei."},
+        {text("tools", ""), "Das ist ein Ordner: Wähle die Programmdatei darin."},
+        {text("tools", "notes.txt"), "Das ist keine Programmdatei."},
+        {"prog.exe", "Kein vollständiger Pfad: Gib den ganzen Pfad der Programmdatei an."},
+    };
+    for (const auto& [path, note] : cases) {
+        EXPECT_EQ(connectors::program_path_problem(path), note) << path;
+    }
 }
 
 TEST(CleanIdTest, RemovesSpacesAndTrimsOtherWhiteSpace) {

@@ -59,12 +59,17 @@ struct Row {
 
 class LaunchTest : public ::testing::Test {
 protected:
+    // One data folder for the run, since the settings store is the run's.
+    static testing_support::TempDataDir& data() {
+        static testing_support::TempDataDir instance;
+        return instance;
+    }
+    // The program-files bases, all three this folder that holds nothing.
+    static std::filesystem::path empty_base() { return data().root() / "empty"; }
     static void SetUpTestSuite() {
-        // One data folder for the run, since the settings store is the run's; program-files
-        // bases that hold nothing, read by the first search.
-        static testing_support::TempDataDir data;
+        // Read by the first search.
         for (const char* base : {"ProgramFiles", "ProgramFiles(x86)", "LOCALAPPDATA"}) {
-            testing_support::set_env(base, platform::path_to_utf8(data.root() / "empty"));
+            testing_support::set_env(base, platform::path_to_utf8(empty_base()));
         }
     }
 
@@ -302,7 +307,6 @@ TEST_F(LaunchTest, FailuresBecomeConnectErrorsWithTheirTexts) {
         std::string user = "admin";
         std::string password = "pw";
     };
-    const std::string not_found = "[WinError 2] ";
     const std::string bad = "Ungültiges Zeichen in Adresse oder Benutzername: ";
     const std::string dash =
         "Adresse oder Benutzername darf nicht mit einem Bindestrich („-“) beginnen.";
@@ -317,19 +321,11 @@ TEST_F(LaunchTest, FailuresBecomeConnectErrorsWithTheirTexts) {
     const Installed terminal{.on_path = {"wt"}, .system = {"cmd"}};
     const Installed console{.system = {"cmd"}};
     const Case cases[] = {
-        {"rustdesk", "1", opener,
-         "RustDesk wurde nicht gefunden (Pfad in den Einstellungen hinterlegen).", false},
-        {"hoptodesk", "1", opener,
-         "HopToDesk wurde nicht gefunden (Pfad in den Einstellungen hinterlegen).", false},
         {"telnet",
          "srv01",
          {.opener = true, .system = {"mstsc", "cmd"}},
          "Unbekannter Verbindungstyp: telnet",
          false},
-        {"rdp", "srv01", {.on_path = {"cmdkey"}}, not_found, false},
-        {"ssh", "srv01", {}, not_found, false},
-        {"anydesk", "1", {}, not_found, false},
-        {"vnc", "srv01", {}, not_found, false},
         {"ssh", "a&b", console, bad + "&", true},
         // Nothing but an ID or host[:port] reaches the URI handler.
         {"anydesk", "123 456&x=1", opener, bad + "&", true},
@@ -397,34 +393,128 @@ TEST_F(LaunchTest, FailuresBecomeConnectErrorsWithTheirTexts) {
         SCOPED_TRACE(std::string(c.kind) + " " + c.address.substr(0, 40));
         credentials.clear();
         Recorders recorders;
-        if (c.message == not_found) {
-            // What is missing stays missing while the case runs.
-            recorders.hold_shared_places();
-            if (system_brings_program_of(c.kind)) {
-                continue;
-            }
-        }
         install(recorders, c.kind, c.installed);
         try {
             connectors::connect(c.kind, c.address, c.user, c.password);
             ADD_FAILURE() << "no error";
         } catch (const connectors::ConnectError& error) {
             const std::string what = error.what();
-            if (c.message == not_found) {
-                // The system's words for a missing file or path: Wine's shell takes the URI
-                // without handler "vnc://srv01" for a path.
-                EXPECT_TRUE(what.starts_with(not_found) || what.starts_with("[WinError 3] "))
-                    << what;
-                EXPECT_GT(what.size(), not_found.size());
-            } else {
-                EXPECT_EQ(what.substr(0, c.message.size()), c.message);
-            }
+            EXPECT_EQ(what.substr(0, c.message.size()), c.message);
             EXPECT_EQ(dynamic_cast<const connectors::RefusedInput*>(&error) != nullptr, c.refusal);
         }
         EXPECT_EQ(recorders.once_settled(), std::vector<Record>{});
         if (c.refusal) {
             EXPECT_EQ(credentials, std::vector<Credential>{});
         }
+        settings::set(settings::PATHS, settings::Value::object());
+    }
+}
+
+TEST_F(LaunchTest, AMissingProgramIsNamedWithThePlacesSearched) {
+    // The relative paths under each of the three bases in turn, as listed in the message.
+    const auto under_bases = [](std::initializer_list<const char*> relatives) {
+        std::string places;
+        for (int base = 0; base < 3; ++base) {
+            for (const char* relative : relatives) {
+                places += "\n• " +
+                          platform::path_to_utf8(
+                              (empty_base() / platform::path_from_utf8(relative)).make_preferred());
+            }
+        }
+        return places;
+    };
+    const std::string gone = platform::path_to_utf8(data().root() / "weg" / "hoptodesk.exe");
+    // A program of the system: by its path on Windows, elsewhere by its name on PATH.
+    const auto system_missing = [](const char* name) {
+        const std::string program = platform::system_program(name);
+        const auto path = platform::path_from_utf8(program);
+        return "Das Programm „" + platform::path_to_utf8(path.filename()) +
+               "“ wurde nicht gefunden.\n" +
+               (path.has_parent_path()
+                    ? "Gesucht:\n• " + program
+                    : std::string("Gesucht: in den Ordnern des Suchpfads (PATH)"));
+    };
+    struct Case {
+        const char* kind;
+        Installed installed;
+        // The stored path, as Explorer copies it.
+        std::string stored;
+        std::string message;
+        std::string program;
+        // Whether the system's own words end the message.
+        bool system_words;
+    };
+    const Case cases[] = {
+        {"rustdesk",
+         {.opener = true},
+         "",
+         "RustDesk wurde nicht gefunden.\nGesucht:" + under_bases({"RustDesk/rustdesk.exe"}),
+         "RustDesk",
+         false},
+        {"hoptodesk",
+         {.opener = true},
+         "\"" + gone + "\" ",
+         "HopToDesk wurde nicht gefunden.\nGesucht:\n• " + gone +
+             " (in den Einstellungen hinterlegt)" +
+             under_bases({"HopToDesk/hoptodesk.exe", "Programs/HopToDesk/hoptodesk.exe"}),
+         "HopToDesk",
+         false},
+        {"anydesk",
+         {},
+         "",
+         "AnyDesk wurde nicht gefunden, und für „anydesk:“-Links ist kein Programm "
+         "eingetragen.\nGesucht:" +
+             under_bases({"AnyDesk/AnyDesk.exe", "AnyDesk-ad_msi/AnyDesk.exe"}),
+         "Link anydesk:",
+         true},
+        {"vnc",
+         {},
+         "",
+         "VNC wurde nicht gefunden, und für „vnc:“-Links ist kein Programm eingetragen.\nGesucht:" +
+             under_bases({"RealVNC/VNC Viewer/vncviewer.exe", "TigerVNC/vncviewer.exe",
+                          "TightVNC/tvnviewer.exe", "uvnc bvba/UltraVNC/vncviewer.exe"}),
+         "Link vnc:",
+         true},
+        {"rdp",
+         {.on_path = {"cmdkey"}},
+         "",
+         system_missing("mstsc"),
+         platform::system_program("mstsc"),
+         true},
+        {"ssh", {}, "", system_missing("cmd"), platform::system_program("cmd"), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        Recorders recorders;
+        // What is missing stays missing while the case runs.
+        recorders.hold_shared_places();
+        if (system_brings_program_of(c.kind)) {
+            continue;
+        }
+        install(recorders, c.kind, c.installed);
+        if (!c.stored.empty()) {
+            settings::set(settings::PATHS, {{c.kind, c.stored}});
+        }
+        try {
+            connectors::connect(c.kind, "1", "admin", "geheim");
+            ADD_FAILURE() << "no error";
+        } catch (const connectors::ProgramNotFound& error) {
+            const std::string what = error.what();
+            EXPECT_EQ(what.substr(0, c.message.size()), c.message);
+            EXPECT_EQ(error.program(), c.program);
+            // The system's words for a missing file or path: Wine's shell takes the URI
+            // without handler "vnc://1" for a path.
+            const std::string rest = what.substr(std::min(c.message.size(), what.size()));
+            if (c.system_words) {
+                EXPECT_TRUE(rest.starts_with("\n\nMeldung des Systems: [WinError 2] ") ||
+                            rest.starts_with("\n\nMeldung des Systems: [WinError 3] "))
+                    << rest;
+            } else {
+                EXPECT_EQ(rest, "");
+            }
+            EXPECT_EQ(what.find("geheim"), std::string::npos);
+        }
+        EXPECT_EQ(recorders.once_settled(), std::vector<Record>{});
         settings::set(settings::PATHS, settings::Value::object());
     }
 }
@@ -439,6 +529,9 @@ TEST_F(LaunchTest, OtherSystemErrorsPassUnchanged) {
         connectors::connect("vnc", "srv01");
         ADD_FAILURE() << "no error";
     } catch (const platform::OsError& error) {
+        const auto* failed = dynamic_cast<const connectors::StartFailed*>(&error);
+        ASSERT_NE(failed, nullptr);
+        EXPECT_EQ(failed->program(), platform::path_to_utf8(not_executable));
         // Access denied where a program must be marked as one; no valid program on Windows.
         EXPECT_TRUE(error.code() == 5U || error.code() == 193U) << error.code();
         EXPECT_EQ(

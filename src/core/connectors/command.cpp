@@ -1,6 +1,7 @@
 #include "core/connectors/command.h"
 
 #include "core/connectors/connectors.h"
+#include "core/connectors/missing_program.h"
 #include "core/secret.h"
 
 namespace connectors {
@@ -30,12 +31,27 @@ void start(Command& command) {
         }
     } wiped{command};
     refuse_longer_than_limit(platform::command_line_length(command.program, command.args));
-    platform::spawn(command.program, command.args, command.options);
+    try {
+        platform::spawn(command.program, command.args, command.options);
+    } catch (const platform::OsError& error) {
+        if (error.is_file_not_found()) {
+            throw started_program_missing(command.program, error);
+        }
+        throw StartFailed(error, command.program);
+    }
 }
 
-void open_uri(const std::string& uri) {
+void open_link(const std::string& kind, const std::string& uri) {
     refuse_longer_than_limit(uri.size());
-    platform::shell_open(uri);
+    try {
+        platform::shell_open(uri);
+    } catch (const platform::OsError& error) {
+        const std::string scheme = uri.substr(0, uri.find(':') + 1);
+        if (error.is_file_not_found()) {
+            throw link_handler_missing(kind, scheme, error);
+        }
+        throw StartFailed(error, "Link " + scheme);
+    }
 }
 
 void open_web(const std::string& url) {

@@ -1,6 +1,5 @@
 #include "core/connectors/connectors.h"
 #include "core/connectors/launchers.h"
-#include "platform/platform.h"
 
 #include <array>
 #include <string_view>
@@ -40,15 +39,7 @@ void connect(const std::string& kind, const std::string& address, const std::str
     if (launcher == nullptr) {
         throw ConnectError("Unbekannter Verbindungstyp: " + kind);
     }
-    try {
-        launcher(address, username, password);
-    } catch (const platform::OsError& error) {
-        // A missing program or path is the user's to fix in the settings.
-        if (error.is_file_not_found()) {
-            throw ConnectError(error.what());
-        }
-        throw;
-    }
+    launcher(address, username, password);
 }
 
 } // namespace connectors

@@ -3,6 +3,7 @@
 #include "core/connectors/argument_policy.h"
 #include "core/connectors/command.h"
 #include "core/connectors/connectors.h"
+#include "core/connectors/missing_program.h"
 #include "core/connectors/rdp_credential.h"
 #include "core/connectors/ssh_command.h"
 #include "core/text.h"
@@ -29,12 +30,11 @@ void add_password(Command& command, const char* option, const std::string& passw
 }
 
 // RustDesk and HopToDesk: no URI fallback, the program or nothing.
-void connect_by_id(const std::string& kind, const std::string& label, const std::string& address,
+void connect_by_id(const std::string& kind, const std::string& address,
                    const std::string& password) {
     const auto exe = find_exe(kind);
     if (!exe) {
-        throw ConnectError(label +
-                           " wurde nicht gefunden (Pfad in den Einstellungen hinterlegen).");
+        throw kind_program_missing(kind);
     }
     Command command{*exe, {"--connect", positional(_clean_id(address))}, {}};
     if (!password.empty()) {
@@ -50,7 +50,7 @@ void _anydesk(const std::string& address, const std::string&, const std::string&
     const std::string id = _clean_id(address);
     if (!exe) {
         refuse(uri_id_problem(id));
-        open_uri("anydesk:" + id);
+        open_link("anydesk", "anydesk:" + id);
         return;
     }
     Command command{*exe, {positional(id)}, {}};
@@ -69,7 +69,7 @@ void _teamviewer(const std::string& address, const std::string&, const std::stri
     const std::string id = _clean_id(address);
     if (!exe) {
         refuse(uri_id_problem(id));
-        open_uri("teamviewer10://control?device=" + id);
+        open_link("teamviewer", "teamviewer10://control?device=" + id);
         return;
     }
     Command command{*exe, {"-i", positional(id)}, {}};
@@ -80,11 +80,11 @@ void _teamviewer(const std::string& address, const std::string&, const std::stri
 }
 
 void _rustdesk(const std::string& address, const std::string&, const std::string& password) {
-    connect_by_id("rustdesk", "RustDesk", address, password);
+    connect_by_id("rustdesk", address, password);
 }
 
 void _hoptodesk(const std::string& address, const std::string&, const std::string& password) {
-    connect_by_id("hoptodesk", "HopToDesk", address, password);
+    connect_by_id("hoptodesk", address, password);
 }
 
 void _rdp(const std::string& address, const std::string& username, const std::string& password) {
@@ -111,7 +111,7 @@ void _vnc(const std::string& address, const std::string&, const std::string&) {
     const std::string target(text::trimmed(address));
     if (!exe) {
         refuse(uri_host_problem(target));
-        open_uri("vnc://" + target);
+        open_link("vnc", "vnc://" + target);
         return;
     }
     Command command{*exe, {positional(target)}, {}};

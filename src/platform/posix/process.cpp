@@ -226,4 +226,8 @@ std::optional<std::filesystem::path> find_on_path(std::string_view name) {
     return std::nullopt;
 }
 
+bool is_program(const std::filesystem::path& file) {
+    return is_executable_file(file);
+}
+
 } // namespace platform

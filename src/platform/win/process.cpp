@@ -231,4 +231,9 @@ std::optional<std::filesystem::path> find_on_path(std::string_view name) {
     return std::nullopt;
 }
 
+bool is_program(const std::filesystem::path& file) {
+    return is_file(file.native()) &&
+           has_extension_of(file.native(), {L".exe", L".com", L".bat", L".cmd"});
+}
+
 } // namespace platform
