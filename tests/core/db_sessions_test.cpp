@@ -193,7 +193,8 @@ TEST_F(SessionsTest, InvoicedSessionsAreRefusedByEveryChangeUntilTheMarkIsRemove
     EXPECT_THROW(db::update_session_note(done, "neu"), db::SessionInvoiced);
     EXPECT_THROW(db::delete_session(done), db::SessionInvoiced);
     EXPECT_THROW(db::end_session(done, "neu"), db::SessionInvoiced);
-    EXPECT_THROW(db::end_session_at(done, "2024-05-03T01:00:00"), db::SessionInvoiced);
+    EXPECT_THROW(db::end_session_at(done, *time_stamp::Stamp::read("2024-05-03T01:00:00")),
+                 db::SessionInvoiced);
     const std::vector<db::Session> after = db::list_sessions(ALL_FROM, ALL_TO);
     ASSERT_EQ(ids(after), ids(before));
     EXPECT_EQ(after[0].note, before[0].note);
@@ -201,7 +202,7 @@ TEST_F(SessionsTest, InvoicedSessionsAreRefusedByEveryChangeUntilTheMarkIsRemove
 
     EXPECT_EQ(db::set_invoiced({done}, false), 1);
     db::update_session_note(done, "neu");
-    db::end_session_at(done, "2024-05-03T01:00:00");
+    db::end_session_at(done, *time_stamp::Stamp::read("2024-05-03T01:00:00"));
     const std::vector<db::Session> unmarked = db::list_sessions(ALL_FROM, ALL_TO);
     EXPECT_EQ(unmarked[0].note, "neu");
     EXPECT_EQ(unmarked[0].seconds, 70 * 60);

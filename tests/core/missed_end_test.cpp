@@ -9,6 +9,14 @@ namespace {
 
 class MissedEndTest : public ::testing::Test {
 protected:
+    // The proposed end's text for stamps without offset.
+    static std::string proposed(const char* started, std::optional<const char*> until,
+                                const std::filesystem::path& log) {
+        const std::optional<time_stamp::Stamp> limit =
+            until ? time_stamp::Stamp::read(*until) : std::nullopt;
+        return missed_end::proposed_end(*time_stamp::Stamp::read(started), limit, log).text();
+    }
+
     testing_support::TempDataDir temp;
     std::filesystem::path log = temp.root() / "wartorium.log";
 };
@@ -22,15 +30,11 @@ TEST_F(MissedEndTest, TheLastRecordOfTheRunIsProposedAndTheStartWithoutOne) {
     // Rotated copies count too.
     write_file(temp.root() / "wartorium.log.2", "2024-05-02 09:30:00,000 [INFO] älter\r\n");
 
-    EXPECT_EQ(missed_end::proposed_end("2024-05-02T08:00:00", "2024-05-03T10:00:00", log),
-              "2024-05-02T09:30:00");
-    EXPECT_EQ(missed_end::proposed_end("2024-05-02T08:00:00", std::nullopt, log),
-              "2024-05-03T10:00:00");
-    EXPECT_EQ(missed_end::proposed_end("2024-05-04T08:00:00", std::nullopt, log),
-              "2024-05-04T08:00:00");
-    EXPECT_EQ(
-        missed_end::proposed_end("2024-05-02T08:00:00", std::nullopt, temp.root() / "fehlt.log"),
-        "2024-05-02T08:00:00");
+    EXPECT_EQ(proposed("2024-05-02T08:00:00", "2024-05-03T10:00:00", log), "2024-05-02T09:30:00");
+    EXPECT_EQ(proposed("2024-05-02T08:00:00", std::nullopt, log), "2024-05-03T10:00:00");
+    EXPECT_EQ(proposed("2024-05-04T08:00:00", std::nullopt, log), "2024-05-04T08:00:00");
+    EXPECT_EQ(proposed("2024-05-02T08:00:00", std::nullopt, temp.root() / "fehlt.log"),
+              "2024-05-02T08:00:00");
 }
 
 } // namespace
