@@ -7,6 +7,7 @@
 #include "app/flow_layout.h"
 #include "app/html.h"
 #include "app/qt_text.h"
+#include "app/report_rows.h"
 #include "app/time_stamps.h"
 #include "core/constants.h"
 #include "core/db/sessions.h"
@@ -121,8 +122,9 @@ QLabel* wrapped(QLabel* label) {
 
 QString session_line(const db::Session& session) {
     QString line = app::_fmt_dt(session.started) + QStringLiteral("  ·  ") +
-                   QString::number(session.minutes) + QStringLiteral(" min  ·  ") +
-                   to_qstring(constants::type_label(session.conn_type));
+                   app::minutes_text(session, session.minutes) +
+                   (session.time_unreadable ? QString() : QStringLiteral(" min")) +
+                   QStringLiteral("  ·  ") + to_qstring(constants::type_label(session.conn_type));
     if (!session.note.empty()) {
         line += QStringLiteral(" – ") + to_qstring(session.note);
     }

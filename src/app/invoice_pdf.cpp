@@ -22,8 +22,8 @@ QString row_html(const db::Session& row, const billing::Settings& settings) {
     return QStringLiteral("<tr><td>%1</td><td>%2</td><td align='right'>%3</td>"
                           "<td align='right'>%4</td><td align='right'>%5</td><td>%6</td>"
                           "<td>%7</td></tr>")
-        .arg(start_date(row), start_time(row), QString::number(row.ended ? row.minutes : 0),
-             QString::number(billed.minutes),
+        .arg(start_date(row), start_time(row), minutes_text(row, row.ended ? row.minutes : 0),
+             minutes_text(row, billed.minutes),
              billed.amount ? money(settings, *billed.amount) : QStringLiteral("–"),
              html_escape(to_qstring(row.customer)), html_escape(to_qstring(row.note)));
 }

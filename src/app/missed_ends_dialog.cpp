@@ -40,14 +40,17 @@ MissedEndsDialog::MissedEndsDialog(QWidget* parent, std::vector<db::Session> ses
         const db::Session& session = sessions[index];
         // A later session of the same data ends the run in which this one was left; the last
         // one's run ended before this run's own records.
-        const std::optional<std::string> next_start =
-            index + 1 < sessions.size() ? std::optional<std::string>(sessions[index + 1].started)
-                                        : logfile::setup_time();
-        const QDateTime start = app::read_stamp(session.started).value_or(now);
-        const QDateTime proposed =
-            app::read_stamp(
-                missed_end::proposed_end(session.started, next_start, paths::log_path()))
-                .value_or(start);
+        const std::optional<time_stamp::Stamp> next_start =
+            index + 1 < sessions.size()
+                ? time_stamp::Stamp::read(sessions[index + 1].started,
+                                          sessions[index + 1].started_offset)
+                : logfile::setup_time();
+        const std::optional<time_stamp::Stamp> started =
+            time_stamp::Stamp::read(session.started, session.started_offset);
+        const QDateTime start = started ? app::local_moment(*started) : now;
+        const QDateTime proposed = started ? app::local_moment(missed_end::proposed_end(
+                                                 *started, next_start, paths::log_path()))
+                                           : start;
         const QString who = QStringLiteral("%1, gestartet %2")
                                 .arg(to_qstring(session.customer), start.toString(shown_format()));
         auto* label = new QLabel(who);
@@ -83,7 +86,7 @@ void MissedEndsDialog::apply() const {
         if (row.remove->isChecked()) {
             db::delete_session(row.session.id);
         } else {
-            db::end_session_at(row.session.id, to_utf8(row.end->dateTime().toString(Qt::ISODate)));
+            db::end_session_at(row.session.id, app::to_stamp(row.end->dateTime()));
         }
     }
 }

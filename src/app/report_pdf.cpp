@@ -24,7 +24,7 @@ const QByteArray PDF_SIGNATURE = QByteArrayLiteral("%PDF-");
 QString row_html(const db::Session& row) {
     return QStringLiteral("<tr><td>%1</td><td>%2</td><td align='right'>%3</td><td>%4</td>"
                           "<td>%5</td></tr>")
-        .arg(start_date(row), start_time(row), QString::number(row.ended ? row.minutes : 0),
+        .arg(start_date(row), start_time(row), minutes_text(row, row.ended ? row.minutes : 0),
              html_escape(to_qstring(row.customer)), html_escape(to_qstring(row.note)));
 }
 } // namespace

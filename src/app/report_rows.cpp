@@ -15,6 +15,11 @@ QString start_time(const db::Session& session) {
     return start ? start->time().toString(QStringLiteral("HH:mm")) : QString();
 }
 
+QString minutes_text(const db::Session& session, int minutes) {
+    return session.time_unreadable ? QString::fromUtf8(db::UNREADABLE_TIME)
+                                   : QString::number(minutes);
+}
+
 Totals totals(const std::vector<db::Session>& rows) {
     Totals sum;
     for (const db::Session& row : rows) {
@@ -24,7 +29,7 @@ Totals totals(const std::vector<db::Session>& rows) {
     return sum;
 }
 
-QString format_duration(int minutes) {
+QString format_duration(qint64 minutes) {
     return QStringLiteral("%1 h %2 min")
         .arg(minutes / 60)
         .arg(minutes % 60, 2, 10, QLatin1Char('0'));

@@ -15,13 +15,16 @@ QString start_date(const db::Session& session);
 // The start time as "HH:MM"; empty when the time stamp is not of that form.
 QString start_time(const db::Session& session);
 
+// Minutes of the session as a number, or "unlesbar" when its time cannot be read.
+QString minutes_text(const db::Session& session, int minutes);
+
 struct Totals {
     int sessions = 0;
-    int minutes = 0; // a running session adds 0
+    qint64 minutes = 0; // a running session adds 0
 };
 Totals totals(const std::vector<db::Session>& rows);
 
 // Whole minutes as "{h} h {mm} min", the minutes always with two digits.
-QString format_duration(int minutes);
+QString format_duration(qint64 minutes);
 
 } // namespace app

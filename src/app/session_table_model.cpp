@@ -30,10 +30,11 @@ const std::array<Column, 8> COLUMNS = {{
     {u"Start", [](const Cell& cell) { return app::start_time(cell.session); }},
     {u"Minuten",
      [](const Cell& cell) {
-         return cell.session.ended ? QString::number(cell.session.minutes)
+         return cell.session.ended ? app::minutes_text(cell.session, cell.session.minutes)
                                    : QStringLiteral("läuft");
      }},
-    {u"Verrechenbar", [](const Cell& cell) { return QString::number(cell.billed.minutes); }, true},
+    {u"Verrechenbar",
+     [](const Cell& cell) { return app::minutes_text(cell.session, cell.billed.minutes); }, true},
     {u"Betrag",
      [](const Cell& cell) {
          return cell.billed.amount

@@ -1,7 +1,5 @@
 #include "app/time_stamps.h"
 
-#include "app/qt_text.h"
-
 namespace app {
 
 QString date_format() {
@@ -9,18 +7,21 @@ QString date_format() {
 }
 
 std::optional<QDateTime> read_stamp(std::string_view stamp) {
-    const QString text = to_qstring(stamp);
-    const bool stamp_form =
-        text.size() >= 16 && (text.at(10) == 'T' || text.at(10) == ' ') && text.at(13) == ':';
-    if (!stamp_form) {
+    const std::optional<time_stamp::Stamp> read = time_stamp::Stamp::read(stamp);
+    if (!read) {
         return std::nullopt;
     }
-    const QDate date = QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
-    const QTime time = QTime::fromString(text.mid(11, 5), QStringLiteral("HH:mm"));
-    if (!date.isValid() || !time.isValid()) {
-        return std::nullopt;
-    }
-    return QDateTime(date, time);
+    const time_stamp::Stamp::Fields clock = read->fields();
+    return QDateTime(QDate(clock.year, clock.month, clock.day), QTime(clock.hour, clock.minute),
+                     Qt::UTC);
+}
+
+QDateTime local_moment(const time_stamp::Stamp& stamp) {
+    return QDateTime::fromSecsSinceEpoch(stamp.moment());
+}
+
+time_stamp::Stamp to_stamp(const QDateTime& moment) {
+    return time_stamp::Stamp::at(moment.toSecsSinceEpoch());
 }
 
 } // namespace app

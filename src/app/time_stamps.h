@@ -1,5 +1,7 @@
-// How the windows read and show the stored time stamps (YYYY-MM-DDTHH:MM:SS).
+// How the windows read and show the stored time stamps (core/time_stamp.h).
 #pragma once
+
+#include "core/time_stamp.h"
 
 #include <QDateTime>
 #include <QString>
@@ -11,8 +13,14 @@ namespace app {
 // The date form of every window and report: DD.MM.YYYY.
 QString date_format();
 
-// The date and time of a stored stamp, to the minute; a blank in place of the "T" is read too.
-// Nothing for text that is no valid stamp.
+// The date and time that the clock showed when the stamp was written, to the minute, for
+// showing it: held as UTC, so that no rule of the local zone shifts it. Nothing for text that
+// is no valid stamp.
 std::optional<QDateTime> read_stamp(std::string_view stamp);
+
+// The moment of a stamp in local time, to compare it with other moments.
+QDateTime local_moment(const time_stamp::Stamp& stamp);
+// The stamp of a moment, with the offset then in effect.
+time_stamp::Stamp to_stamp(const QDateTime& moment);
 
 } // namespace app

@@ -129,7 +129,7 @@ void MainWindow::_end_session(const std::optional<QDateTime>& ended) {
     try {
         const std::string note = to_utf8(timer_note->text().trimmed());
         if (ended) {
-            db::end_session_at(*session_id, to_utf8(ended->toString(Qt::ISODate)), note);
+            db::end_session_at(*session_id, app::to_stamp(*ended), note);
         } else {
             db::end_session(*session_id, note);
         }

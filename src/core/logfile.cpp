@@ -69,8 +69,8 @@ std::unique_ptr<RotatingLog>& program_log() {
     return log;
 }
 
-std::optional<std::string>& attached_at() {
-    static std::optional<std::string> stamp;
+std::optional<time_stamp::Stamp>& attached_at() {
+    static std::optional<time_stamp::Stamp> stamp;
     return stamp;
 }
 
@@ -152,10 +152,10 @@ void RotatingLog::rotate() {
 
 void setup(const std::filesystem::path& path) {
     program_log() = std::make_unique<RotatingLog>(path);
-    attached_at() = wall_clock::format(std::chrono::system_clock::now(), "%Y-%m-%dT%H:%M:%S");
+    attached_at() = time_stamp::Stamp::now();
 }
 
-std::optional<std::string> setup_time() {
+std::optional<time_stamp::Stamp> setup_time() {
     return attached_at();
 }
 

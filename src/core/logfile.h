@@ -1,6 +1,8 @@
 // The program's log: one UTF-8 text file with CR LF lines, rotated by size into .1 to .3.
 #pragma once
 
+#include "core/time_stamp.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -38,9 +40,9 @@ std::string format_record(Level level, std::string_view message, std::string_vie
 
 // Attaches the program's log to the file; opens it for appending. Throws when it cannot.
 void setup(const std::filesystem::path& path);
-// When this run attached its log (YYYY-MM-DDTHH:MM:SS): every record of this run is of then or
-// later. Nothing before `setup`.
-std::optional<std::string> setup_time();
+// When this run attached its log: every record of this run is of then or later. Nothing before
+// `setup`.
+std::optional<time_stamp::Stamp> setup_time();
 
 void info(std::string_view message);
 void warning(std::string_view message);

@@ -2,37 +2,34 @@
 
 #include "core/logfile.h"
 
-#include <cctype>
 #include <fstream>
+#include <limits>
+#include <string_view>
 
 namespace missed_end {
 
 namespace {
 
-// The record's time as a stored stamp, when the line begins a record.
-std::optional<std::string> record_stamp(const std::string& line) {
-    // "YYYY-MM-DD HH:MM:SS,mmm [LEVEL] …"
+// The record's time, when the line begins a record: "YYYY-MM-DD HH:MM:SS,mmm [LEVEL] …". The
+// records stand in time order, so of an hour that comes twice the reading not before the
+// record ahead counts.
+std::optional<time_stamp::Stamp> record_time(std::string_view line, time_stamp::Moment previous) {
     constexpr std::size_t STAMP_LENGTH = 19;
-    if (line.size() < STAMP_LENGTH || line[4] != '-' || line[7] != '-' || line[10] != ' ' ||
-        line[13] != ':' || line[16] != ':') {
+    if (line.size() < STAMP_LENGTH || line[10] != ' ') {
         return std::nullopt;
     }
-    for (std::size_t at : {0, 1, 2, 3, 5, 6, 8, 9, 11, 12, 14, 15, 17, 18}) {
-        if (!std::isdigit(static_cast<unsigned char>(line[at]))) {
-            return std::nullopt;
-        }
-    }
-    std::string stamp = line.substr(0, STAMP_LENGTH);
-    stamp[10] = 'T';
-    return stamp;
+    return time_stamp::Stamp::read_after(line.substr(0, STAMP_LENGTH), previous);
 }
 
 } // namespace
 
-std::string proposed_end(const std::string& started, const std::optional<std::string>& until,
-                         const std::filesystem::path& log) {
-    std::string latest = started;
-    for (int copy = 0; copy <= logfile::RotatingLog::BACKUP_COUNT; ++copy) {
+time_stamp::Stamp proposed_end(const time_stamp::Stamp& started,
+                               const std::optional<time_stamp::Stamp>& until,
+                               const std::filesystem::path& log) {
+    time_stamp::Stamp latest = started;
+    time_stamp::Moment previous = std::numeric_limits<time_stamp::Moment>::min();
+    // The oldest copy first, so that the records come in time order.
+    for (int copy = logfile::RotatingLog::BACKUP_COUNT; copy >= 0; --copy) {
         std::filesystem::path file = log;
         if (copy > 0) {
             // Appended in two steps: GCC 12 warns wrongly (-Wrestrict) on "." + text here.
@@ -42,8 +39,13 @@ std::string proposed_end(const std::string& started, const std::optional<std::st
         std::ifstream in(file, std::ios::binary);
         std::string line;
         while (std::getline(in, line)) {
-            const std::optional<std::string> stamp = record_stamp(line);
-            if (stamp && *stamp > latest && (!until || *stamp < *until)) {
+            const std::optional<time_stamp::Stamp> stamp = record_time(line, previous);
+            if (!stamp) {
+                continue;
+            }
+            previous = stamp->moment();
+            if (stamp->moment() > latest.moment() &&
+                (!until || stamp->moment() < until->moment())) {
                 latest = *stamp;
             }
         }

@@ -2,16 +2,18 @@
 // computer lost power while it ran).
 #pragma once
 
+#include "core/time_stamp.h"
+
 #include <filesystem>
 #include <optional>
-#include <string>
 
 namespace missed_end {
 
-// The stamp (YYYY-MM-DDTHH:MM:SS) of the last record of the log file and its rotated copies
-// that was written at or after `started` and before `until` (the start of the next session;
-// nothing: no limit); `started` itself when there is none.
-std::string proposed_end(const std::string& started, const std::optional<std::string>& until,
-                         const std::filesystem::path& log);
+// The time of the last record of the log file and its rotated copies that was written at or
+// after `started` and before `until` (the start of the next session; nothing: no limit);
+// `started` itself when there is none.
+time_stamp::Stamp proposed_end(const time_stamp::Stamp& started,
+                               const std::optional<time_stamp::Stamp>& until,
+                               const std::filesystem::path& log);
 
 } // namespace missed_end

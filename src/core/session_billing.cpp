@@ -31,7 +31,7 @@ bool any_rate(const std::vector<db::Session>& sessions, const Settings& settings
                        [](const db::Session& session) { return session.hourly_rate.has_value(); });
 }
 
-std::string format_hours(int minutes) {
+std::string format_hours(std::int64_t minutes) {
     return format_cents((Cents{minutes} * 100 + 30) / 60);
 }
 

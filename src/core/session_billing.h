@@ -19,7 +19,7 @@ struct Billed {
 Billed bill(const db::Session& session, const Settings& settings);
 
 struct BilledTotals {
-    int minutes = 0;
+    std::int64_t minutes = 0;
     Cents amount = 0;
 };
 BilledTotals billed_totals(const std::vector<db::Session>& sessions, const Settings& settings);
@@ -28,6 +28,6 @@ BilledTotals billed_totals(const std::vector<db::Session>& sessions, const Setti
 bool any_rate(const std::vector<db::Session>& sessions, const Settings& settings);
 
 // Minutes as hours with two decimals, rounded half up: 75 → "1.25".
-std::string format_hours(int minutes);
+std::string format_hours(std::int64_t minutes);
 
 } // namespace billing

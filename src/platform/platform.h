@@ -45,8 +45,11 @@ std::filesystem::path default_data_home();
 // Sets the process's application user model id; does nothing outside Windows.
 void set_app_user_model_id(std::string_view id);
 
-// The calendar fields of the moment in the local time zone.
+// The calendar fields of the moment in the local time zone, by the rules of the moment's year.
 std::tm local_calendar_time(std::time_t moment);
+// The local time zone's offset from UTC at the moment, in seconds east of Greenwich. A change
+// of the zone while the program runs counts from the next call.
+long utc_offset_seconds(std::time_t moment);
 
 std::filesystem::path path_from_utf8(std::string_view utf8);
 std::string path_to_utf8(const std::filesystem::path& path);

@@ -279,6 +279,24 @@ private slots:
         QCOMPARE(page_count(pdf), 1);
     }
 
+    void unreadable_times_are_marked_instead_of_minutes() {
+        db::Session broken = session("2024-03-12T09:05:00", 0, "Bern AG", "x");
+        broken.ended = "später";
+        broken.time_unreadable = true;
+        broken.hourly_rate = 100'00;
+        billing::Settings minimum;
+        minimum.rules.minimum_minutes = 15;
+        const QDate from(2024, 3, 1);
+        const QDate to(2024, 3, 31);
+        const QString report = app::report_html({broken}, from, to, std::nullopt);
+        QVERIFY2(report.contains("<td align='right'>unlesbar</td>"), qPrintable(report));
+        QVERIFY2(report.contains("Total: 0 h 00 min (1 Sitzungen)"), qPrintable(report));
+        const QString invoice = app::invoice_html({broken}, minimum, from, to, std::nullopt);
+        QVERIFY2(invoice.contains("<td align='right'>unlesbar</td><td align='right'>unlesbar</td>"),
+                 qPrintable(invoice));
+        QVERIFY2(!invoice.contains("0.25"), qPrintable(invoice));
+    }
+
     void names_the_customer_only_when_one_is_chosen() {
         const std::vector<db::Session> rows = {session("2024-03-12T09:05:00", 65, "A&B <AG>", "x")};
         const QString pdf = file_in(env.folder, "kunde.pdf");

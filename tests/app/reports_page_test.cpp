@@ -450,6 +450,25 @@ private slots:
         QCOMPARE(page->billing_total->text(), QStringLiteral("Verrechenbar: 1.58 h · EUR 220.83"));
     }
 
+    void unreadable_times_are_marked_and_bill_nothing() {
+        const db::Id meier = add_customer("Meier");
+        db::set_hourly_rate(meier, 100'00);
+        settings::set(billing::MINIMUM, 20);
+        add_session(meier, today_at(0, 1), 30);
+        const db::Id broken = add_session(meier, today_at(0, 2), std::nullopt);
+        db::connect([&](SQLite::Database& database) {
+            SQLite::Statement update(database, "UPDATE sessions SET ended = 'später' WHERE id = ?");
+            update.bind(1, broken);
+            update.exec();
+        });
+        MainWindow window;
+        ReportsPage* page = show_reports(window);
+        QCOMPARE(column(page->table, 2), (QStringList{"unlesbar", "30"}));
+        QCOMPARE(column(page->table, 3), (QStringList{"unlesbar", "30"}));
+        QCOMPARE(page->total->text(), QStringLiteral("Total: 2 Sitzungen · 0 h 30 min"));
+        QCOMPARE(page->billing_total->text(), QStringLiteral("Verrechenbar: 0.50 h · CHF 50.00"));
+    }
+
     void several_rows_are_marked_dimmed_filtered_and_unmarked() {
         const db::Id cid = add_customer("Meier");
         const db::Id first = add_session(cid, today_at(0, 1), 5, "eins");

@@ -194,19 +194,41 @@ TEST_F(CsvExportTest, FailuresNameTheFileOrTheBadValue) {
                         .ends_with(": '" + platform::path_to_utf8(missing_folder) + "'"))
             << error.what();
     }
-    // A bad time stamp is found before the file is replaced.
-    testing_support::write_file(file(), "earlier report");
-    db::Session good;
-    good.started = "2024-03-05T10:00:00";
-    db::Session broken;
-    broken.started = "05.03.2024 23:50";
-    try {
-        db::export_sessions_csv({good, broken}, file());
-        FAIL() << "no error";
-    } catch (const std::runtime_error& error) {
-        EXPECT_STREQ(error.what(), "Ungültiger Zeitstempel in den Sitzungen: 05.03.2024 23:50");
-    }
-    EXPECT_EQ(read_file(file()), "earlier report");
+}
+
+TEST_F(CsvExportTest, UnreadableTimesAreMarkedInsteadOfCountedAndReadableVariantsAreCounted) {
+    // As list_sessions reads them: an end it cannot read leaves the session without minutes.
+    db::Session broken_start;
+    broken_start.started = "05.03.2024 23:50";
+    broken_start.ended = "2024-03-06T00:20:00";
+    broken_start.time_unreadable = true;
+    broken_start.hourly_rate = 120'00;
+    db::Session broken_end;
+    broken_end.started = "2024-03-06 10:00:00.5";
+    broken_end.ended = "später";
+    broken_end.time_unreadable = true;
+    broken_end.hourly_rate = 120'00;
+    db::Session short_form;
+    short_form.started = "2024-03-07T08:05";
+    short_form.ended = "2024-03-07T08:35";
+    short_form.minutes = 30;
+    short_form.seconds = 1800;
+    short_form.hourly_rate = 120'00;
+
+    db::export_sessions_csv({broken_start, broken_end, short_form}, file());
+    EXPECT_EQ(read_file(file()), "\xEF\xBB\xBF"
+                                 "Datum;Start;Ende;Minuten;Kunde;Firma;Verbindung;Notiz\r\n"
+                                 "05.03.2024 23:50;;00:20;unlesbar;;;;\r\n"
+                                 "06.03.2024;10:00;später;unlesbar;;;;\r\n"
+                                 "07.03.2024;08:05;08:35;30;;;;\r\n");
+    db::export_invoice_csv({broken_start, broken_end, short_form}, billing::Settings(), file());
+    EXPECT_EQ(read_file(file()),
+              "\xEF\xBB\xBF"
+              "Datum;Start;Ende;Minuten;Verrechenbar;Stunden;Kunde;Firma;Verbindung;Notiz;"
+              "Stundensatz;Betrag;Währung\r\n"
+              "05.03.2024 23:50;;00:20;unlesbar;unlesbar;;;;;;120.00;0.00;CHF\r\n"
+              "06.03.2024;10:00;später;unlesbar;unlesbar;;;;;;120.00;0.00;CHF\r\n"
+              "07.03.2024;08:05;08:35;30;30;0.50;;;;;120.00;60.00;CHF\r\n");
 }
 
 } // namespace

@@ -128,7 +128,7 @@ std::string columns(const char* table) {
     return query.getColumn(0).getString();
 }
 
-TEST_F(SchemaTest, AnOlderDatabaseGainsTheRateAndInvoiceColumnsAndKeepsRowsAndIds) {
+TEST_F(SchemaTest, AnOlderDatabaseGainsTheRateInvoiceAndOffsetColumnsAndKeepsRowsAndIds) {
     std::filesystem::remove(paths::db_path());
     write_database_without_rates(paths::db_path());
     const std::string before = dump();
@@ -138,12 +138,12 @@ TEST_F(SchemaTest, AnOlderDatabaseGainsTheRateAndInvoiceColumnsAndKeepsRowsAndId
 
     EXPECT_EQ(columns("customers"),
               "id,name,company,phone,email,tags,notes,favorite,created,updated,hourly_rate");
-    EXPECT_EQ(columns("sessions"),
-              "id,customer_id,connection_id,conn_type,started,ended,note,invoiced_at");
+    EXPECT_EQ(columns("sessions"), "id,customer_id,connection_id,conn_type,started,ended,note,"
+                                   "invoiced_at,started_offset,ended_offset");
     // The rows as before, with the new columns empty at the end.
     std::string expected = before;
     expected.replace(expected.find("'2024-01-02T08:00:00' \n") + 22, 0, "NULL ");
-    expected.replace(expected.find("'Drucker' \n") + 10, 0, "NULL ");
+    expected.replace(expected.find("'Drucker' \n") + 10, 0, "NULL NULL NULL ");
     EXPECT_EQ(dump(), expected);
     EXPECT_EQ(db::get_customer(7)->hourly_rate, std::nullopt);
     EXPECT_EQ(db::save_customer(customer_named("Erna")), 8);
@@ -155,8 +155,8 @@ TEST_F(SchemaTest, RestoringAnOlderBackupKeepsItsRowsAndAddsTheNewColumns) {
 
     db::restore(older);
 
-    EXPECT_EQ(columns("sessions"),
-              "id,customer_id,connection_id,conn_type,started,ended,note,invoiced_at");
+    EXPECT_EQ(columns("sessions"), "id,customer_id,connection_id,conn_type,started,ended,note,"
+                                   "invoiced_at,started_offset,ended_offset");
     db::set_hourly_rate(7, 120'00);
     EXPECT_EQ(db::get_customer(7)->hourly_rate, 120'00);
     ASSERT_EQ(db::list_sessions("2024-01-01", "2024-12-31").size(), 1u);

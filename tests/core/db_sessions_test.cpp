@@ -1,6 +1,9 @@
 #include "core/db/customers.h"
 #include "core/db/sessions.h"
+#include "core/session_billing.h"
+#include "core/wall_clock.h"
 #include "support/db_data.h"
+#include "support/local_zone.h"
 #include "support/temp_data_dir.h"
 
 #include <gtest/gtest.h>
@@ -28,19 +31,28 @@ protected:
         hans_conn = db::save_connection(hans, connection_to("anydesk", "123 456 789"));
     }
 
-    // Inserts a session with fixed time stamps, which start_session cannot.
+    // Inserts a session with fixed time stamps, which start_session cannot; without offsets
+    // as older versions wrote them.
     static Id insert_session(Id cid, const std::string& started,
-                             const std::optional<std::string>& ended) {
+                             const std::optional<std::string>& ended,
+                             std::optional<int> started_offset = std::nullopt,
+                             std::optional<int> ended_offset = std::nullopt) {
         SQLite::Database database = db::open_connection();
-        SQLite::Statement insert(database, "INSERT INTO sessions (customer_id, conn_type, "
-                                           "started, ended) VALUES (?, 'web', ?, ?)");
+        SQLite::Statement insert(database,
+                                 "INSERT INTO sessions (customer_id, conn_type, started, ended, "
+                                 "started_offset, ended_offset) VALUES (?, 'web', ?, ?, ?, ?)");
         insert.bind(1, cid);
         insert.bind(2, started);
-        if (ended) {
-            insert.bind(3, *ended);
-        } else {
-            insert.bind(3);
-        }
+        const auto bind_optional = [&](int index, const auto& value) {
+            if (value) {
+                insert.bind(index, *value);
+            } else {
+                insert.bind(index);
+            }
+        };
+        bind_optional(3, ended);
+        bind_optional(4, started_offset);
+        bind_optional(5, ended_offset);
         insert.exec();
         return database.getLastInsertRowid();
     }
@@ -193,7 +205,8 @@ TEST_F(SessionsTest, InvoicedSessionsAreRefusedByEveryChangeUntilTheMarkIsRemove
     EXPECT_THROW(db::update_session_note(done, "neu"), db::SessionInvoiced);
     EXPECT_THROW(db::delete_session(done), db::SessionInvoiced);
     EXPECT_THROW(db::end_session(done, "neu"), db::SessionInvoiced);
-    EXPECT_THROW(db::end_session_at(done, "2024-05-03T01:00:00"), db::SessionInvoiced);
+    EXPECT_THROW(db::end_session_at(done, *time_stamp::Stamp::read("2024-05-03T01:00:00")),
+                 db::SessionInvoiced);
     const std::vector<db::Session> after = db::list_sessions(ALL_FROM, ALL_TO);
     ASSERT_EQ(ids(after), ids(before));
     EXPECT_EQ(after[0].note, before[0].note);
@@ -201,7 +214,7 @@ TEST_F(SessionsTest, InvoicedSessionsAreRefusedByEveryChangeUntilTheMarkIsRemove
 
     EXPECT_EQ(db::set_invoiced({done}, false), 1);
     db::update_session_note(done, "neu");
-    db::end_session_at(done, "2024-05-03T01:00:00");
+    db::end_session_at(done, *time_stamp::Stamp::read("2024-05-03T01:00:00"));
     const std::vector<db::Session> unmarked = db::list_sessions(ALL_FROM, ALL_TO);
     EXPECT_EQ(unmarked[0].note, "neu");
     EXPECT_EQ(unmarked[0].seconds, 70 * 60);
@@ -219,6 +232,146 @@ TEST_F(SessionsTest, RunningSessionsAreListedOldestFirstWithTheirCustomer) {
     ASSERT_EQ(ids(running), (std::vector<Id>{earlier, later}));
     EXPECT_EQ(running[0].customer, "Hans Muster");
     EXPECT_EQ(running[0].company, "Muster GmbH");
+}
+
+// Summer time in Zurich begins on 2026-03-29 at 02:00 (01:00 UTC) and ends on 2026-10-25 at
+// 03:00 (01:00 UTC), when the hour from 02:00 comes twice.
+class SessionTimeTest : public SessionsTest {
+protected:
+    void SetUp() override {
+        testing_support::expect_central_european_time();
+        SessionsTest::SetUp();
+    }
+
+    // The only session listed on its start day.
+    static db::Session listed(Id sid, const std::string& started) {
+        const std::string day = started.substr(0, 10);
+        const std::vector<db::Session> sessions = db::list_sessions(day, day);
+        EXPECT_EQ(ids(sessions), std::vector<Id>{sid});
+        return sessions.empty() ? db::Session() : sessions[0];
+    }
+
+    testing_support::LocalZone zone{"Europe/Zurich"};
+};
+
+TEST_F(SessionTimeTest, SessionsLastWhatTheyReallyLastedAcrossTheClockChanges) {
+    using testing_support::utc;
+    struct Case {
+        const char* what;
+        std::chrono::system_clock::time_point start;
+        std::chrono::system_clock::time_point end;
+        const char* started;
+        int started_offset;
+        const char* ended;
+        int ended_offset;
+        int minutes;
+    };
+    const std::vector<Case> cases = {
+        {"spring change", utc(2026, 3, 28, 23, 30), utc(2026, 3, 29, 1, 30), "2026-03-29T00:30:00",
+         60, "2026-03-29T03:30:00", 120, 120},
+        {"autumn change", utc(2026, 10, 24, 23, 30), utc(2026, 10, 25, 2, 30),
+         "2026-10-25T01:30:00", 120, "2026-10-25T03:30:00", 60, 180},
+        {"summer 02:40 to winter 02:10", utc(2026, 10, 25, 0, 40), utc(2026, 10, 25, 1, 10),
+         "2026-10-25T02:40:00", 120, "2026-10-25T02:10:00", 60, 30},
+        {"first of the two hours", utc(2026, 10, 25, 0, 10), utc(2026, 10, 25, 0, 40),
+         "2026-10-25T02:10:00", 120, "2026-10-25T02:40:00", 120, 30},
+        {"second of the two hours", utc(2026, 10, 25, 1, 10), utc(2026, 10, 25, 1, 40),
+         "2026-10-25T02:10:00", 60, "2026-10-25T02:40:00", 60, 30},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        wall_clock::fix_now(c.start);
+        const Id sid = db::start_session(hans, hans_conn, "anydesk");
+        wall_clock::fix_now(c.end);
+        db::end_session(sid, "Drucker");
+        const db::Session session = listed(sid, c.started);
+        EXPECT_EQ(session.started, c.started);
+        EXPECT_EQ(session.started_offset, c.started_offset);
+        EXPECT_EQ(session.ended, c.ended);
+        EXPECT_EQ(session.ended_offset, c.ended_offset);
+        EXPECT_EQ(session.minutes, c.minutes);
+        EXPECT_EQ(session.seconds, c.minutes * 60);
+        EXPECT_EQ(billing::bill(session, billing::Settings()).minutes, c.minutes);
+        db::delete_session(sid);
+    }
+}
+
+TEST_F(SessionTimeTest, StoredRowsOfOlderVersionsAndOfAnotherZoneCountTheirRealDuration) {
+    struct Case {
+        const char* what;
+        const char* started;
+        std::optional<int> started_offset;
+        const char* ended;
+        std::optional<int> ended_offset;
+        int minutes;
+    };
+    const std::vector<Case> cases = {
+        {"spring change, old row", "2026-03-29T00:30:00", {}, "2026-03-29T03:30:00", {}, 120},
+        {"autumn change, old row", "2026-10-25T01:30:00", {}, "2026-10-25T03:30:00", {}, 180},
+        // The end is the first 02:10 after the start, the second one.
+        {"summer 02:40 to winter 02:10, old row",
+         "2026-10-25T02:40:00",
+         {},
+         "2026-10-25T02:10:00",
+         {},
+         30},
+        {"an hour west during the session", "2026-05-04T10:00:00", 120, "2026-05-04T10:00:00", 60,
+         60},
+        {"from New York to Zurich", "2026-05-04T10:00:00", -240, "2026-05-04T17:00:00", 120, 60},
+        {"old start, new end", "2026-10-25T01:30:00", {}, "2026-10-25T02:10:00", 60, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Id sid = insert_session(hans, c.started, c.ended, c.started_offset, c.ended_offset);
+        const db::Session session = listed(sid, c.started);
+        EXPECT_EQ(session.minutes, c.minutes);
+        EXPECT_EQ(session.seconds, c.minutes * 60);
+        EXPECT_FALSE(session.time_unreadable);
+        db::delete_session(sid);
+    }
+}
+
+TEST_F(SessionTimeTest, UnreadableTimesBillNothingAndAbsurdDurationsAreBounded) {
+    struct Case {
+        const char* started;
+        const char* ended;
+        std::optional<int> ended_offset;
+        // Nothing: the time is unreadable.
+        std::optional<int> minutes;
+    };
+    constexpr int LONGEST_MINUTES = time_stamp::LONGEST_SECONDS / 60;
+    const std::vector<Case> cases = {
+        {"2026-12-01T09:00", "2026-12-01T09:30", {}, 30},
+        {"2026-12-01T09:00:00.5", "2026-12-01T09:45:00.9", {}, 45},
+        {"2026-12-01 09:00:00", "2026-12-01 10:00:00", {}, 60},
+        {"2026-12-01T09:00:00", "2026-12-01T08:00:00", {}, 0},
+        {"2026-12-01T09:00:00", "9999-12-31T23:59:59", {}, LONGEST_MINUTES},
+        {"2026-12-01T09:00:00", "9999-12-31T23:59:59", 60, LONGEST_MINUTES},
+        {"2026-12-01T09:00:00", "später", {}, std::nullopt},
+        {"2026-12-01T09:00:00", "2026-12-01T25:00:00", {}, std::nullopt},
+        {"2026-12-01T09:00:00", "2026-12-01T09:30:00", 5000, std::nullopt},
+    };
+    billing::Settings settings;
+    settings.rules.minimum_minutes = 15;
+    settings.hourly_rate = 120'00;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.started) + " to " + c.ended);
+        const Id sid = insert_session(hans, c.started, c.ended, std::nullopt, c.ended_offset);
+        const db::Session session = listed(sid, c.started);
+        const billing::Billed billed = billing::bill(session, settings);
+        EXPECT_EQ(session.time_unreadable, !c.minutes);
+        EXPECT_EQ(session.minutes, c.minutes.value_or(0));
+        if (c.minutes) {
+            EXPECT_EQ(session.seconds, *c.minutes * std::int64_t{60});
+            // A session of no time bills nothing, not even the minimum.
+            EXPECT_EQ(billed.minutes, *c.minutes == 0 ? 0 : std::max(*c.minutes, 15));
+        } else {
+            EXPECT_EQ(session.seconds, std::nullopt);
+            EXPECT_EQ(billed.minutes, 0);
+        }
+        EXPECT_GE(billed.amount.value_or(0), 0);
+        db::delete_session(sid);
+    }
 }
 
 } // namespace

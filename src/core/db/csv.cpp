@@ -6,6 +6,7 @@
 #include "core/session_billing.h"
 #include "core/text.h"
 #include "core/text_case.h"
+#include "core/time_stamp.h"
 #include "platform/platform.h"
 
 #include <exception>
@@ -84,30 +85,35 @@ field_columns(const std::vector<std::string>& header) {
     return columns;
 }
 
-// "YYYY-MM-DDTHH:MM:SS" as the date "DD.MM.YYYY" and the time "HH:MM".
-struct StampCells {
+// The start as the date "DD.MM.YYYY" and the time "HH:MM"; a text that is no stamp as itself
+// and no time.
+struct StartCells {
     std::string date;
     std::string time;
 };
 
-StampCells stamp_cells(const std::string& stamp) {
-    const auto digits_at = [&](std::initializer_list<std::size_t> positions) {
-        for (std::size_t at : positions) {
-            if (at >= stamp.size() || stamp[at] < '0' || stamp[at] > '9') {
-                return false;
-            }
-        }
-        return true;
-    };
-    const bool well_formed = stamp.size() >= 16 &&
-                             digits_at({0, 1, 2, 3, 5, 6, 8, 9, 11, 12, 14, 15}) &&
-                             stamp[4] == '-' && stamp[7] == '-' &&
-                             (stamp[10] == 'T' || stamp[10] == ' ') && stamp[13] == ':';
-    if (!well_formed) {
-        throw std::runtime_error("Ungültiger Zeitstempel in den Sitzungen: " + stamp);
+StartCells start_cells(const Session& session) {
+    const std::optional<time_stamp::Stamp> start =
+        time_stamp::Stamp::read(session.started, session.started_offset);
+    if (!start) {
+        return {session.started, ""};
     }
-    return {stamp.substr(8, 2) + "." + stamp.substr(5, 2) + "." + stamp.substr(0, 4),
-            stamp.substr(11, 5)};
+    return {start->date_text(), start->time_text()};
+}
+
+// The end's time "HH:MM", a text that is no stamp as itself; empty while the session runs.
+std::string end_cell(const Session& session) {
+    if (!session.ended) {
+        return "";
+    }
+    const std::optional<time_stamp::Stamp> end =
+        time_stamp::Stamp::read(*session.ended, session.ended_offset);
+    return end ? end->time_text() : *session.ended;
+}
+
+// The session's minutes, or that its time is unreadable.
+std::string minutes_cell(const Session& session) {
+    return session.time_unreadable ? UNREADABLE_TIME : std::to_string(session.minutes);
 }
 
 // Saves the records of one import on one open connection, merging records of equal name and
@@ -241,10 +247,9 @@ void export_sessions_csv(const std::vector<Session>& rows, const std::filesystem
     CsvText file;
     file.write({std::begin(SESSION_HEADER), std::end(SESSION_HEADER)});
     for (const Session& session : rows) {
-        const StampCells start = stamp_cells(session.started);
-        file.write({start.date, start.time, session.ended ? stamp_cells(*session.ended).time : "",
-                    std::to_string(session.minutes), session.customer, session.company,
-                    session.conn_type, session.note});
+        const StartCells start = start_cells(session);
+        file.write({start.date, start.time, end_cell(session), minutes_cell(session),
+                    session.customer, session.company, session.conn_type, session.note});
     }
     file.save(path);
 }
@@ -254,12 +259,12 @@ void export_invoice_csv(const std::vector<Session>& rows, const billing::Setting
     CsvText file;
     file.write({std::begin(INVOICE_HEADER), std::end(INVOICE_HEADER)});
     for (const Session& session : rows) {
-        const StampCells start = stamp_cells(session.started);
+        const StartCells start = start_cells(session);
         const billing::Billed billed = billing::bill(session, settings);
-        file.write({start.date, start.time, session.ended ? stamp_cells(*session.ended).time : "",
-                    std::to_string(session.minutes), std::to_string(billed.minutes),
-                    billing::format_hours(billed.minutes), session.customer, session.company,
-                    session.conn_type, session.note,
+        file.write({start.date, start.time, end_cell(session), minutes_cell(session),
+                    session.time_unreadable ? UNREADABLE_TIME : std::to_string(billed.minutes),
+                    session.time_unreadable ? "" : billing::format_hours(billed.minutes),
+                    session.customer, session.company, session.conn_type, session.note,
                     billed.rate ? billing::format_cents(*billed.rate) : "",
                     billed.amount ? billing::format_cents(*billed.amount) : "",
                     billed.amount ? settings.currency : ""});

@@ -1,10 +1,9 @@
 #include "core/db/database.h"
 
 #include "core/paths.h"
-#include "core/wall_clock.h"
+#include "core/time_stamp.h"
 #include "platform/platform.h"
 
-#include <chrono>
 #include <sqlite3.h>
 
 namespace db {
@@ -49,8 +48,8 @@ constexpr const char* SCHEMA[] = {
     // sessions up by customer.
     "CREATE INDEX IF NOT EXISTS idx_sess_customer ON sessions(customer_id, started)",
 };
-// Columns added to databases made before rates and invoices existed; added when missing so
-// that older files, backups and restores keep working.
+// Columns added to databases made before rates, invoices and stamp offsets existed; added when
+// missing so that older files, backups and restores keep working.
 struct AddedColumn {
     const char* table;
     const char* column;
@@ -59,6 +58,9 @@ struct AddedColumn {
 constexpr AddedColumn ADDED_COLUMNS[] = {
     {"customers", "hourly_rate", "ALTER TABLE customers ADD COLUMN hourly_rate INTEGER"},
     {"sessions", "invoiced_at", "ALTER TABLE sessions ADD COLUMN invoiced_at TEXT"},
+    // Minutes east of UTC when started and ended were taken; NULL in rows of older versions.
+    {"sessions", "started_offset", "ALTER TABLE sessions ADD COLUMN started_offset INTEGER"},
+    {"sessions", "ended_offset", "ALTER TABLE sessions ADD COLUMN ended_offset INTEGER"},
 };
 
 bool has_column(SQLite::Database& database, const char* table, const char* column) {
@@ -70,7 +72,7 @@ bool has_column(SQLite::Database& database, const char* table, const char* colum
 } // namespace
 
 std::string _now() {
-    return wall_clock::format(std::chrono::system_clock::now(), "%Y-%m-%dT%H:%M:%S");
+    return time_stamp::Stamp::now().text();
 }
 
 SQLite::Database open_database(const std::filesystem::path& file, int flags) {

@@ -52,15 +52,24 @@ struct Session {
     std::optional<std::string> ended;
     std::string note;
     std::optional<std::string> invoiced_at;
+    // Minutes east of UTC at the start and at the end; nothing in rows of older versions.
+    std::optional<int> started_offset;
+    std::optional<int> ended_offset;
     // Added by list_sessions only.
     std::string customer;
     std::string company;
+    // The duration rounded to whole minutes; 0 while the session runs.
     int minutes = 0;
-    // The exact duration; nothing while the session runs.
+    // The exact duration; nothing while the session runs or when its time is unreadable.
     std::optional<std::int64_t> seconds;
+    // An ended session whose start or end cannot be read: no duration, bills nothing.
+    bool time_unreadable = false;
     // The customer's own hourly rate in cents, if any.
     std::optional<std::int64_t> hourly_rate;
 };
+
+// Shown in place of the minutes of a session whose time is unreadable.
+inline constexpr const char* UNREADABLE_TIME = "unlesbar";
 
 // The current local time as YYYY-MM-DDTHH:MM:SS, the fraction of the second cut off.
 std::string _now();

@@ -1,16 +1,16 @@
 #include "core/db/sessions.h"
 
-#include <chrono>
-#include <string_view>
+#include <algorithm>
+#include <limits>
 
 namespace db {
 
 namespace {
 
+using time_stamp::Stamp;
+
 #define SESSIONS_WITH_CUSTOMER                                                                     \
-    "SELECT s.*, cu.name AS customer, cu.company AS company,"                                      \
-    " CAST(ROUND((julianday(COALESCE(s.ended, s.started)) - julianday(s.started)) * 1440)"         \
-    " AS INTEGER) AS minutes, cu.hourly_rate AS hourly_rate"                                       \
+    "SELECT s.*, cu.name AS customer, cu.company AS company, cu.hourly_rate AS hourly_rate"        \
     " FROM sessions AS s JOIN customers AS cu ON cu.id = s.customer_id"
 
 // The start day decides; the range on the raw stamp (which begins with its day) only lets
@@ -29,47 +29,33 @@ constexpr const char* LIST_RUNNING_SESSIONS =
 #undef SESSIONS_OF_DAYS
 #undef SESSIONS_WITH_CUSTOMER
 
-// Seconds since 1970 of a stamp YYYY-MM-DDTHH:MM:SS (or with a blank for the "T"), read as
-// UTC like SQLite's date functions; nothing for any other text.
-std::optional<std::int64_t> stamp_seconds(std::string_view stamp) {
-    const auto number = [&](std::size_t at, std::size_t length) -> std::optional<int> {
-        int value = 0;
-        for (std::size_t index = at; index < at + length; ++index) {
-            if (index >= stamp.size() || stamp[index] < '0' || stamp[index] > '9') {
-                return std::nullopt;
-            }
-            value = value * 10 + (stamp[index] - '0');
-        }
-        return value;
-    };
-    const auto year = number(0, 4);
-    const auto month = number(5, 2);
-    const auto day = number(8, 2);
-    const auto hour = number(11, 2);
-    const auto minute = number(14, 2);
-    const auto second = number(17, 2);
-    if (stamp.size() != 19 || !year || !month || !day || !hour || !minute || !second ||
-        stamp[4] != '-' || stamp[7] != '-' || (stamp[10] != 'T' && stamp[10] != ' ') ||
-        stamp[13] != ':' || stamp[16] != ':') {
+std::optional<int> optional_offset(const SQLite::Statement& row, const char* column) {
+    const std::optional<std::int64_t> minutes = optional_id(row, column);
+    if (!minutes) {
         return std::nullopt;
     }
-    const std::chrono::year_month_day date{std::chrono::year(*year),
-                                           std::chrono::month(static_cast<unsigned>(*month)),
-                                           std::chrono::day(static_cast<unsigned>(*day))};
-    if (!date.ok()) {
-        return std::nullopt;
-    }
-    const std::int64_t days = std::chrono::sys_days(date).time_since_epoch().count();
-    return days * 86400 + *hour * 3600 + *minute * 60 + *second;
+    // Anything beyond an int is beyond every offset too, and stays unreadable.
+    return static_cast<int>(std::clamp<std::int64_t>(*minutes, std::numeric_limits<int>::min(),
+                                                     std::numeric_limits<int>::max()));
 }
 
-std::optional<std::int64_t> seconds_between(const std::string& started, const std::string& ended) {
-    const std::optional<std::int64_t> from = stamp_seconds(started);
-    const std::optional<std::int64_t> to = stamp_seconds(ended);
-    if (!from || !to) {
-        return std::nullopt;
+// The real duration of an ended session, or that its time cannot be read. An end without an
+// offset is read as the first reading of its clock time not before the start.
+void count_duration(Session& session) {
+    if (!session.ended) {
+        return;
     }
-    return *to - *from;
+    const std::optional<Stamp> start = Stamp::read(session.started, session.started_offset);
+    const std::optional<Stamp> end = !start ? std::nullopt
+                                     : session.ended_offset
+                                         ? Stamp::read(*session.ended, session.ended_offset)
+                                         : Stamp::read_after(*session.ended, start->moment());
+    if (!start || !end) {
+        session.time_unreadable = true;
+        return;
+    }
+    session.seconds = time_stamp::seconds_between(*start, *end);
+    session.minutes = static_cast<int>((*session.seconds + 30) / 60);
 }
 
 Session read_session(const SQLite::Statement& row) {
@@ -81,12 +67,13 @@ Session read_session(const SQLite::Statement& row) {
     session.started = text(row, "started");
     session.ended = optional_text(row, "ended");
     session.note = text(row, "note");
+    session.started_offset = optional_offset(row, "started_offset");
+    session.ended_offset = optional_offset(row, "ended_offset");
     session.customer = text(row, "customer");
     session.company = text(row, "company");
-    session.minutes = row.getColumn("minutes").getInt();
-    // Counted here rather than in SQL: date functions on every row made the list 30 % slower.
-    session.seconds =
-        session.ended ? seconds_between(session.started, *session.ended) : std::nullopt;
+    // Counted here rather than in SQL, which knows neither the offsets of old rows nor the
+    // local rules; date functions on every row also made the list 30 % slower.
+    count_duration(session);
     session.hourly_rate = optional_id(row, "hourly_rate");
     session.invoiced_at = optional_text(row, "invoiced_at");
     return session;
@@ -114,8 +101,10 @@ void refuse_invoiced(SQLite::Database& database, Id sid) {
 
 Id start_session(Id cid, std::optional<Id> conn_id, const std::string& conn_type) {
     return connect([&](SQLite::Database& database) {
+        const Stamp started = Stamp::now();
         SQLite::Statement insert(database, "INSERT INTO sessions (customer_id, connection_id, "
-                                           "conn_type, started) VALUES (?, ?, ?, ?)");
+                                           "conn_type, started, started_offset) "
+                                           "VALUES (?, ?, ?, ?, ?)");
         insert.bind(1, cid);
         if (conn_id) {
             insert.bind(2, *conn_id);
@@ -123,26 +112,27 @@ Id start_session(Id cid, std::optional<Id> conn_id, const std::string& conn_type
             insert.bind(2);
         }
         insert.bind(3, conn_type);
-        insert.bind(4, _now());
+        insert.bind(4, started.text());
+        insert.bind(5, started.offset_minutes());
         insert.exec();
         return database.getLastInsertRowid();
     });
 }
 
 void end_session(Id sid, const std::string& note) {
-    end_session_at(sid, _now(), note);
+    end_session_at(sid, Stamp::now(), note);
 }
 
-void end_session_at(Id sid, const std::string& ended, const std::string& note) {
+void end_session_at(Id sid, const Stamp& ended, const std::string& note) {
     connect([&](SQLite::Database& database) {
         refuse_invoiced(database, sid);
         // An empty note keeps the one stored, which may have been typed on the reports page.
-        SQLite::Statement update(
-            database, "UPDATE sessions SET ended = ?, note = COALESCE(NULLIF(?, ''), note) "
-                      "WHERE id = ?");
-        update.bind(1, ended);
-        update.bind(2, note);
-        update.bind(3, sid);
+        SQLite::Statement update(database, "UPDATE sessions SET ended = ?, ended_offset = ?, "
+                                           "note = COALESCE(NULLIF(?, ''), note) WHERE id = ?");
+        update.bind(1, ended.text());
+        update.bind(2, ended.offset_minutes());
+        update.bind(3, note);
+        update.bind(4, sid);
         update.exec();
     });
 }

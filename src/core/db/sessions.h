@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/db/database.h"
+#include "core/time_stamp.h"
 
 #include <optional>
 #include <stdexcept>
@@ -20,10 +21,11 @@ public:
 Id start_session(Id cid, std::optional<Id> conn_id, const std::string& conn_type);
 // Stores the end time and the note; an empty note keeps the note stored already.
 void end_session(Id sid, const std::string& note = {});
-// The same with the end given (YYYY-MM-DDTHH:MM:SS), for a session whose end was missed.
-void end_session_at(Id sid, const std::string& ended, const std::string& note = {});
+// The same with the end given, for a session whose end was missed or is typed.
+void end_session_at(Id sid, const time_stamp::Stamp& ended, const std::string& note = {});
 // Sessions whose start day lies in [date_from, date_to] (YYYY-MM-DD), newest first, with
-// customer, company and minutes; only one customer's when cid is given (not 0).
+// customer, company and their real duration in seconds and minutes; only one customer's when
+// cid is given (not 0).
 std::vector<Session> list_sessions(const std::string& date_from, const std::string& date_to,
                                    std::optional<Id> cid = std::nullopt);
 // Every session without an end, oldest first, with customer and company.
