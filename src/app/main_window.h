@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QMainWindow>
 #include <optional>
+#include <string>
 
 class QButtonGroup;
 class QFrame;
@@ -47,6 +48,8 @@ public:
     void stop_session_at();
     // Asks once about the sessions left without an end by an earlier run, if there are any.
     void ask_missed_ends();
+    // Whether the running session is one of this customer's.
+    bool runs_session_of(qint64 customer_id) const;
 
     // The question in the timer bar once the session runs longer than the set limit.
     QFrame* long_running = nullptr;
@@ -72,6 +75,12 @@ private:
     ReportsPage* reports_ = nullptr;
     SettingsPage* settings_page_ = nullptr;
     QString _session_name;
+    // The running session's row as read at its start: its end goes into that row only.
+    struct SessionRow {
+        qint64 customer_id = 0;
+        std::string started;
+    };
+    std::optional<SessionRow> _session_row;
     // The limit of the running session was reached and the question shown once.
     bool _long_running_asked = false;
 };
