@@ -6,6 +6,7 @@
 #include "app/prompts.h"
 #include "app/qt_text.h"
 #include "app/reported_action.h"
+#include "app/time_stamps.h"
 #include "core/billing_settings.h"
 #include "core/connectors/connectors.h"
 #include "core/constants.h"
@@ -19,7 +20,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -346,18 +349,49 @@ void SettingsPage::restore() {
     if (path.isEmpty()) {
         return;
     }
-    if (!prompts::confirm_destructive(
-            this, QStringLiteral("Wiederherstellen"),
-            QStringLiteral("Aktuelle Daten durch das Backup ersetzen?"))) {
+    const std::filesystem::path chosen = to_path(path);
+    db::BackupContents contents;
+    if (!app::run_reported(this, QStringLiteral("Wiederherstellen"),
+                           QStringLiteral("Das Backup konnte nicht wiederhergestellt werden"),
+                           [&] { contents = db::examine_backup(chosen); })) {
+        return;
+    }
+    QString question =
+        QStringLiteral("Aktuelle Daten durch das Backup ersetzen?\n\n%1\nStand %2: %3 Kunden, "
+                       "%4 Sitzungen.")
+            .arg(QDir::toNativeSeparators(path),
+                 QFileInfo(path).lastModified().toString(app::date_format() + " HH:mm"))
+            .arg(contents.customers)
+            .arg(contents.sessions);
+    if (main->session_id) {
+        question += QStringLiteral("\n\nDie laufende Sitzung wird vorher beendet und gespeichert; "
+                                   "danach ist sie nur in der Sicherungskopie der jetzigen "
+                                   "Daten.");
+    }
+    if (!prompts::confirm_destructive(this, QStringLiteral("Wiederherstellen"), question)) {
+        return;
+    }
+    // The timer bar's session would end inside the replaced data.
+    main->stop_session();
+    if (main->session_id) {
+        prompts::warning(this, QStringLiteral("Wiederherstellen"),
+                         QStringLiteral("Das Backup wurde nicht wiederhergestellt, weil die "
+                                        "laufende Sitzung nicht gespeichert werden konnte."));
         return;
     }
     if (!app::run_reported(this, QStringLiteral("Wiederherstellen"),
                            QStringLiteral("Das Backup konnte nicht wiederhergestellt werden"),
-                           [&] { db::restore(to_path(path)); })) {
+                           [&] { db::restore(chosen); })) {
         return;
     }
     _reload_customers();
     main->toast(QStringLiteral("Backup wiederhergestellt"));
+    prompts::information(
+        this, QStringLiteral("Wiederherstellen"),
+        QStringLiteral("Backup wiederhergestellt. Die Daten von vorher liegen in der "
+                       "Sicherungskopie\n%1\nund lassen sich mit «Backup wiederherstellen …» "
+                       "zurückholen.")
+            .arg(QDir::toNativeSeparators(path_to_qstring(db::safety_copy_path()))));
 }
 
 void SettingsPage::_open_data_dir() {

@@ -230,6 +230,23 @@ TEST_F(BackupTest, RestoreReplacesRowsAndIdsAndKeepsTheStateBeforeInTheSafetyCop
     EXPECT_EQ(db::save_customer(customer_named("Danach")), 3) << "ids go on from the restored rows";
 }
 
+TEST_F(BackupTest, ExaminingABackupCountsItsRowsAndWritesNothing) {
+    db::save_customer(customer_named("Zweiter Kunde"));
+    const auto saved = db::backup_now();
+    db::save_customer(customer_named("Nach dem Backup"));
+    const auto live = testing_support::read_file(paths::db_path());
+
+    const db::BackupContents contents = db::examine_backup(saved);
+    EXPECT_EQ(contents.customers, 2);
+    EXPECT_EQ(contents.sessions, 1);
+    const auto legacy = data_dir.root() / "fernliste.db";
+    SQLite::Database(platform::path_to_utf8(legacy), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE)
+        .exec("CREATE TABLE customers (name TEXT, remote_id TEXT)");
+    EXPECT_THROW(db::examine_backup(legacy), db::NotABackup);
+    EXPECT_EQ(testing_support::read_file(paths::db_path()), live);
+    EXPECT_FALSE(std::filesystem::exists(db::safety_copy_path()));
+}
+
 TEST_F(BackupTest, RestoreFromNoDatabaseChangesNothing) {
     const auto live = testing_support::read_file(paths::db_path());
     const auto text_file = data_dir.root() / "kein_backup.db";

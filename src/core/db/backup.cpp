@@ -231,6 +231,29 @@ void check_chosen_backup(SQLite::Database& chosen) {
     }
 }
 
+// The chosen file read completely into memory and checked, before anything is written: a file
+// that is no backup then changes nothing, and the safety copy itself can be restored.
+SQLite::Database staged_backup(const std::filesystem::path& path) {
+    SQLite::Database staged(":memory:", SQLite::OPEN_READWRITE);
+    try {
+        SQLite::Database chosen = open_database(path, SQLite::OPEN_READONLY);
+        // An in-memory copy needs the source's page size.
+        staged.exec("PRAGMA page_size = " +
+                    std::to_string(chosen.execAndGet("PRAGMA page_size").getInt()));
+        copy_all(chosen, staged);
+    } catch (const SQLite::Exception& error) {
+        // A journal beside the file that would have to be rolled back: a copy that was
+        // killed before it was complete.
+        if (extended_code(error) != SQLITE_READONLY_ROLLBACK) {
+            throw;
+        }
+        throw NotABackup("Die gewählte Datei ist ein Backup, dessen Kopie abgebrochen wurde, und "
+                         "wird nicht wiederhergestellt; die Daten bleiben, wie sie sind.");
+    }
+    check_chosen_backup(staged);
+    return staged;
+}
+
 } // namespace
 
 DamagedDatabase::DamagedDatabase(const std::string& problems)
@@ -293,34 +316,23 @@ std::optional<std::filesystem::path> newest_backup() {
     return backups.front();
 }
 
-void restore(const std::filesystem::path& path) {
-    // The chosen file is read completely and checked before anything is written: a file that
-    // is no backup then changes nothing, and the safety copy itself can be restored.
-    SQLite::Database staged(":memory:", SQLite::OPEN_READWRITE);
-    try {
-        SQLite::Database chosen = open_database(path, SQLite::OPEN_READONLY);
-        // An in-memory copy needs the source's page size.
-        staged.exec("PRAGMA page_size = " +
-                    std::to_string(chosen.execAndGet("PRAGMA page_size").getInt()));
-        copy_all(chosen, staged);
-    } catch (const SQLite::Exception& error) {
-        // A journal beside the file that would have to be rolled back: a copy that was
-        // killed before it was complete.
-        if (extended_code(error) != SQLITE_READONLY_ROLLBACK) {
-            throw;
-        }
-        throw NotABackup("Die gewählte Datei ist ein Backup, dessen Kopie abgebrochen wurde, und "
-                         "wird nicht wiederhergestellt; die Daten bleiben, wie sie sind.");
-    }
-    check_chosen_backup(staged);
+BackupContents examine_backup(const std::filesystem::path& path) {
+    SQLite::Database staged = staged_backup(path);
+    return {staged.execAndGet("SELECT COUNT(*) FROM customers").getInt64(),
+            staged.execAndGet("SELECT COUNT(*) FROM sessions").getInt64()};
+}
 
+std::filesystem::path safety_copy_path() {
+    return paths::db_path().parent_path() / "wartorium.db.before-restore";
+}
+
+void restore(const std::filesystem::path& path) {
+    SQLite::Database staged = staged_backup(path);
     const std::filesystem::path live = paths::db_path();
-    atomic_file::replace(live.parent_path() / "wartorium.db.before-restore",
-                         [&live](const std::filesystem::path& temporary) {
-                             std::filesystem::copy_file(live, temporary);
-                             std::filesystem::last_write_time(
-                                 temporary, std::filesystem::last_write_time(live));
-                         });
+    atomic_file::replace(safety_copy_path(), [&live](const std::filesystem::path& temporary) {
+        std::filesystem::copy_file(live, temporary);
+        std::filesystem::last_write_time(temporary, std::filesystem::last_write_time(live));
+    });
     // Counted before the copy, so that a copy that fails halfway is taken as a change as well.
     note_change();
     try {

@@ -3,6 +3,7 @@
 // file named "wartorium_*.db" is a complete database.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
@@ -46,6 +47,18 @@ std::filesystem::path backup_now();
 
 // The newest backup file by name, or nothing when the folder holds none.
 std::optional<std::filesystem::path> newest_backup();
+
+// What a backup file holds.
+struct BackupContents {
+    std::int64_t customers = 0;
+    std::int64_t sessions = 0;
+};
+
+// Reads and checks the file as restore does, changing nothing; fails as restore would.
+BackupContents examine_backup(const std::filesystem::path& path);
+
+// The safety copy that every restore makes of the data before it.
+std::filesystem::path safety_copy_path();
 
 // Replaces the whole live database with the database in `path`, after copying the live file
 // to "wartorium.db.before-restore" beside it (time stamps kept). The chosen file must pass
