@@ -70,7 +70,7 @@ bool has_column(SQLite::Database& database, const char* table, const char* colum
 } // namespace
 
 std::string _now() {
-    return wall_clock::format(std::chrono::system_clock::now(), "%Y-%m-%dT%H:%M:%S");
+    return wall_clock::format(wall_clock::now(), "%Y-%m-%dT%H:%M:%S");
 }
 
 SQLite::Database open_database(const std::filesystem::path& file, int flags) {
