@@ -64,8 +64,10 @@ private:
     // Ends the running session at the stamp given (now when none) and hides the bar.
     void _end_session(const std::optional<QDateTime>& ended);
     void _mark_long_running(bool on);
-    // The daily backup at start-up, when switched on; a failure is logged.
-    void run_startup_backup();
+    // The day's backup, when switched on: at start-up and when a day begins while the program
+    // runs. A failure is logged; a chosen folder that cannot be reached is told in a toast.
+    void run_daily_backup();
+    void _check_backup_day();
     // The one-time offer to take over the predecessor's database.
     void _first_start();
 
@@ -83,4 +85,6 @@ private:
     std::optional<SessionRow> _session_row;
     // The limit of the running session was reached and the question shown once.
     bool _long_running_asked = false;
+    // The day (YYYY-MM-DD) whose daily backup was made or tried.
+    std::string _backup_day;
 };

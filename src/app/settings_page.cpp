@@ -7,6 +7,7 @@
 #include "app/qt_text.h"
 #include "app/reported_action.h"
 #include "app/time_stamps.h"
+#include "core/backup_place.h"
 #include "core/billing_settings.h"
 #include "core/connectors/connectors.h"
 #include "core/constants.h"
@@ -219,6 +220,7 @@ QWidget* SettingsPage::_data_group() {
     auto_backup->setChecked(settings::store().get_bool(settings::AUTO_BACKUP, true));
     connect(auto_backup, &QCheckBox::toggled, this, &SettingsPage::_toggle_backup);
     layout->addWidget(auto_backup);
+    layout->addLayout(_backup_folder_row());
 
     auto* backup_row = new QHBoxLayout;
     auto* now = new QPushButton(QStringLiteral("Backup jetzt"));
@@ -328,20 +330,82 @@ void SettingsPage::_toggle_backup(bool on) {
                       [&] { settings::set(settings::AUTO_BACKUP, on); });
 }
 
+QLayout* SettingsPage::_backup_folder_row() {
+    auto* row = new QHBoxLayout;
+    backup_folder = new QLineEdit;
+    if (const std::optional<std::filesystem::path> chosen =
+            backup_place::chosen(settings::store())) {
+        backup_folder->setText(path_to_qstring(*chosen));
+    }
+    backup_folder->setPlaceholderText(QStringLiteral("Ordner „Backups“ im Datenordner"));
+    backup_folder->setAccessibleName(QStringLiteral("Backup-Ordner"));
+    connect(backup_folder, &QLineEdit::editingFinished, this, &SettingsPage::_save_backup_folder);
+    auto* choose = new QPushButton(QStringLiteral("Ordner wählen …"));
+    choose->setAccessibleName(QStringLiteral("Backup-Ordner wählen"));
+    connect(choose, &QPushButton::clicked, this, &SettingsPage::_choose_backup_folder);
+    row->addWidget(new QLabel(QStringLiteral("Backup-Ordner")));
+    row->addWidget(backup_folder, 1);
+    row->addWidget(choose);
+    return row;
+}
+
+void SettingsPage::_choose_backup_folder() {
+    const QString folder = prompts::choose_folder(this, QStringLiteral("Backup-Ordner wählen"),
+                                                  backup_folder->text().trimmed());
+    if (folder.isEmpty()) {
+        return;
+    }
+    backup_folder->setText(QDir::toNativeSeparators(folder));
+    _save_backup_folder();
+}
+
+void SettingsPage::_save_backup_folder() {
+    const QString typed = backup_folder->text().trimmed();
+    const std::optional<std::filesystem::path> stored = backup_place::chosen(settings::store());
+    if (typed == (stored ? path_to_qstring(*stored) : QString())) {
+        return;
+    }
+    backup_place::Place place;
+    if (!app::run_reported(this, QStringLiteral("Einstellungen"),
+                           QStringLiteral("Der Backup-Ordner konnte nicht gespeichert werden"),
+                           [&] {
+                               settings::set(backup_place::FOLDER_KEY,
+                                             typed.isEmpty() ? settings::Value()
+                                                             : settings::Value(to_utf8(typed)));
+                               place = backup_place::current(settings::store());
+                           })) {
+        return;
+    }
+    if (place.unreachable) {
+        prompts::warning(this, QStringLiteral("Backup-Ordner"),
+                         to_qstring(backup_place::fallback_message(place)));
+    }
+}
+
 void SettingsPage::backup_now() {
+    backup_place::Place place;
     std::filesystem::path file;
-    if (app::run_reported(this, QStringLiteral("Backup"),
-                          QStringLiteral("Das Backup ist fehlgeschlagen"),
-                          [&] { file = db::backup_now(); })) {
-        main->toast(QStringLiteral("Backup gespeichert: %1").arg(path_to_qstring(file.filename())));
+    if (!app::run_reported(this, QStringLiteral("Backup"),
+                           QStringLiteral("Das Backup ist fehlgeschlagen"), [&] {
+                               place = backup_place::current(settings::store());
+                               file = db::backup_now(place.folder);
+                           })) {
+        return;
+    }
+    main->toast(QStringLiteral("Backup gespeichert: %1").arg(path_to_qstring(file.filename())));
+    if (place.unreachable) {
+        prompts::warning(this, QStringLiteral("Backup"),
+                         to_qstring(backup_place::fallback_message(place)));
     }
 }
 
 void SettingsPage::restore() {
     QString folder;
     if (!app::run_reported(this, QStringLiteral("Wiederherstellen"),
-                           QStringLiteral("Der Ordner „Backups“ ist nicht erreichbar"),
-                           [&] { folder = path_to_qstring(paths::backup_dir()); })) {
+                           QStringLiteral("Der Ordner „Backups“ ist nicht erreichbar"), [&] {
+                               folder =
+                                   path_to_qstring(backup_place::current(settings::store()).folder);
+                           })) {
         return;
     }
     const QString path = prompts::open_file(this, QStringLiteral("Backup wählen"), folder,

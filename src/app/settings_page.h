@@ -11,6 +11,7 @@
 class MainWindow;
 class QCheckBox;
 class QComboBox;
+class QLayout;
 class QLineEdit;
 class QSpinBox;
 class QPushButton;
@@ -32,6 +33,8 @@ public:
     QPushButton* imp_btn = nullptr;
     QPushButton* exp_btn = nullptr;
     QCheckBox* auto_backup = nullptr;
+    // The folder the backups go to; empty: "Backups" in the data folder.
+    QLineEdit* backup_folder = nullptr;
     // The billing section.
     QLineEdit* hourly_rate = nullptr;
     QLineEdit* currency = nullptr;
@@ -49,6 +52,9 @@ private:
     void _save_paths();
     void _browse(const std::string& kind, QLineEdit* edit);
     void _toggle_backup(bool on);
+    QLayout* _backup_folder_row();
+    void _choose_backup_folder();
+    void _save_backup_folder();
     void _open_data_dir();
     // Rebuilds the customers page after a bulk change of customers.
     void _reload_customers();
