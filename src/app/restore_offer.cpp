@@ -32,7 +32,7 @@ bool offer_restore(QWidget* parent, const QString& damage) {
     std::optional<std::filesystem::path> newest;
     if (!run_reported(
             parent, TITLE, QStringLiteral("Der Ordner „Backups“ ist nicht erreichbar"), [&] {
-                // Backups made while the chosen folder was away are in the data folder.
+                // Without one in the chosen folder, the data folder's, which stands in for it.
                 newest = db::newest_backup(backup_place::current(settings::store()).folder);
                 if (!newest) {
                     newest = db::newest_backup();

@@ -224,6 +224,9 @@ QWidget* SettingsPage::_data_group() {
 
     auto* backup_row = new QHBoxLayout;
     auto* now = new QPushButton(QStringLiteral("Backup jetzt"));
+    now->setToolTip(QStringLiteral("Eine zusätzliche Kopie; die %1 neuesten davon bleiben. Die "
+                                   "täglichen Backups zählen nicht mit.")
+                        .arg(db::MANUAL_BACKUP_KEEP));
     auto* restore_btn = new QPushButton(QStringLiteral("Backup wiederherstellen …"));
     auto* folder = new QPushButton(QStringLiteral("Datenordner öffnen"));
     folder->setObjectName("flat");
