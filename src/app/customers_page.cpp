@@ -285,6 +285,15 @@ void CustomersPage::delete_customer() {
     if (!current_id || !guarded([&] { customer = db::get_customer(*current_id); }) || !customer) {
         return;
     }
+    // The session would go with the customer while the timer bar still runs it.
+    if (main->runs_session_of(customer->id)) {
+        prompts::warning(this, QStringLiteral("Löschen"),
+                         QStringLiteral("Für «%1» läuft gerade eine Sitzung. Beende sie zuerst "
+                                        "mit «Sitzung beenden»; danach lässt sich der Kunde "
+                                        "löschen.")
+                             .arg(to_qstring(customer->name)));
+        return;
+    }
     if (!prompts::confirm_destructive(this, QStringLiteral("Löschen"),
                                       QStringLiteral("Kunde «%1» mit allen Verbindungen und "
                                                      "Sitzungen löschen?")

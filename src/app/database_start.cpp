@@ -1,6 +1,7 @@
 #include "app/database_start.h"
 
 #include "app/restore_offer.h"
+#include "core/backup_place.h"
 #include "core/db/backup.h"
 #include "core/db/database.h"
 #include "core/db/sqlite_codes.h"
@@ -22,7 +23,8 @@ bool is_damage(const SQLite::Exception& error) {
 // damage is told before any page meets it. Other failures are the backup's to log.
 void check_before_the_daily_backup() {
     try {
-        if (!settings::store().get_bool(settings::AUTO_BACKUP, true) || db::daily_backup_exists()) {
+        if (!settings::store().get_bool(settings::AUTO_BACKUP, true) ||
+            db::daily_backup_exists(backup_place::current(settings::store()).folder)) {
             return;
         }
         db::check_live_database();

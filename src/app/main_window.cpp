@@ -25,6 +25,7 @@
 namespace {
 constexpr int TOAST_MS = 4000;
 constexpr int SIDEBAR_WIDTH = 210;
+constexpr int BACKUP_DAY_CHECK_MS = 60 * 1000;
 
 constexpr QSize MIN_SIZE(900, 600);
 
@@ -130,7 +131,13 @@ MainWindow::MainWindow() {
 
     statusBar()->setSizeGripEnabled(false);
 
-    run_startup_backup();
+    run_daily_backup();
+    // A program left open over night makes the new day's backup too.
+    auto* backup_day = new QTimer(this);
+    backup_day->setObjectName("dailyBackup");
+    backup_day->setInterval(BACKUP_DAY_CHECK_MS);
+    connect(backup_day, &QTimer::timeout, this, &MainWindow::_check_backup_day);
+    backup_day->start();
     customers->reload_tags();
     customers->refresh();
     QTimer::singleShot(400, this, &MainWindow::_first_start);

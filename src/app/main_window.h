@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QMainWindow>
 #include <optional>
+#include <string>
 
 class QButtonGroup;
 class QFrame;
@@ -47,6 +48,8 @@ public:
     void stop_session_at();
     // Asks once about the sessions left without an end by an earlier run, if there are any.
     void ask_missed_ends();
+    // Whether the running session is one of this customer's.
+    bool runs_session_of(qint64 customer_id) const;
 
     // The question in the timer bar once the session runs longer than the set limit.
     QFrame* long_running = nullptr;
@@ -61,8 +64,10 @@ private:
     // Ends the running session at the stamp given (now when none) and hides the bar.
     void _end_session(const std::optional<QDateTime>& ended);
     void _mark_long_running(bool on);
-    // The daily backup at start-up, when switched on; a failure is logged.
-    void run_startup_backup();
+    // The day's backup, when switched on: at start-up and when a day begins while the program
+    // runs. A failure is logged; a chosen folder that cannot be reached is told in a toast.
+    void run_daily_backup();
+    void _check_backup_day();
     // The one-time offer to take over the predecessor's database.
     void _first_start();
 
@@ -72,6 +77,14 @@ private:
     ReportsPage* reports_ = nullptr;
     SettingsPage* settings_page_ = nullptr;
     QString _session_name;
+    // The running session's row as read at its start: its end goes into that row only.
+    struct SessionRow {
+        qint64 customer_id = 0;
+        std::string started;
+    };
+    std::optional<SessionRow> _session_row;
     // The limit of the running session was reached and the question shown once.
     bool _long_running_asked = false;
+    // The day (YYYY-MM-DD) whose daily backup was made or tried.
+    std::string _backup_day;
 };

@@ -1,6 +1,6 @@
-// The steps of the main window that follow its construction: the daily backup at start-up,
-// the question about sessions left without an end, and the one-time offer to take over the
-// predecessor program's customers.
+// The steps of the main window that follow its construction: the daily backup at start-up and
+// at each new day, the question about sessions left without an end, and the one-time offer to
+// take over the predecessor program's customers.
 #include "app/customers_page.h"
 #include "app/main_window.h"
 #include "app/missed_ends_dialog.h"
@@ -8,6 +8,7 @@
 #include "app/qt_text.h"
 #include "app/reported_action.h"
 #include "app/reports_page.h"
+#include "core/backup_place.h"
 #include "core/db/backup.h"
 #include "core/db/customers.h"
 #include "core/db/legacy.h"
@@ -16,6 +17,7 @@
 #include "core/legacy_search.h"
 #include "core/logfile.h"
 #include "core/settings.h"
+#include "core/wall_clock.h"
 
 #include <QDir>
 #include <SQLiteCpp/Exception.h>
@@ -65,16 +67,34 @@ void take_over(MainWindow& window, const std::filesystem::path& file) {
     }
 }
 
+// The local date as YYYY-MM-DD.
+std::string today() {
+    return wall_clock::format(wall_clock::now(), "%Y-%m-%d");
+}
+
 } // namespace
 
-void MainWindow::run_startup_backup() {
+void MainWindow::run_daily_backup() {
     if (!settings::store().get_bool(settings::AUTO_BACKUP, true)) {
         return;
     }
+    _backup_day = today();
     try {
-        db::backup();
+        const backup_place::Place place = backup_place::current(settings::store());
+        if (place.unreachable) {
+            const std::string told = backup_place::fallback_message(place);
+            logfile::warning(told);
+            toast(to_qstring(told));
+        }
+        db::backup(place.folder);
     } catch (...) {
         logfile::error("Backup fehlgeschlagen", describe_current_exception());
+    }
+}
+
+void MainWindow::_check_backup_day() {
+    if (today() != _backup_day) {
+        run_daily_backup();
     }
 }
 

@@ -94,6 +94,13 @@ QString save_file(QWidget* parent, const QString& title, const QString& start,
     return QFileDialog::getSaveFileName(parent, title, start, filter);
 }
 
+QString choose_folder(QWidget* parent, const QString& title, const QString& start) {
+    if (responder()) {
+        return answer({Kind::Folder, title, start, {}});
+    }
+    return QFileDialog::getExistingDirectory(parent, title, start);
+}
+
 std::optional<QString> get_text(QWidget* parent, const QString& title, const QString& label,
                                 const QString& value) {
     if (responder()) {

@@ -10,7 +10,7 @@ class QWidget;
 
 namespace prompts {
 
-enum class Kind { Question, Information, Warning, Critical, OpenFile, SaveFile, Text };
+enum class Kind { Question, Information, Warning, Critical, OpenFile, SaveFile, Text, Folder };
 
 struct Request {
     Kind kind;
@@ -38,6 +38,8 @@ QString open_file(QWidget* parent, const QString& title, const QString& start,
                   const QString& filter);
 QString save_file(QWidget* parent, const QString& title, const QString& start,
                   const QString& filter);
+// The chosen folder, or the empty text when the user cancelled.
+QString choose_folder(QWidget* parent, const QString& title, const QString& start);
 // A one-line text input prefilled with `value`; nothing when the user cancelled.
 std::optional<QString> get_text(QWidget* parent, const QString& title, const QString& label,
                                 const QString& value);

@@ -3,7 +3,9 @@
 #include "app/prompts.h"
 #include "app/qt_text.h"
 #include "app/reported_action.h"
+#include "core/backup_place.h"
 #include "core/db/backup.h"
+#include "core/settings.h"
 
 #include <QStringList>
 #include <filesystem>
@@ -28,8 +30,14 @@ QString first_lines(const QString& text) {
 
 bool offer_restore(QWidget* parent, const QString& damage) {
     std::optional<std::filesystem::path> newest;
-    if (!run_reported(parent, TITLE, QStringLiteral("Der Ordner „Backups“ ist nicht erreichbar"),
-                      [&] { newest = db::newest_backup(); })) {
+    if (!run_reported(
+            parent, TITLE, QStringLiteral("Der Ordner „Backups“ ist nicht erreichbar"), [&] {
+                // Without one in the chosen folder, the data folder's, which stands in for it.
+                newest = db::newest_backup(backup_place::current(settings::store()).folder);
+                if (!newest) {
+                    newest = db::newest_backup();
+                }
+            })) {
         return false;
     }
     if (!newest) {

@@ -6,6 +6,8 @@
 #include "app/prompts.h"
 #include "app/qt_text.h"
 #include "app/reported_action.h"
+#include "app/time_stamps.h"
+#include "core/backup_place.h"
 #include "core/billing_settings.h"
 #include "core/connectors/connectors.h"
 #include "core/connectors/discovery.h"
@@ -21,7 +23,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -284,9 +288,13 @@ QWidget* SettingsPage::_data_group() {
     auto_backup->setChecked(settings::store().get_bool(settings::AUTO_BACKUP, true));
     connect(auto_backup, &QCheckBox::toggled, this, &SettingsPage::_toggle_backup);
     layout->addWidget(auto_backup);
+    layout->addLayout(_backup_folder_row());
 
     auto* backup_row = new QHBoxLayout;
     auto* now = new QPushButton(QStringLiteral("Backup jetzt"));
+    now->setToolTip(QStringLiteral("Eine zusätzliche Kopie; die %1 neuesten davon bleiben. Die "
+                                   "täglichen Backups zählen nicht mit.")
+                        .arg(db::MANUAL_BACKUP_KEEP));
     auto* restore_btn = new QPushButton(QStringLiteral("Backup wiederherstellen …"));
     auto* folder = new QPushButton(QStringLiteral("Datenordner öffnen"));
     folder->setObjectName("flat");
@@ -397,20 +405,82 @@ void SettingsPage::_toggle_backup(bool on) {
                       [&] { settings::set(settings::AUTO_BACKUP, on); });
 }
 
+QLayout* SettingsPage::_backup_folder_row() {
+    auto* row = new QHBoxLayout;
+    backup_folder = new QLineEdit;
+    if (const std::optional<std::filesystem::path> chosen =
+            backup_place::chosen(settings::store())) {
+        backup_folder->setText(path_to_qstring(*chosen));
+    }
+    backup_folder->setPlaceholderText(QStringLiteral("Ordner „Backups“ im Datenordner"));
+    backup_folder->setAccessibleName(QStringLiteral("Backup-Ordner"));
+    connect(backup_folder, &QLineEdit::editingFinished, this, &SettingsPage::_save_backup_folder);
+    auto* choose = new QPushButton(QStringLiteral("Ordner wählen …"));
+    choose->setAccessibleName(QStringLiteral("Backup-Ordner wählen"));
+    connect(choose, &QPushButton::clicked, this, &SettingsPage::_choose_backup_folder);
+    row->addWidget(new QLabel(QStringLiteral("Backup-Ordner")));
+    row->addWidget(backup_folder, 1);
+    row->addWidget(choose);
+    return row;
+}
+
+void SettingsPage::_choose_backup_folder() {
+    const QString folder = prompts::choose_folder(this, QStringLiteral("Backup-Ordner wählen"),
+                                                  backup_folder->text().trimmed());
+    if (folder.isEmpty()) {
+        return;
+    }
+    backup_folder->setText(QDir::toNativeSeparators(folder));
+    _save_backup_folder();
+}
+
+void SettingsPage::_save_backup_folder() {
+    const QString typed = backup_folder->text().trimmed();
+    const std::optional<std::filesystem::path> stored = backup_place::chosen(settings::store());
+    if (typed == (stored ? path_to_qstring(*stored) : QString())) {
+        return;
+    }
+    backup_place::Place place;
+    if (!app::run_reported(this, QStringLiteral("Einstellungen"),
+                           QStringLiteral("Der Backup-Ordner konnte nicht gespeichert werden"),
+                           [&] {
+                               settings::set(backup_place::FOLDER_KEY,
+                                             typed.isEmpty() ? settings::Value()
+                                                             : settings::Value(to_utf8(typed)));
+                               place = backup_place::current(settings::store());
+                           })) {
+        return;
+    }
+    if (place.unreachable) {
+        prompts::warning(this, QStringLiteral("Backup-Ordner"),
+                         to_qstring(backup_place::fallback_message(place)));
+    }
+}
+
 void SettingsPage::backup_now() {
+    backup_place::Place place;
     std::filesystem::path file;
-    if (app::run_reported(this, QStringLiteral("Backup"),
-                          QStringLiteral("Das Backup ist fehlgeschlagen"),
-                          [&] { file = db::backup_now(); })) {
-        main->toast(QStringLiteral("Backup gespeichert: %1").arg(path_to_qstring(file.filename())));
+    if (!app::run_reported(this, QStringLiteral("Backup"),
+                           QStringLiteral("Das Backup ist fehlgeschlagen"), [&] {
+                               place = backup_place::current(settings::store());
+                               file = db::backup_now(place.folder);
+                           })) {
+        return;
+    }
+    main->toast(QStringLiteral("Backup gespeichert: %1").arg(path_to_qstring(file.filename())));
+    if (place.unreachable) {
+        prompts::warning(this, QStringLiteral("Backup"),
+                         to_qstring(backup_place::fallback_message(place)));
     }
 }
 
 void SettingsPage::restore() {
     QString folder;
     if (!app::run_reported(this, QStringLiteral("Wiederherstellen"),
-                           QStringLiteral("Der Ordner „Backups“ ist nicht erreichbar"),
-                           [&] { folder = path_to_qstring(paths::backup_dir()); })) {
+                           QStringLiteral("Der Ordner „Backups“ ist nicht erreichbar"), [&] {
+                               folder =
+                                   path_to_qstring(backup_place::current(settings::store()).folder);
+                           })) {
         return;
     }
     const QString path = prompts::open_file(this, QStringLiteral("Backup wählen"), folder,
@@ -418,18 +488,49 @@ void SettingsPage::restore() {
     if (path.isEmpty()) {
         return;
     }
-    if (!prompts::confirm_destructive(
-            this, QStringLiteral("Wiederherstellen"),
-            QStringLiteral("Aktuelle Daten durch das Backup ersetzen?"))) {
+    const std::filesystem::path chosen = to_path(path);
+    db::BackupContents contents;
+    if (!app::run_reported(this, QStringLiteral("Wiederherstellen"),
+                           QStringLiteral("Das Backup konnte nicht wiederhergestellt werden"),
+                           [&] { contents = db::examine_backup(chosen); })) {
+        return;
+    }
+    QString question =
+        QStringLiteral("Aktuelle Daten durch das Backup ersetzen?\n\n%1\nStand %2: %3 Kunden, "
+                       "%4 Sitzungen.")
+            .arg(QDir::toNativeSeparators(path),
+                 QFileInfo(path).lastModified().toString(app::date_format() + " HH:mm"))
+            .arg(contents.customers)
+            .arg(contents.sessions);
+    if (main->session_id) {
+        question += QStringLiteral("\n\nDie laufende Sitzung wird vorher beendet und gespeichert; "
+                                   "danach ist sie nur in der Sicherungskopie der jetzigen "
+                                   "Daten.");
+    }
+    if (!prompts::confirm_destructive(this, QStringLiteral("Wiederherstellen"), question)) {
+        return;
+    }
+    // The timer bar's session would end inside the replaced data.
+    main->stop_session();
+    if (main->session_id) {
+        prompts::warning(this, QStringLiteral("Wiederherstellen"),
+                         QStringLiteral("Das Backup wurde nicht wiederhergestellt, weil die "
+                                        "laufende Sitzung nicht gespeichert werden konnte."));
         return;
     }
     if (!app::run_reported(this, QStringLiteral("Wiederherstellen"),
                            QStringLiteral("Das Backup konnte nicht wiederhergestellt werden"),
-                           [&] { db::restore(to_path(path)); })) {
+                           [&] { db::restore(chosen); })) {
         return;
     }
     _reload_customers();
     main->toast(QStringLiteral("Backup wiederhergestellt"));
+    prompts::information(
+        this, QStringLiteral("Wiederherstellen"),
+        QStringLiteral("Backup wiederhergestellt. Die Daten von vorher liegen in der "
+                       "Sicherungskopie\n%1\nund lassen sich mit «Backup wiederherstellen …» "
+                       "zurückholen.")
+            .arg(QDir::toNativeSeparators(path_to_qstring(db::safety_copy_path()))));
 }
 
 void SettingsPage::_open_data_dir() {

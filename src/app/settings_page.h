@@ -12,6 +12,7 @@ class MainWindow;
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QLayout;
 class QLineEdit;
 class QSpinBox;
 class QPushButton;
@@ -37,6 +38,8 @@ public:
     QPushButton* imp_btn = nullptr;
     QPushButton* exp_btn = nullptr;
     QCheckBox* auto_backup = nullptr;
+    // The folder the backups go to; empty: "Backups" in the data folder.
+    QLineEdit* backup_folder = nullptr;
     // The billing section.
     QLineEdit* hourly_rate = nullptr;
     QLineEdit* currency = nullptr;
@@ -57,6 +60,9 @@ private:
     // path, which could hold up every key, is judged only when the field is left.
     void _show_path_state(size_t row, bool typing);
     void _toggle_backup(bool on);
+    QLayout* _backup_folder_row();
+    void _choose_backup_folder();
+    void _save_backup_folder();
     void _open_data_dir();
     // Rebuilds the customers page after a bulk change of customers.
     void _reload_customers();

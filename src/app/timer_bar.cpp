@@ -7,6 +7,7 @@
 #include "app/reported_action.h"
 #include "app/time_stamps.h"
 #include "core/billing_settings.h"
+#include "core/db/database.h"
 #include "core/db/sessions.h"
 #include "core/settings.h"
 
@@ -83,6 +84,14 @@ void MainWindow::start_session(qint64 sid, const QString& name) {
         stop_session();
     }
     session_id = sid;
+    _session_row.reset();
+    try {
+        if (const std::optional<db::Session> row = db::get_session(sid)) {
+            _session_row = SessionRow{row->customer_id, row->started};
+        }
+    } catch (const std::exception&) {
+        // Without its row the end cannot be told from another session's: the end tells so.
+    }
     session_start = QDateTime::currentDateTime();
     _session_name = name;
     timer_note->clear();
@@ -126,13 +135,12 @@ void MainWindow::_end_session(const std::optional<QDateTime>& ended) {
     if (!session_id) {
         return;
     }
+    const QString note = timer_note->text().trimmed();
+    bool stored = false;
     try {
-        const std::string note = to_utf8(timer_note->text().trimmed());
-        if (ended) {
-            db::end_session_at(*session_id, app::to_stamp(*ended), note);
-        } else {
-            db::end_session(*session_id, note);
-        }
+        const time_stamp::Stamp end = ended ? app::to_stamp(*ended) : time_stamp::Stamp::now();
+        stored = _session_row &&
+                 db::end_same_session(*session_id, _session_row->started, end, to_utf8(note));
     } catch (const std::exception& error) {
         // The session stays running, so the end can be stored by pressing the button again.
         prompts::critical(this, QStringLiteral("Sitzung"),
@@ -141,11 +149,28 @@ void MainWindow::_end_session(const std::optional<QDateTime>& ended) {
         return;
     }
     session_id.reset();
+    _session_row.reset();
     tick->stop();
     long_running->hide();
     timer_bar->hide();
     customers->refresh();
-    toast(QStringLiteral("Sitzung gespeichert"));
+    if (stored) {
+        toast(QStringLiteral("Sitzung gespeichert"));
+        return;
+    }
+    // Its id may belong to another session now: nothing is written, and the note is shown.
+    QString told = QStringLiteral("Die Sitzung von „%1“ gibt es nicht mehr: Sie wurde gelöscht, "
+                                  "oder die Daten wurden durch ein Backup ersetzt. Ihr Ende "
+                                  "wurde nicht gespeichert.")
+                       .arg(_session_name);
+    if (!note.isEmpty()) {
+        told += QStringLiteral("\n\nDie Notiz war: %1").arg(note);
+    }
+    prompts::warning(this, QStringLiteral("Sitzung"), told);
+}
+
+bool MainWindow::runs_session_of(qint64 customer_id) const {
+    return session_id && _session_row && _session_row->customer_id == customer_id;
 }
 
 void MainWindow::_mark_long_running(bool on) {

@@ -511,6 +511,38 @@ private slots:
         QCOMPARE(kept[0].conn_type, std::string("anydesk"));
     }
 
+    void a_customer_whose_session_runs_is_not_deleted() {
+        const db::Id anna = add_customer("Anna Aebi");
+        const db::Id bruno = add_customer("Bruno Baumann");
+        const db::Id sid = db::start_session(anna, std::nullopt, "anydesk");
+        MainWindow window;
+        window.show();
+        CustomersPage* page = window.customers;
+        window.start_session(sid, "Anna Aebi");
+
+        page->delete_customer();
+        QVERIFY(env.boxes(Kind::Question).isEmpty());
+        const QList<prompts::Request> warnings = env.boxes(Kind::Warning);
+        QCOMPARE(warnings.size(), 1);
+        QCOMPARE(warnings[0].title, QStringLiteral("Löschen"));
+        QVERIFY2(warnings[0].text.startsWith("Für «Anna Aebi» läuft gerade eine Sitzung."),
+                 qPrintable(warnings[0].text));
+        QVERIFY(db::get_customer(anna));
+        QCOMPARE(db::list_sessions("2000-01-01", "2999-12-31").size(), std::size_t{1});
+
+        // Another customer is deleted as before; once the session ended, so is Anna.
+        page->list->setCurrentIndex(page->list->model()->index(1, 0));
+        QCOMPARE(page->current_id, std::optional<db::Id>(bruno));
+        page->delete_customer();
+        QVERIFY(!db::get_customer(bruno));
+        QVERIFY(window.session_id);
+        window.stop_session();
+        QCOMPARE(page->current_id, std::optional<db::Id>(anna));
+        page->delete_customer();
+        QVERIFY(!db::get_customer(anna));
+        QCOMPARE(env.boxes(Kind::Question).size(), 2);
+    }
+
     void failing_data_store_shows_a_box_and_the_page_stays_usable() {
         add_customer("Anna Aebi");
         add_customer("Bruno Baumann");

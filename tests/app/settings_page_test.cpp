@@ -5,6 +5,7 @@
 #include "app/settings_page.h"
 #include "core/db/backup.h"
 #include "core/db/customers.h"
+#include "core/db/sessions.h"
 #include "platform/platform.h"
 #include "recorder/recording.h"
 #include "support/db_data.h"
@@ -14,6 +15,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -330,7 +332,13 @@ private slots:
         const QList<prompts::Request> questions = boxes(Kind::Question);
         QCOMPARE(questions.size(), 1);
         QCOMPARE(questions[0].title, QStringLiteral("Wiederherstellen"));
-        QCOMPARE(questions[0].text, QStringLiteral("Aktuelle Daten durch das Backup ersetzen?"));
+        QCOMPARE(questions[0].text,
+                 QStringLiteral("Aktuelle Daten durch das Backup ersetzen?\n\n%1\nStand %2: 1 "
+                                "Kunden, 0 Sitzungen.")
+                     .arg(QDir::toNativeSeparators(QString::fromStdString(backup.string())),
+                          QFileInfo(QString::fromStdString(backup.string()))
+                              .lastModified()
+                              .toString("dd.MM.yyyy HH:mm")));
         QCOMPARE(db::count_customers(), 2);
         QVERIFY(!std::filesystem::exists(paths::db_path().string() + ".before-restore"));
         QCOMPARE(window.statusBar()->currentMessage(), QString());
@@ -340,6 +348,68 @@ private slots:
         QCOMPARE(db::count_customers(), 1);
         QCOMPARE(window.customers->list->model()->rowCount(), 1);
         QCOMPARE(window.statusBar()->currentMessage(), QStringLiteral("Backup wiederhergestellt"));
+        const QList<prompts::Request> infos = boxes(Kind::Information);
+        QCOMPARE(infos.size(), 1);
+        QVERIFY2(infos[0].text.contains(QDir::toNativeSeparators(
+                     QString::fromStdString(paths::db_path().string() + ".before-restore"))),
+                 qPrintable(infos[0].text));
+    }
+
+    void restoring_while_a_session_runs_stores_it_first_and_its_undo_brings_it_back() {
+        const db::Id cid = db::save_customer(customer_named("Anna Aebi"));
+        const db::Id old_session = db::connect([&](SQLite::Database& database) {
+            database.exec("INSERT INTO sessions (customer_id, conn_type, started, ended, note) "
+                          "VALUES (" +
+                          std::to_string(cid) +
+                          ", 'vnc', '2026-12-02T09:00:00', '2026-12-02T09:30:00', 'Alt')");
+            return database.getLastInsertRowid();
+        });
+        const std::filesystem::path older = db::backup_now();
+        const db::Id today = db::start_session(cid, std::nullopt, "vnc");
+        MainWindow window;
+        SettingsPage* settings_page = page(window);
+        window.start_session(today, "Anna Aebi");
+        window.timer_note->setText("Heute");
+
+        env.answers[Kind::OpenFile] = QString::fromStdString(older.string());
+        settings_page->restore();
+        QVERIFY2(boxes(Kind::Question)
+                     .value(0)
+                     .text.endsWith(
+                         "Die laufende Sitzung wird vorher beendet und gespeichert; danach ist sie "
+                         "nur in der Sicherungskopie der jetzigen Daten."),
+                 qPrintable(boxes(Kind::Question).value(0).text));
+        QVERIFY(!window.session_id);
+        QVERIFY(!window.timer_bar->isVisible());
+        QCOMPARE(db::list_sessions("2000-01-01", "2999-12-31").size(), std::size_t{1});
+
+        // The undo: the safety copy holds today's session with its end and note.
+        const std::filesystem::path safety = paths::db_path().string() + ".before-restore";
+        env.answers[Kind::OpenFile] = QString::fromStdString(safety.string());
+        settings_page->restore();
+        const std::vector<db::Session> sessions = db::list_sessions("2000-01-01", "2999-12-31");
+        QCOMPARE(sessions.size(), std::size_t{2});
+        QCOMPARE(sessions[0].id, today);
+        QVERIFY(sessions[0].ended);
+        QCOMPARE(sessions[0].note, std::string("Heute"));
+        QCOMPARE(sessions[1].id, old_session);
+        QCOMPARE(sessions[1].ended, std::optional<std::string>("2026-12-02T09:30:00"));
+        QCOMPARE(sessions[1].note, std::string("Alt"));
+        QVERIFY(boxes(Kind::Warning).isEmpty());
+    }
+
+    void a_file_that_is_no_backup_is_refused_before_any_question() {
+        const std::filesystem::path legacy = env.folder.root() / "frage.db";
+        make_legacy_db(legacy);
+        const db::Id sid =
+            db::start_session(db::save_customer(customer_named("Läuft")), std::nullopt, "vnc");
+        MainWindow window;
+        window.start_session(sid, "Läuft");
+        env.answers[Kind::OpenFile] = QString::fromStdString(legacy.string());
+        page(window)->restore();
+        QVERIFY(boxes(Kind::Question).isEmpty());
+        QCOMPARE(boxes(Kind::Critical).size(), 1);
+        QVERIFY2(window.session_id, "the session runs on");
     }
 
     void data_actions_report_their_result() {

@@ -132,6 +132,9 @@ private slots:
         // Lives on for a while, as a remote session started from the program may.
         platform::spawn(platform::path_to_utf8(platform::executable_dir() / "lock_holder"),
                         {"idle"});
+        // Linux wakes the starting process before the new one has closed the descriptors it
+        // must not keep; a moment later only an inherited lock would still be held.
+        QTest::qWait(500);
         first.lock.reset();
         QVERIFY(app::claim_data_folder().may_start);
         QVERIFY(env.requests.isEmpty());

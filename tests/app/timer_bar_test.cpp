@@ -281,6 +281,46 @@ private slots:
         QVERIFY(!bar(window)->isVisible());
     }
 
+    void an_end_is_never_written_into_a_session_that_took_the_running_ones_place_data() {
+        QTest::addColumn<bool>("replaced");
+        QTest::newRow("deleted") << false;
+        QTest::newRow("id given to a session of another day") << true;
+    }
+    void an_end_is_never_written_into_a_session_that_took_the_running_ones_place() {
+        QFETCH(bool, replaced);
+        const db::Id sid = db::start_session(cid, std::nullopt, "vnc");
+        MainWindow window;
+        window.show();
+        window.start_session(sid, "Anna Aebi");
+        window.timer_note->setText("Heutige Notiz");
+        db::connect([&](SQLite::Database& database) {
+            database.exec("DELETE FROM sessions");
+            if (replaced) {
+                database.exec("INSERT INTO sessions (id, customer_id, conn_type, started, ended, "
+                              "note) VALUES (" +
+                              std::to_string(sid) + ", " + std::to_string(cid) +
+                              ", 'vnc', '2026-12-02T09:00:00', '2026-12-02T09:30:00', 'Alt')");
+            }
+        });
+        stop_button(window)->click();
+
+        QVERIFY(!window.session_id);
+        QVERIFY(!bar(window)->isVisible());
+        QVERIFY(window.statusBar()->currentMessage().isEmpty());
+        const QList<prompts::Request> warnings = env.boxes(Kind::Warning);
+        QCOMPARE(warnings.size(), 1);
+        QCOMPARE(warnings[0].title, QStringLiteral("Sitzung"));
+        QVERIFY2(warnings[0].text.startsWith("Die Sitzung von „Anna Aebi“ gibt es nicht mehr") &&
+                     warnings[0].text.endsWith("Die Notiz war: Heutige Notiz"),
+                 qPrintable(warnings[0].text));
+        if (replaced) {
+            QCOMPARE(stored(sid).ended, std::optional<std::string>("2026-12-02T09:30:00"));
+            QCOMPARE(stored(sid).note, std::string("Alt"));
+        } else {
+            QCOMPARE(stored(sid).id, db::Id{0});
+        }
+    }
+
     void closing_asks_when_the_end_cannot_be_stored() {
         const db::Id sid = db::start_session(cid, std::nullopt, "vnc");
         MainWindow window;

@@ -108,30 +108,46 @@ TEST_F(BackupTest, DailyBackupIsACompleteDatabaseAndPrunesToTheNewest14) {
     EXPECT_EQ(names_in_folder(), expected) << "the oldest daily backup is deleted";
 }
 
-TEST_F(BackupTest, ManualBackupsOfYesterdayCountAsNewerThanItsDailyBackup) {
-    std::vector<std::string> files;
-    for (int day = 1; day <= 13; ++day) {
-        files.push_back(daily(day));
+TEST_F(BackupTest, DailyAndManualBackupsArePrunedEachByItsOwnCount) {
+    std::vector<std::string> dailies;
+    std::vector<std::string> manuals;
+    for (int day = 1; day <= 14; ++day) {
+        dailies.push_back(daily(day));
     }
-    for (const char* time : {"_090000", "_120000", "_180000"}) {
-        files.push_back("wartorium_" + date_before(1) + time + ".db");
+    // Twenty backups on demand yesterday and the day before, newest last.
+    for (int day : {2, 1}) {
+        for (int hour = 8; hour < 18; ++hour) {
+            char time[16];
+            std::snprintf(time, sizeof time, "_%02d0000", hour);
+            manuals.push_back("wartorium_" + date_before(day) + time + ".db");
+        }
     }
-    place(files);
+    place(dailies);
+    place(manuals);
 
+    // The new day pushes out the oldest daily backup only, whatever the manual ones.
     db::backup();
-    Names expected(files.begin(), files.end());
-    for (int day : {11, 12, 13}) {
-        expected.erase(daily(day));
-    }
+    Names expected(dailies.begin(), dailies.end() - 1);
     expected.insert(daily(0));
+    expected.insert(manuals.begin(), manuals.end());
+    EXPECT_EQ(names_in_folder(), expected);
+
+    // A backup on demand keeps the newest 14 of its kind and leaves every daily backup.
+    const auto manual = db::backup_now();
+    for (std::size_t index = 0; index < 7; ++index) {
+        expected.erase(manuals[index]);
+    }
+    expected.insert(platform::path_to_utf8(manual.filename()));
     EXPECT_EQ(names_in_folder(), expected);
 }
 
-TEST_F(BackupTest, MatchingIsWithoutCaseAndAnAltFileAlwaysTakesAPlace) {
-    // The upper-case name matches and, sorted by name, comes last.
+TEST_F(BackupTest, MatchingIsWithoutCaseAndOtherFilesAreLeftAlone) {
+    // The upper-case name matches and, sorted by name, comes last; the other files are neither
+    // a daily nor a manual backup and stay, taking no place.
     std::vector<std::string> files = {
-        "wartorium_alt.db", "WARTORIUM_2001-01-01.DB",  "notizen.txt",
-        "wartorium.db",     "wartorium_2001-01-01.txt", "kopie_wartorium_2001.db"};
+        "wartorium_alt.db",      "WARTORIUM_2001-01-01.DB",  "notizen.txt",
+        "wartorium.db",          "wartorium_2001-01-01.txt", "kopie_wartorium_2001.db",
+        "wartorium_2001-1-01.db"};
     for (int day = 1; day <= 14; ++day) {
         files.push_back(daily(day));
     }
@@ -139,7 +155,6 @@ TEST_F(BackupTest, MatchingIsWithoutCaseAndAnAltFileAlwaysTakesAPlace) {
 
     db::backup();
     Names expected(files.begin(), files.end());
-    expected.erase(daily(13));
     expected.erase(daily(14));
     expected.erase("WARTORIUM_2001-01-01.DB");
     expected.insert(daily(0));
@@ -228,6 +243,23 @@ TEST_F(BackupTest, RestoreReplacesRowsAndIdsAndKeepsTheStateBeforeInTheSafetyCop
     EXPECT_EQ(rows_of(paths::db_path()), before_restore);
     EXPECT_EQ(rows_of(safety), backed_up);
     EXPECT_EQ(db::save_customer(customer_named("Danach")), 3) << "ids go on from the restored rows";
+}
+
+TEST_F(BackupTest, ExaminingABackupCountsItsRowsAndWritesNothing) {
+    db::save_customer(customer_named("Zweiter Kunde"));
+    const auto saved = db::backup_now();
+    db::save_customer(customer_named("Nach dem Backup"));
+    const auto live = testing_support::read_file(paths::db_path());
+
+    const db::BackupContents contents = db::examine_backup(saved);
+    EXPECT_EQ(contents.customers, 2);
+    EXPECT_EQ(contents.sessions, 1);
+    const auto legacy = data_dir.root() / "fernliste.db";
+    SQLite::Database(platform::path_to_utf8(legacy), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE)
+        .exec("CREATE TABLE customers (name TEXT, remote_id TEXT)");
+    EXPECT_THROW(db::examine_backup(legacy), db::NotABackup);
+    EXPECT_EQ(testing_support::read_file(paths::db_path()), live);
+    EXPECT_FALSE(std::filesystem::exists(db::safety_copy_path()));
 }
 
 TEST_F(BackupTest, RestoreFromNoDatabaseChangesNothing) {

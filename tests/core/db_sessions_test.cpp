@@ -186,6 +186,40 @@ TEST_F(SessionsTest, StartEndNoteAndDeleteFollowTheSessionsLife) {
     EXPECT_EQ(sessions[0].connection_id, std::nullopt);
 }
 
+TEST_F(SessionsTest, AnEndForOneSessionNeverLandsInAnotherThatHasItsIdNow) {
+    const Id ran = insert_session(hans, "2026-12-21T09:00:00", std::nullopt);
+    const std::optional<db::Session> read = db::get_session(ran);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->customer_id, hans);
+    EXPECT_EQ(read->customer, "Hans Muster");
+    EXPECT_EQ(read->started, "2026-12-21T09:00:00");
+    EXPECT_EQ(db::get_session(ran + 1), std::nullopt);
+
+    // What a restore of older data leaves: the id belongs to a session of another day.
+    db::connect([&](SQLite::Database& database) {
+        database.exec("DELETE FROM sessions");
+        database.exec("INSERT INTO sessions (id, customer_id, conn_type, started, ended, note) "
+                      "VALUES (" +
+                      std::to_string(ran) + ", " + std::to_string(erna) +
+                      ", 'web', '2026-12-02T14:00:00', '2026-12-02T14:30:00', 'alt')");
+    });
+    EXPECT_FALSE(db::end_same_session(ran, "2026-12-21T09:00:00",
+                                      *time_stamp::Stamp::read("2026-12-21T10:00:00"), "heute"));
+    const std::optional<db::Session> other = db::get_session(ran);
+    ASSERT_TRUE(other);
+    EXPECT_EQ(other->ended, std::optional<std::string>("2026-12-02T14:30:00"));
+    EXPECT_EQ(other->note, "alt");
+
+    // The same session takes its end and note; an empty note keeps the stored one.
+    EXPECT_TRUE(db::end_same_session(ran, "2026-12-02T14:00:00",
+                                     *time_stamp::Stamp::read("2026-12-02T14:40:00"), ""));
+    EXPECT_EQ(db::get_session(ran)->ended, std::optional<std::string>("2026-12-02T14:40:00"));
+    EXPECT_EQ(db::get_session(ran)->note, "alt");
+    db::delete_session(ran);
+    EXPECT_FALSE(db::end_same_session(ran, "2026-12-02T14:00:00",
+                                      *time_stamp::Stamp::read("2026-12-02T14:50:00"), "x"));
+}
+
 TEST_F(SessionsTest, InvoicedSessionsAreRefusedByEveryChangeUntilTheMarkIsRemoved) {
     const Id done = insert_session(hans, "2024-05-02T23:50:00", "2024-05-03T00:20:01");
     const Id other = insert_session(erna, "2024-05-02T10:00:00", "2024-05-02T10:10:00");

@@ -142,9 +142,39 @@ std::vector<std::filesystem::path> backups_newest_first(const std::filesystem::p
     return backups;
 }
 
-// Deletes every backup file after the newest `keep`.
-void prune(const std::filesystem::path& folder, int keep) {
-    const std::vector<std::filesystem::path> files = backups_newest_first(folder);
+// Whether the name has only digits from `at` on for `count` characters.
+bool digits_at(const std::string& name, std::size_t at, std::size_t count) {
+    return name.size() >= at + count &&
+           std::all_of(name.begin() + static_cast<std::ptrdiff_t>(at),
+                       name.begin() + static_cast<std::ptrdiff_t>(at + count),
+                       [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// "wartorium_YYYY-MM-DD" at the start of a lower-case backup name.
+bool starts_with_date(const std::string& name) {
+    const std::size_t at = BACKUP_PREFIX.size();
+    return digits_at(name, at, 4) && name[at + 4] == '-' && digits_at(name, at + 5, 2) &&
+           name[at + 7] == '-' && digits_at(name, at + 8, 2);
+}
+
+// "wartorium_YYYY-MM-DD.db"
+bool is_daily_name(const std::string& name) {
+    return is_backup_name(name) &&
+           name.size() == BACKUP_PREFIX.size() + 10 + BACKUP_SUFFIX.size() &&
+           starts_with_date(name);
+}
+
+// "wartorium_YYYY-MM-DD_HHMMSS.db"
+bool is_manual_name(const std::string& name) {
+    const std::size_t time_at = BACKUP_PREFIX.size() + 11;
+    return is_backup_name(name) && name.size() == time_at + 6 + BACKUP_SUFFIX.size() &&
+           starts_with_date(name) && name[time_at - 1] == '_' && digits_at(name, time_at, 6);
+}
+
+// Deletes every backup file of one kind after the newest `keep` of that kind.
+void prune(const std::filesystem::path& folder, int keep, bool (*of_kind)(const std::string&)) {
+    std::vector<std::filesystem::path> files = backups_newest_first(folder);
+    std::erase_if(files, [of_kind](const auto& file) { return !of_kind(lower_name(file)); });
     for (std::size_t index = static_cast<std::size_t>(std::max(keep, 0)); index < files.size();
          ++index) {
         std::error_code error;
@@ -156,13 +186,13 @@ void prune(const std::filesystem::path& folder, int keep) {
     }
 }
 
-std::filesystem::path backup_file(const std::string& stamp) {
-    return paths::backup_dir() / platform::path_from_utf8(std::string(BACKUP_PREFIX) + stamp +
-                                                          std::string(BACKUP_SUFFIX));
+std::filesystem::path backup_file(const std::filesystem::path& folder, const std::string& stamp) {
+    return folder / platform::path_from_utf8(std::string(BACKUP_PREFIX) + stamp +
+                                             std::string(BACKUP_SUFFIX));
 }
 
-std::filesystem::path daily_backup_file() {
-    return backup_file(_now().substr(0, 10));
+std::filesystem::path daily_backup_file(const std::filesystem::path& folder) {
+    return backup_file(folder, _now().substr(0, 10));
 }
 
 std::set<std::string> columns_of(SQLite::Database& database, const std::string& table) {
@@ -323,6 +353,29 @@ void check_chosen_backup(SQLite::Database& chosen) {
     }
 }
 
+// The chosen file read completely into memory and checked, before anything is written: a file
+// that is no backup then changes nothing, and the safety copy itself can be restored.
+SQLite::Database staged_backup(const std::filesystem::path& path) {
+    SQLite::Database staged(":memory:", SQLite::OPEN_READWRITE);
+    try {
+        SQLite::Database chosen = open_database(path, SQLite::OPEN_READONLY);
+        // An in-memory copy needs the source's page size.
+        staged.exec("PRAGMA page_size = " +
+                    std::to_string(chosen.execAndGet("PRAGMA page_size").getInt()));
+        copy_all(chosen, staged);
+    } catch (const SQLite::Exception& error) {
+        // A journal beside the file that would have to be rolled back: a copy that was
+        // killed before it was complete.
+        if (extended_code(error) != SQLITE_READONLY_ROLLBACK) {
+            throw;
+        }
+        throw NotABackup("Die gewählte Datei ist ein Backup, dessen Kopie abgebrochen wurde, und "
+                         "wird nicht wiederhergestellt; die Daten bleiben, wie sie sind.");
+    }
+    check_chosen_backup(staged);
+    return staged;
+}
+
 } // namespace
 
 DamagedDatabase::DamagedDatabase(const std::string& problems)
@@ -348,71 +401,62 @@ void check_live_database() {
     }
 }
 
-bool daily_backup_exists() {
-    return std::filesystem::exists(daily_backup_file());
+bool daily_backup_exists(const std::filesystem::path& folder) {
+    return std::filesystem::exists(daily_backup_file(folder));
 }
 
-std::optional<std::filesystem::path> backup(int keep) {
-    const std::filesystem::path target = daily_backup_file();
+std::optional<std::filesystem::path> backup(const std::filesystem::path& folder, int keep) {
+    const std::filesystem::path target = daily_backup_file(folder);
     if (std::filesystem::exists(target)) {
         return std::nullopt;
     }
-    remove_killed_copies(target.parent_path());
+    remove_killed_copies(folder);
     if (last_passed_check() != live_state()) {
         check_live_database();
     }
     SQLite::Database live = open_database(paths::db_path(), SQLite::OPEN_READONLY);
     write_copy(live, target);
-    prune(target.parent_path(), keep);
+    prune(folder, keep, is_daily_name);
     return target;
 }
 
-std::filesystem::path backup_now() {
+std::filesystem::path backup_now(const std::filesystem::path& folder) {
     const std::string now = _now(); // YYYY-MM-DDTHH:MM:SS
-    const std::filesystem::path target = backup_file(now.substr(0, 10) + "_" + now.substr(11, 2) +
-                                                     now.substr(14, 2) + now.substr(17, 2));
-    remove_killed_copies(target.parent_path());
+    const std::filesystem::path target =
+        backup_file(folder, now.substr(0, 10) + "_" + now.substr(11, 2) + now.substr(14, 2) +
+                                now.substr(17, 2));
+    remove_killed_copies(folder);
     SQLite::Database live = open_database(paths::db_path(), SQLite::OPEN_READONLY);
     write_copy(live, target);
+    prune(folder, MANUAL_BACKUP_KEEP, is_manual_name);
     return target;
 }
 
-std::optional<std::filesystem::path> newest_backup() {
-    const std::vector<std::filesystem::path> backups = backups_newest_first(paths::backup_dir());
+std::optional<std::filesystem::path> newest_backup(const std::filesystem::path& folder) {
+    const std::vector<std::filesystem::path> backups = backups_newest_first(folder);
     if (backups.empty()) {
         return std::nullopt;
     }
     return backups.front();
 }
 
-void restore(const std::filesystem::path& path) {
-    // The chosen file is read completely and checked before anything is written: a file that
-    // is no backup then changes nothing, and the safety copy itself can be restored.
-    SQLite::Database staged(":memory:", SQLite::OPEN_READWRITE);
-    try {
-        SQLite::Database chosen = open_database(path, SQLite::OPEN_READONLY);
-        // An in-memory copy needs the source's page size.
-        staged.exec("PRAGMA page_size = " +
-                    std::to_string(chosen.execAndGet("PRAGMA page_size").getInt()));
-        copy_all(chosen, staged);
-    } catch (const SQLite::Exception& error) {
-        // A journal beside the file that would have to be rolled back: a copy that was
-        // killed before it was complete.
-        if (extended_code(error) != SQLITE_READONLY_ROLLBACK) {
-            throw;
-        }
-        throw NotABackup("Die gewählte Datei ist ein Backup, dessen Kopie abgebrochen wurde, und "
-                         "wird nicht wiederhergestellt; die Daten bleiben, wie sie sind.");
-    }
-    check_chosen_backup(staged);
+BackupContents examine_backup(const std::filesystem::path& path) {
+    SQLite::Database staged = staged_backup(path);
+    return {staged.execAndGet("SELECT COUNT(*) FROM customers").getInt64(),
+            staged.execAndGet("SELECT COUNT(*) FROM sessions").getInt64()};
+}
 
+std::filesystem::path safety_copy_path() {
+    return paths::db_path().parent_path() / "wartorium.db.before-restore";
+}
+
+void restore(const std::filesystem::path& path) {
+    SQLite::Database staged = staged_backup(path);
     const std::filesystem::path live = paths::db_path();
-    atomic_file::replace(live.parent_path() / "wartorium.db.before-restore",
-                         [&live](const std::filesystem::path& temporary) {
-                             std::filesystem::copy_file(live, temporary);
-                             std::filesystem::last_write_time(
-                                 temporary, std::filesystem::last_write_time(live));
-                         });
+    atomic_file::replace(safety_copy_path(), [&live](const std::filesystem::path& temporary) {
+        std::filesystem::copy_file(live, temporary);
+        std::filesystem::last_write_time(temporary, std::filesystem::last_write_time(live));
+    });
     // Counted before the copy, so that a copy that fails halfway is taken as a change as well.
     note_change();
     try {

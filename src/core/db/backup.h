@@ -3,6 +3,9 @@
 // file named "wartorium_*.db" is a complete database.
 #pragma once
 
+#include "core/paths.h"
+
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
@@ -31,21 +34,41 @@ public:
 // SQLite's quick check of the live database; DamagedDatabase when it finds a damage.
 void check_live_database();
 
-// Whether today's daily backup has been made.
-bool daily_backup_exists();
+// The daily backups "wartorium_YYYY-MM-DD.db" and the manual ones
+// "wartorium_YYYY-MM-DD_HHMMSS.db" are kept by counts of their own, so that backups on demand
+// never push out a day's backup; any other file in the folder is left alone.
+inline constexpr int MANUAL_BACKUP_KEEP = 14;
 
-// Today's daily backup "wartorium_YYYY-MM-DD.db", then pruning to the newest `keep` files
-// "wartorium_*.db" by name. Nothing happens when today's file exists already. A live database
-// that fails SQLite's quick check is not copied and nothing is pruned: DamagedDatabase; the
-// check is left out when the last one passed over the same data and the same file. Copies left
-// by a backup that was killed are removed first. Returns the new file.
-std::optional<std::filesystem::path> backup(int keep = BACKUP_KEEP);
+// Whether today's daily backup has been made in `folder`.
+bool daily_backup_exists(const std::filesystem::path& folder = paths::backup_dir());
 
-// A backup on demand, "wartorium_YYYY-MM-DD_HHMMSS.db", without pruning; returns the file.
-std::filesystem::path backup_now();
+// Today's daily backup "wartorium_YYYY-MM-DD.db" in `folder`, then pruning to the newest `keep`
+// daily backups there. Nothing happens when today's file exists already. A live database that
+// fails SQLite's quick check is not copied and nothing is pruned: DamagedDatabase; the check is
+// left out when the last one passed over the same data and the same file. Copies left by a
+// backup that was killed are removed first. Returns the new file.
+std::optional<std::filesystem::path>
+backup(const std::filesystem::path& folder = paths::backup_dir(), int keep = BACKUP_KEEP);
 
-// The newest backup file by name, or nothing when the folder holds none.
-std::optional<std::filesystem::path> newest_backup();
+// A backup on demand, "wartorium_YYYY-MM-DD_HHMMSS.db" in `folder`, then pruning to the newest
+// MANUAL_BACKUP_KEEP of them; returns the file.
+std::filesystem::path backup_now(const std::filesystem::path& folder = paths::backup_dir());
+
+// The newest backup file in `folder` by name, or nothing when the folder holds none.
+std::optional<std::filesystem::path>
+newest_backup(const std::filesystem::path& folder = paths::backup_dir());
+
+// What a backup file holds.
+struct BackupContents {
+    std::int64_t customers = 0;
+    std::int64_t sessions = 0;
+};
+
+// Reads and checks the file as restore does, changing nothing; fails as restore would.
+BackupContents examine_backup(const std::filesystem::path& path);
+
+// The safety copy that every restore makes of the data before it.
+std::filesystem::path safety_copy_path();
 
 // Replaces the whole live database with the database in `path`, after copying the live file
 // to "wartorium.db.before-restore" beside it (time stamps kept). The chosen file must pass

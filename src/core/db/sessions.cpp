@@ -26,6 +26,7 @@ constexpr const char* LIST_CUSTOMER_SESSIONS =
     SESSIONS_OF_DAYS " AND s.customer_id = :cid ORDER BY s.started DESC";
 constexpr const char* LIST_RUNNING_SESSIONS =
     SESSIONS_WITH_CUSTOMER " WHERE s.ended IS NULL ORDER BY s.started";
+constexpr const char* GET_SESSION = SESSIONS_WITH_CUSTOMER " WHERE s.id = ?";
 #undef SESSIONS_OF_DAYS
 #undef SESSIONS_WITH_CUSTOMER
 
@@ -97,6 +98,18 @@ void refuse_invoiced(SQLite::Database& database, Id sid) {
     }
 }
 
+void write_end(SQLite::Database& database, Id sid, const Stamp& ended, const std::string& note) {
+    refuse_invoiced(database, sid);
+    // An empty note keeps the one stored, which may have been typed on the reports page.
+    SQLite::Statement update(database, "UPDATE sessions SET ended = ?, ended_offset = ?, "
+                                       "note = COALESCE(NULLIF(?, ''), note) WHERE id = ?");
+    update.bind(1, ended.text());
+    update.bind(2, ended.offset_minutes());
+    update.bind(3, note);
+    update.bind(4, sid);
+    update.exec();
+}
+
 } // namespace
 
 Id start_session(Id cid, std::optional<Id> conn_id, const std::string& conn_type) {
@@ -124,16 +137,31 @@ void end_session(Id sid, const std::string& note) {
 }
 
 void end_session_at(Id sid, const Stamp& ended, const std::string& note) {
-    connect([&](SQLite::Database& database) {
-        refuse_invoiced(database, sid);
-        // An empty note keeps the one stored, which may have been typed on the reports page.
-        SQLite::Statement update(database, "UPDATE sessions SET ended = ?, ended_offset = ?, "
-                                           "note = COALESCE(NULLIF(?, ''), note) WHERE id = ?");
-        update.bind(1, ended.text());
-        update.bind(2, ended.offset_minutes());
-        update.bind(3, note);
-        update.bind(4, sid);
-        update.exec();
+    connect([&](SQLite::Database& database) { write_end(database, sid, ended, note); });
+}
+
+bool end_same_session(Id sid, const std::string& started, const Stamp& ended,
+                      const std::string& note) {
+    return connect([&](SQLite::Database& database) {
+        SQLite::Statement same(database, "SELECT 1 FROM sessions WHERE id = ? AND started = ?");
+        same.bind(1, sid);
+        same.bind(2, started);
+        if (!same.executeStep()) {
+            return false;
+        }
+        write_end(database, sid, ended, note);
+        return true;
+    });
+}
+
+std::optional<Session> get_session(Id sid) {
+    return connect([&](SQLite::Database& database) -> std::optional<Session> {
+        SQLite::Statement query(database, GET_SESSION);
+        query.bind(1, sid);
+        if (!query.executeStep()) {
+            return std::nullopt;
+        }
+        return read_session(query);
     });
 }
 

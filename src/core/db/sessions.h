@@ -23,6 +23,13 @@ Id start_session(Id cid, std::optional<Id> conn_id, const std::string& conn_type
 void end_session(Id sid, const std::string& note = {});
 // The same with the end given, for a session whose end was missed or is typed.
 void end_session_at(Id sid, const time_stamp::Stamp& ended, const std::string& note = {});
+// The same for the session that has this id and this start stamp: false, and nothing
+// written, when there is none any more (deleted, or the data replaced by a restore that gave
+// the id to another session).
+bool end_same_session(Id sid, const std::string& started, const time_stamp::Stamp& ended,
+                      const std::string& note);
+// One session with customer, company and minutes, or nothing when there is none.
+std::optional<Session> get_session(Id sid);
 // Sessions whose start day lies in [date_from, date_to] (YYYY-MM-DD), newest first, with
 // customer, company and their real duration in seconds and minutes; only one customer's when
 // cid is given (not 0).
