@@ -183,7 +183,16 @@ void SettingsPage::_save_rate() {
 
 void SettingsPage::_save_currency() {
     const QString typed = currency->text().trimmed();
-    currency->setText(typed.isEmpty() ? QStringLiteral("CHF") : typed);
+    const QString code = typed.isEmpty() ? to_qstring(billing::DEFAULT_CURRENCY) : typed.toUpper();
+    if (!billing::is_currency_code(to_utf8(code))) {
+        currency->setText(to_qstring(billing::load(settings::store()).currency));
+        prompts::warning(this, QStringLiteral("Währung"),
+                         QStringLiteral("Die Währung „%1“ ist kein Kürzel. Bitte ein bis fünf "
+                                        "Buchstaben eingeben, z. B. CHF oder EUR.")
+                             .arg(typed));
+        return;
+    }
+    currency->setText(code);
     app::run_reported(this, QStringLiteral("Einstellungen"),
                       QStringLiteral("Die Einstellung konnte nicht gespeichert werden"),
                       [&] { settings::set(billing::CURRENCY, to_utf8(currency->text())); });

@@ -438,37 +438,43 @@ private slots:
         QVERIFY2(csv.find(";61;75;1.25;Bern AG;;rdp;Backup;120.00;150.00;CHF\r\n") !=
                      std::string::npos,
                  csv.c_str());
+        QVERIFY2(csv.find("läuft") == std::string::npos, csv.c_str());
         QCOMPARE(a4_pages_in_file(answer_save), 1);
         if (poppler_missing()) {
             QSKIP(NO_POPPLER);
         }
         const QString text = pdf_text(answer_save);
+        // The running session is left out and named as left out.
         QVERIFY2(in_order(text, {"Abrechnung Fernwartung",
                                  "Bern AG",
                                  "Verr.",
+                                 "Std.",
                                  "Betrag",
                                  "20",
                                  "30",
+                                 "0.50",
                                  "CHF 60.00",
                                  "Server",
                                  "61",
                                  "75",
+                                 "1.25",
                                  "CHF 150.00",
                                  "Backup",
-                                 "CHF 0.00",
-                                 "läuft",
-                                 "Total Bern AG: 1.75 h verrechenbar · CHF 210.00 (3 Sitzungen)",
+                                 "Total Bern AG: 1.75 h verrechenbar · CHF 210.00 (2 Sitzungen)",
                                  "Müller & Söhne",
                                  "10",
                                  "15",
+                                 "0.25",
                                  "CHF 37.50",
                                  "Drucker",
                                  "Total Müller & Söhne: 0.25 h verrechenbar · CHF 37.50 "
                                  "(1 Sitzungen)",
                                  "Total aller Kunden: 2.00 h verrechenbar · CHF 247.50 "
-                                 "(4 Sitzungen)"}),
+                                 "(3 Sitzungen)",
+                                 "Nicht in dieser Abrechnung: 1 laufende Sitzungen."}),
                  qPrintable(text));
         QVERIFY(!text.contains("Kunde:"));
+        QVERIFY(!text.contains("läuft"));
     }
 
     void invoice_of_one_customer_left_unmarked_when_declined() {
@@ -495,7 +501,7 @@ private slots:
         }
         const QString text = pdf_text(answer_save);
         QVERIFY2(in_order(text, {"Kunde: Bern AG", "Server", "Backup",
-                                 "Total: 1.75 h verrechenbar · CHF 210.00 (3 Sitzungen)"}),
+                                 "Total: 1.75 h verrechenbar · CHF 210.00 (2 Sitzungen)"}),
                  qPrintable(text));
         QVERIFY(!text.contains("Müller"));
     }

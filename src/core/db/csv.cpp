@@ -258,7 +258,7 @@ void export_invoice_csv(const std::vector<Session>& rows, const billing::Setting
         const billing::Billed billed = billing::bill(session, settings);
         file.write({start.date, start.time, session.ended ? stamp_cells(*session.ended).time : "",
                     std::to_string(session.minutes), std::to_string(billed.minutes),
-                    billing::format_hours(billed.minutes), session.customer, session.company,
+                    billing::format_hours(billed.hours), session.customer, session.company,
                     session.conn_type, session.note,
                     billed.rate ? billing::format_cents(*billed.rate) : "",
                     billed.amount ? billing::format_cents(*billed.amount) : "",

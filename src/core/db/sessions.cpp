@@ -87,7 +87,7 @@ Session read_session(const SQLite::Statement& row) {
     // Counted here rather than in SQL: date functions on every row made the list 30 % slower.
     session.seconds =
         session.ended ? seconds_between(session.started, *session.ended) : std::nullopt;
-    session.hourly_rate = optional_id(row, "hourly_rate");
+    session.hourly_rate = optional_rate(row, "hourly_rate", session.customer_id);
     session.invoiced_at = optional_text(row, "invoiced_at");
     return session;
 }
