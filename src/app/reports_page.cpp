@@ -39,7 +39,6 @@
 #include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <filesystem>
 #include <optional>
 
 namespace {
@@ -159,11 +158,12 @@ void ReportsPage::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
 }
 
-void ReportsPage::_bring_up_to_date() {
+bool ReportsPage::_bring_up_to_date() {
     if (rows_loaded_at != db::change_count() ||
         billing::load(settings::store()) != rows_billed_with) {
         refresh();
     }
+    return rows_loaded_at.has_value();
 }
 
 void ReportsPage::reload_customers() {
@@ -344,7 +344,9 @@ QString ReportsPage::_filename(const QString& extension) const {
 }
 
 void ReportsPage::export_csv() {
-    _bring_up_to_date();
+    if (!_bring_up_to_date()) {
+        return;
+    }
     const QString path =
         prompts::save_file(this, QStringLiteral("Rapport speichern"),
                            _filename(QStringLiteral("csv")), QStringLiteral("CSV (*.csv)"));
@@ -361,7 +363,9 @@ void ReportsPage::export_csv() {
 }
 
 void ReportsPage::export_pdf() {
-    _bring_up_to_date();
+    if (!_bring_up_to_date()) {
+        return;
+    }
     const QString path =
         prompts::save_file(this, QStringLiteral("PDF speichern"), _filename(QStringLiteral("pdf")),
                            QStringLiteral("PDF (*.pdf)"));
@@ -410,7 +414,9 @@ bool ReportsPage::_invoice_can_be_billed(const billing::InvoiceSessions& invoice
 }
 
 void ReportsPage::export_invoice() {
-    _bring_up_to_date();
+    if (!_bring_up_to_date()) {
+        return;
+    }
     const billing::Settings rules = billing::load(settings::store());
     const billing::InvoiceSessions invoice = billing::invoice_sessions(rows(), rules);
     if (!_invoice_can_be_billed(invoice)) {

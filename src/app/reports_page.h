@@ -64,8 +64,9 @@ private:
     void _mark_selected(bool invoiced);
     QString _filename(const QString& extension) const;
     // Lists the sessions anew when the data or the billing settings changed since the last
-    // load, so that what is shown and exported is what is stored.
-    void _bring_up_to_date();
+    // load, so that what is shown and exported is what is stored; false when they could not
+    // be read (the box has said why).
+    bool _bring_up_to_date();
     // Whether every session of the invoice has a rate and there is one; says what is missing.
     bool _invoice_can_be_billed(const billing::InvoiceSessions& invoice);
 

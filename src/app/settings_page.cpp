@@ -164,11 +164,12 @@ void SettingsPage::_save_rate() {
     if (!typed.isEmpty() && !cents) {
         const std::optional<billing::Cents> stored = billing::load(settings::store()).hourly_rate;
         hourly_rate->setText(stored ? to_qstring(billing::format_cents(*stored)) : QString());
-        prompts::warning(this, QStringLiteral("Stundensatz"),
-                         QStringLiteral("Der Stundensatz „%1“ ist keine gültige Zahl. Bitte eine "
-                                        "Zahl mit höchstens zwei Nachkommastellen eingeben, "
-                                        "z. B. 120 oder 120.50.")
-                             .arg(typed));
+        prompts::warning(
+            this, QStringLiteral("Stundensatz"),
+            QStringLiteral("Der Stundensatz „%1“ ist keine gültige Zahl zwischen 0 und "
+                           "10000000. Bitte eine Zahl mit höchstens zwei Nachkommastellen "
+                           "eingeben, z. B. 120 oder 120.50.")
+                .arg(typed));
         return;
     }
     if (cents) {

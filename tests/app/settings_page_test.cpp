@@ -189,6 +189,9 @@ private slots:
         QCOMPARE(settings_file()["hourly_rate_cents"].get<std::int64_t>(), 10'000'000'00);
         type_path(settings_page->hourly_rate, "10000000.99");
         QCOMPARE(boxes(Kind::Warning).size(), 1);
+        QVERIFY2(boxes(Kind::Warning)[0].text.contains("„10000000.99“ ist keine gültige Zahl "
+                                                       "zwischen 0 und 10000000."),
+                 qPrintable(boxes(Kind::Warning)[0].text));
         QCOMPARE(settings_page->hourly_rate->text(), QStringLiteral("10000000.00"));
         QCOMPARE(settings_file()["hourly_rate_cents"].get<std::int64_t>(), 10'000'000'00);
 
