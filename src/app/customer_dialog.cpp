@@ -101,11 +101,12 @@ void CustomerDialog::_accept() {
         return;
     }
     if (!rate->text().trimmed().isEmpty() && !hourly_rate()) {
-        prompts::warning(this, QStringLiteral("Stundensatz"),
-                         QStringLiteral("Der Stundensatz „%1“ ist keine gültige Zahl. Bitte eine "
-                                        "Zahl mit höchstens zwei Nachkommastellen eingeben, "
-                                        "z. B. 120 oder 120.50, oder das Feld leeren.")
-                             .arg(rate->text().trimmed()));
+        prompts::warning(
+            this, QStringLiteral("Stundensatz"),
+            QStringLiteral("Der Stundensatz „%1“ ist keine gültige Zahl zwischen 0 und "
+                           "10000000. Bitte eine Zahl mit höchstens zwei Nachkommastellen "
+                           "eingeben, z. B. 120 oder 120.50, oder das Feld leeren.")
+                .arg(rate->text().trimmed()));
         rate->setFocus();
         return;
     }

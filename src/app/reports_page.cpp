@@ -3,6 +3,7 @@
 #include "app/accessible_names.h"
 #include "app/adaptive_row.h"
 #include "app/date_ranges.h"
+#include "app/invoice_files.h"
 #include "app/invoice_pdf.h"
 #include "app/main_window.h"
 #include "app/prompts.h"
@@ -17,6 +18,7 @@
 #include "core/db/csv.h"
 #include "core/db/customers.h"
 #include "core/db/sessions.h"
+#include "core/invoice_sessions.h"
 #include "core/session_billing.h"
 #include "core/settings.h"
 #include "platform/platform.h"
@@ -33,10 +35,10 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QStringList>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <filesystem>
 #include <optional>
 
 namespace {
@@ -152,11 +154,16 @@ void ReportsPage::showEvent(QShowEvent* event) {
     if (customers_loaded_at != db::change_count()) {
         reload_customers();
     }
+    _bring_up_to_date();
+    QWidget::showEvent(event);
+}
+
+bool ReportsPage::_bring_up_to_date() {
     if (rows_loaded_at != db::change_count() ||
         billing::load(settings::store()) != rows_billed_with) {
         refresh();
     }
-    QWidget::showEvent(event);
+    return rows_loaded_at.has_value();
 }
 
 void ReportsPage::reload_customers() {
@@ -222,11 +229,15 @@ void ReportsPage::refresh() {
                        .arg(app::format_duration(sum.minutes)));
     billing_total->setVisible(model->shows_billing());
     if (model->shows_billing()) {
-        const billing::BilledTotals billed = billing::billed_totals(rows(), rules);
-        billing_total->setText(QStringLiteral("Verrechenbar: %1 h · %2 %3")
-                                   .arg(to_qstring(billing::format_hours(billed.minutes)),
-                                        to_qstring(rules.currency),
-                                        to_qstring(billing::format_cents(billed.amount))));
+        try {
+            const billing::BilledTotals billed = billing::billed_totals(rows(), rules);
+            billing_total->setText(QStringLiteral("Verrechenbar: %1 h · %2 %3")
+                                       .arg(to_qstring(billing::format_hours(billed.hours)),
+                                            to_qstring(rules.currency),
+                                            to_qstring(billing::format_cents(billed.amount))));
+        } catch (const billing::AmountTooLarge&) {
+            billing_total->setText(QStringLiteral("Verrechenbar: – (Betrag zu gross)"));
+        }
     }
 }
 
@@ -333,6 +344,9 @@ QString ReportsPage::_filename(const QString& extension) const {
 }
 
 void ReportsPage::export_csv() {
+    if (!_bring_up_to_date()) {
+        return;
+    }
     const QString path =
         prompts::save_file(this, QStringLiteral("Rapport speichern"),
                            _filename(QStringLiteral("csv")), QStringLiteral("CSV (*.csv)"));
@@ -349,6 +363,9 @@ void ReportsPage::export_csv() {
 }
 
 void ReportsPage::export_pdf() {
+    if (!_bring_up_to_date()) {
+        return;
+    }
     const QString path =
         prompts::save_file(this, QStringLiteral("PDF speichern"), _filename(QStringLiteral("pdf")),
                            QStringLiteral("PDF (*.pdf)"));
@@ -372,50 +389,103 @@ void ReportsPage::export_pdf() {
                       [&] { platform::shell_open(to_utf8(QDir::toNativeSeparators(path))); });
 }
 
+bool ReportsPage::_invoice_can_be_billed(const billing::InvoiceSessions& invoice) {
+    if (invoice.billed.empty()) {
+        prompts::information(this, QStringLiteral("Abrechnung"),
+                             QStringLiteral("Keine Sitzung zum Abrechnen: Die Liste zeigt keine "
+                                            "beendete Sitzung, die noch nicht verrechnet ist."));
+        return false;
+    }
+    if (invoice.without_rate.empty()) {
+        return true;
+    }
+    QStringList names;
+    for (const std::string& name : invoice.without_rate) {
+        names << to_qstring(name);
+    }
+    prompts::warning(this, QStringLiteral("Abrechnung"),
+                     QStringLiteral("Ohne Stundensatz gibt es keine Abrechnung. Es fehlt ein "
+                                    "Stundensatz für: ") +
+                         names.join(QStringLiteral(", ")) +
+                         QStringLiteral(".\n\nBitte in den Einstellungen unter „Abrechnung“ "
+                                        "einen Stundensatz eintragen oder beim Kunden einen "
+                                        "eigenen. Es wurde nichts gespeichert."));
+    return false;
+}
+
 void ReportsPage::export_invoice() {
-    const QString path = prompts::save_file(
+    if (!_bring_up_to_date()) {
+        return;
+    }
+    const billing::Settings rules = billing::load(settings::store());
+    const billing::InvoiceSessions invoice = billing::invoice_sessions(rows(), rules);
+    if (!_invoice_can_be_billed(invoice)) {
+        return;
+    }
+    const QString chosen = prompts::save_file(
         this, QStringLiteral("Abrechnung speichern"),
         QStringLiteral("abrechnung_%1_%2.pdf")
             .arg(date_from->date().toString(Qt::ISODate), date_to->date().toString(Qt::ISODate)),
         QStringLiteral("PDF (*.pdf)"));
-    if (path.isEmpty()) {
+    if (chosen.isEmpty()) {
         return;
     }
-    // The CSV goes beside the PDF under the same name.
-    std::filesystem::path csv_path = to_path(path);
-    csv_path.replace_extension(".csv");
-    const billing::Settings rules = billing::load(settings::store());
-    const QVariant chosen = customer->currentData();
-    const QString html = app::invoice_html(
-        rows(), rules, date_from->date(), date_to->date(),
-        chosen.isValid() ? std::optional<QString>(customer->currentText()) : std::nullopt);
+    const app::InvoiceFiles files = app::invoice_files(chosen);
+    const QString pdf_name = QDir::toNativeSeparators(files.pdf);
+    const QString csv_name = QDir::toNativeSeparators(files.csv);
+    if (const QStringList existing = app::files_to_replace(files, chosen);
+        !existing.isEmpty() &&
+        !prompts::confirm_destructive(this, QStringLiteral("Abrechnung speichern"),
+                                      (existing.size() == 1
+                                           ? QStringLiteral("Diese Datei gibt es schon:\n")
+                                           : QStringLiteral("Diese Dateien gibt es schon:\n")) +
+                                          existing.join(QLatin1Char('\n')) +
+                                          QStringLiteral("\n\nDurch die Abrechnung ersetzen?"))) {
+        return;
+    }
+    const QVariant chosen_customer = customer->currentData();
     if (!app::run_reported(this, QStringLiteral("Abrechnung speichern"),
-                           QStringLiteral("Die Abrechnung konnte nicht gespeichert werden"), [&] {
+                           QStringLiteral("Die Abrechnung konnte nicht gespeichert werden, es "
+                                          "wurde keine Datei geschrieben"),
+                           [&] {
                                const BusyCursor busy;
-                               app::write_report_pdf(html, path);
-                               db::export_invoice_csv(rows(), rules, csv_path);
+                               app::write_report_pdf(
+                                   app::invoice_html(
+                                       invoice, rules, date_from->date(), date_to->date(),
+                                       chosen_customer.isValid()
+                                           ? std::optional<QString>(customer->currentText())
+                                           : std::nullopt),
+                                   files.pdf);
+                           })) {
+        return;
+    }
+    if (!app::run_reported(this, QStringLiteral("Abrechnung speichern"),
+                           QStringLiteral("Das PDF ist gespeichert:\n") + pdf_name +
+                               QStringLiteral("\n\nDie Sitzungen sind nicht als verrechnet "
+                                              "markiert, denn die CSV-Datei ") +
+                               csv_name + QStringLiteral(" konnte nicht gespeichert werden"),
+                           [&] {
+                               const BusyCursor busy;
+                               db::export_invoice_csv(invoice.billed, rules, to_path(files.csv));
                            })) {
         return;
     }
     main->toast(QStringLiteral("Abrechnung gespeichert"));
 
-    // Exactly the exported sessions that can be marked: ended and not yet invoiced.
-    std::vector<db::Id> open;
-    for (const db::Session& session : rows()) {
-        if (session.ended && !session.invoiced_at) {
-            open.push_back(session.id);
-        }
+    std::vector<db::Id> billed;
+    for (const db::Session& session : invoice.billed) {
+        billed.push_back(session.id);
     }
-    if (open.empty() ||
-        !prompts::ask_yes_no(this, QStringLiteral("Abrechnung"),
-                             QStringLiteral("Die Abrechnung ist gespeichert (PDF und CSV).\n\n"
-                                            "Die %1 abgerechneten Sitzungen jetzt als verrechnet "
-                                            "markieren?")
-                                 .arg(open.size()))) {
+    if (!prompts::ask_yes_no(this, QStringLiteral("Abrechnung"),
+                             QStringLiteral("Die Abrechnung ist gespeichert (PDF und CSV):\n") +
+                                 pdf_name + QLatin1Char('\n') + csv_name +
+                                 QStringLiteral("\n\nDie ") + QString::number(billed.size()) +
+                                 QStringLiteral(" abgerechneten Sitzungen jetzt als verrechnet "
+                                                "markieren?"))) {
         return;
     }
     app::run_reported(this, QStringLiteral("Verrechnet"),
                       QStringLiteral("Die Markierung konnte nicht gespeichert werden"),
-                      [&] { db::set_invoiced(open, true); });
+                      [&] { db::set_invoiced(billed, true); });
     refresh();
 }

@@ -5,6 +5,7 @@
 
 #include "core/billing_settings.h"
 #include "core/db/database.h"
+#include "core/invoice_sessions.h"
 
 #include <QWidget>
 #include <cstdint>
@@ -31,8 +32,9 @@ public:
     void refresh();
     void export_csv();
     void export_pdf();
-    // Saves the shown sessions as invoice PDF and, beside it, as invoice CSV, then offers to
-    // mark them as invoiced.
+    // Saves the shown sessions that are ended and not yet invoiced as invoice PDF and, beside
+    // it, as invoice CSV, then offers to mark them as invoiced. Without a rate for one of them
+    // nothing is written.
     void export_invoice();
 
     QDateEdit* date_from = nullptr;
@@ -61,6 +63,12 @@ private:
     std::vector<db::Id> _selected_ids() const;
     void _mark_selected(bool invoiced);
     QString _filename(const QString& extension) const;
+    // Lists the sessions anew when the data or the billing settings changed since the last
+    // load, so that what is shown and exported is what is stored; false when they could not
+    // be read (the box has said why).
+    bool _bring_up_to_date();
+    // Whether every session of the invoice has a rate and there is one; says what is missing.
+    bool _invoice_can_be_billed(const billing::InvoiceSessions& invoice);
 
     MainWindow* main;
     // The data store's change count at the last successful load; nothing before the first.

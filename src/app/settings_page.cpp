@@ -236,11 +236,12 @@ void SettingsPage::_save_rate() {
     if (!typed.isEmpty() && !cents) {
         const std::optional<billing::Cents> stored = billing::load(settings::store()).hourly_rate;
         hourly_rate->setText(stored ? to_qstring(billing::format_cents(*stored)) : QString());
-        prompts::warning(this, QStringLiteral("Stundensatz"),
-                         QStringLiteral("Der Stundensatz „%1“ ist keine gültige Zahl. Bitte eine "
-                                        "Zahl mit höchstens zwei Nachkommastellen eingeben, "
-                                        "z. B. 120 oder 120.50.")
-                             .arg(typed));
+        prompts::warning(
+            this, QStringLiteral("Stundensatz"),
+            QStringLiteral("Der Stundensatz „%1“ ist keine gültige Zahl zwischen 0 und "
+                           "10000000. Bitte eine Zahl mit höchstens zwei Nachkommastellen "
+                           "eingeben, z. B. 120 oder 120.50.")
+                .arg(typed));
         return;
     }
     if (cents) {
@@ -255,7 +256,16 @@ void SettingsPage::_save_rate() {
 
 void SettingsPage::_save_currency() {
     const QString typed = currency->text().trimmed();
-    currency->setText(typed.isEmpty() ? QStringLiteral("CHF") : typed);
+    const QString code = typed.isEmpty() ? to_qstring(billing::DEFAULT_CURRENCY) : typed.toUpper();
+    if (!billing::is_currency_code(to_utf8(code))) {
+        currency->setText(to_qstring(billing::load(settings::store()).currency));
+        prompts::warning(this, QStringLiteral("Währung"),
+                         QStringLiteral("Die Währung „%1“ ist kein Kürzel. Bitte ein bis fünf "
+                                        "Buchstaben eingeben, z. B. CHF oder EUR.")
+                             .arg(typed));
+        return;
+    }
+    currency->setText(code);
     app::run_reported(this, QStringLiteral("Einstellungen"),
                       QStringLiteral("Die Einstellung konnte nicht gespeichert werden"),
                       [&] { settings::set(billing::CURRENCY, to_utf8(currency->text())); });

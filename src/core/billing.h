@@ -4,11 +4,24 @@
 
 #include <cstdint>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 namespace billing {
 
 using Cents = std::int64_t;
+
+// Every rate and every amount typed or stored lies between 0 and ten million.
+inline constexpr Cents LARGEST_CENTS = 10'000'000'00;
+
+// Whether a stored or typed value of cents lies in that range.
+bool in_range(Cents cents);
+
+// An amount that the 64-bit integers of the computation cannot hold.
+class AmountTooLarge : public std::overflow_error {
+public:
+    AmountTooLarge();
+};
 
 struct Rules {
     // Every started step counts in full (1, 5, 6, 10, 15 or 30 minutes).
@@ -21,16 +34,20 @@ struct Rules {
 
 // The billable minutes of a session of that many seconds; a running session (no duration)
 // and a session of no time bill nothing.
-int billable_minutes(std::optional<std::int64_t> seconds, const Rules& rules);
+std::int64_t billable_minutes(std::optional<std::int64_t> seconds, const Rules& rules);
 
-// The amount of those minutes at an hourly rate, rounded half up to the cent.
-Cents amount(int minutes, Cents hourly_rate);
+// The amount of those minutes at an hourly rate in range, rounded half up to the cent; throws
+// AmountTooLarge rather than overflow.
+Cents amount(std::int64_t minutes, Cents hourly_rate);
 
-// "187.50"; negative amounts do not occur.
+// The sum of two amounts; throws AmountTooLarge rather than overflow.
+Cents add(Cents sum, Cents cents);
+
+// "187.50", "-5.00".
 std::string format_cents(Cents cents);
 
 // Reads "120", "120.5", "120.50" or "120,50"; nothing for anything else, or more than two
-// decimals, or a value beyond ten million.
+// decimals, or a value out of range.
 std::optional<Cents> parse_cents(const std::string& text);
 
 } // namespace billing

@@ -1,5 +1,7 @@
 #include "core/billing_settings.h"
 
+#include "core/logfile.h"
+
 #include <algorithm>
 
 namespace billing {
@@ -14,16 +16,42 @@ std::optional<std::int64_t> integer(settings::Store& store, std::string_view key
     return value->get<std::int64_t>();
 }
 
+std::string unusable(std::string_view key, const settings::Value& value) {
+    return "settings.json: " + std::string(key) + " " + value.dump() + " ist unbrauchbar; ";
+}
+
+// The default rate: absent or null is no rate; anything else must be a rate in range.
+std::optional<Cents> stored_rate(settings::Store& store) {
+    const std::optional<settings::Value> value = store.get(HOURLY_RATE);
+    if (!value || value->is_null()) {
+        return std::nullopt;
+    }
+    if (!value->is_number_integer()) {
+        logfile::warning_once(unusable(HOURLY_RATE, *value) + "es gilt kein Stundensatz");
+        return std::nullopt;
+    }
+    return checked_rate(value->get<std::int64_t>(), "settings.json");
+}
+
+std::string stored_currency(settings::Store& store) {
+    const std::optional<settings::Value> value = store.get(CURRENCY);
+    if (!value) {
+        return std::string(DEFAULT_CURRENCY);
+    }
+    if (!value->is_string() || !is_currency_code(value->get<std::string>())) {
+        logfile::warning_once(unusable(CURRENCY, *value) + "es gilt " +
+                              std::string(DEFAULT_CURRENCY));
+        return std::string(DEFAULT_CURRENCY);
+    }
+    return value->get<std::string>();
+}
+
 } // namespace
 
 Settings load(settings::Store& store) {
     Settings loaded;
-    if (const auto rate = integer(store, HOURLY_RATE); rate && *rate >= 0) {
-        loaded.hourly_rate = *rate;
-    }
-    if (const auto currency = store.get(CURRENCY); currency && currency->is_string()) {
-        loaded.currency = currency->get<std::string>();
-    }
+    loaded.hourly_rate = stored_rate(store);
+    loaded.currency = stored_currency(store);
     if (const auto step = integer(store, STEP);
         step && std::find(STEPS.begin(), STEPS.end(), *step) != STEPS.end()) {
         loaded.rules.step_minutes = static_cast<int>(*step);
@@ -37,6 +65,21 @@ Settings load(settings::Store& store) {
         loaded.long_running_hours = static_cast<int>(*hours);
     }
     return loaded;
+}
+
+bool is_currency_code(std::string_view text) {
+    return !text.empty() && text.size() <= LONGEST_CURRENCY &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+}
+
+std::optional<Cents> checked_rate(std::int64_t cents, std::string_view where) {
+    if (in_range(cents)) {
+        return cents;
+    }
+    logfile::warning_once(std::string(where) + ": Stundensatz " + format_cents(cents) +
+                          " liegt nicht zwischen 0.00 und " + format_cents(LARGEST_CENTS) +
+                          "; es gilt kein Stundensatz");
+    return std::nullopt;
 }
 
 std::optional<Cents> rate_for(std::optional<Cents> customer_rate, const Settings& settings) {

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -164,6 +165,12 @@ void info(std::string_view message) {
 }
 void warning(std::string_view message) {
     write(Level::Warning, message, {});
+}
+void warning_once(std::string_view message) {
+    static std::set<std::string, std::less<>> written;
+    if (written.insert(std::string(message)).second) {
+        warning(message);
+    }
 }
 void error(std::string_view message, std::string_view trace) {
     write(Level::Error, message, trace);

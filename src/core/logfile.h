@@ -46,6 +46,9 @@ std::optional<time_stamp::Stamp> setup_time();
 
 void info(std::string_view message);
 void warning(std::string_view message);
+// A warning about a stored value that is read again and again: written the first time this run
+// meets that message only.
+void warning_once(std::string_view message);
 void error(std::string_view message, std::string_view trace = {});
 
 } // namespace logfile

@@ -1,6 +1,7 @@
 #include "core/session_billing.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace billing {
 
@@ -8,6 +9,7 @@ Billed bill(const db::Session& session, const Settings& settings) {
     Billed billed;
     billed.minutes =
         billable_minutes(session.ended ? session.seconds : std::nullopt, settings.rules);
+    billed.hours = hours_of(billed.minutes);
     billed.rate = rate_for(session.hourly_rate, settings);
     if (billed.rate) {
         billed.amount = amount(billed.minutes, *billed.rate);
@@ -19,8 +21,9 @@ BilledTotals billed_totals(const std::vector<db::Session>& sessions, const Setti
     BilledTotals sum;
     for (const db::Session& session : sessions) {
         const Billed billed = bill(session, settings);
-        sum.minutes += billed.minutes;
-        sum.amount += billed.amount.value_or(0);
+        sum.minutes = add(sum.minutes, billed.minutes);
+        sum.hours = add(sum.hours, billed.hours);
+        sum.amount = add(sum.amount, billed.amount.value_or(0));
     }
     return sum;
 }
@@ -31,8 +34,16 @@ bool any_rate(const std::vector<db::Session>& sessions, const Settings& settings
                        [](const db::Session& session) { return session.hourly_rate.has_value(); });
 }
 
-std::string format_hours(std::int64_t minutes) {
-    return format_cents((Cents{minutes} * 100 + 30) / 60);
+HourHundredths hours_of(std::int64_t minutes) {
+    // Whole hours apart, so that only a true overflow fails.
+    if (minutes / 60 > std::numeric_limits<HourHundredths>::max() / 100) {
+        throw AmountTooLarge();
+    }
+    return minutes / 60 * 100 + (minutes % 60 * 100 + 30) / 60;
+}
+
+std::string format_hours(HourHundredths hours) {
+    return format_cents(hours);
 }
 
 } // namespace billing

@@ -2,6 +2,7 @@
 // their order, escaping, page size and page breaks, its pages beside Qt's own printing of the
 // whole document; and the export from the reports page. Where poppler's tools cannot run, what
 // the file itself tells: a whole PDF and its A4 pages.
+#include "app/invoice_files.h"
 #include "app/invoice_pdf.h"
 #include "app/main_window.h"
 #include "app/qt_text.h"
@@ -10,14 +11,18 @@
 #include "core/billing_settings.h"
 #include "core/db/customers.h"
 #include "core/db/sessions.h"
+#include "core/invoice_sessions.h"
 #include "recorder/recording.h"
 #include "support/db_data.h"
 #include "ui_test_support.h"
 
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QFile>
+#include <QLineEdit>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPdfWriter>
@@ -195,23 +200,51 @@ class ReportPdfTest : public QObject {
         data.bern = db::save_customer(testing_support::customer_named("Bern AG"));
         data.mueller = db::save_customer(testing_support::customer_named("Müller & Söhne"));
         db::set_hourly_rate(data.bern, 120'00);
-        const auto add = [](db::Id cid, int hour, std::optional<int> minutes,
-                            const std::string& note) {
-            const QDateTime start(QDate::currentDate(), QTime(0, hour));
-            db::open_connection().exec(
-                "INSERT INTO sessions (customer_id, conn_type, started, ended, note) VALUES (" +
-                std::to_string(cid) + ", 'rdp', '" + start.toString(Qt::ISODate).toStdString() +
-                "', " +
-                (minutes
-                     ? "'" + start.addSecs(*minutes * 60).toString(Qt::ISODate).toStdString() + "'"
-                     : std::string("NULL")) +
-                ", '" + note + "')");
-        };
-        add(data.mueller, 1, 10, "Drucker");
-        add(data.bern, 2, 20, "Server");
-        add(data.bern, 3, 61, "Backup");
-        add(data.bern, 4, std::nullopt, "läuft");
+        add_session(data.mueller, QDateTime(QDate::currentDate(), QTime(0, 1)), 10, "Drucker");
+        add_session(data.bern, QDateTime(QDate::currentDate(), QTime(0, 2)), 20, "Server");
+        add_session(data.bern, QDateTime(QDate::currentDate(), QTime(0, 3)), 61, "Backup");
+        add_session(data.bern, QDateTime(QDate::currentDate(), QTime(0, 4)), std::nullopt, "läuft");
         return data;
+    }
+
+    // A session of that many minutes from `start`, or running; returns its id.
+    static db::Id add_session(db::Id cid, const QDateTime& start, std::optional<int> minutes,
+                              const std::string& note) {
+        SQLite::Database database = db::open_connection();
+        SQLite::Statement insert(database,
+                                 "INSERT INTO sessions (customer_id, conn_type, started, ended, "
+                                 "note) VALUES (?, 'rdp', ?, ?, ?)");
+        insert.bind(1, cid);
+        insert.bind(2, start.toString(Qt::ISODate).toStdString());
+        if (minutes) {
+            insert.bind(3, start.addSecs(*minutes * 60).toString(Qt::ISODate).toStdString());
+        }
+        insert.bind(4, note);
+        insert.exec();
+        return database.getLastInsertRowid();
+    }
+
+    // The reports page of a shown main window, listing today and yesterday.
+    static ReportsPage* show_reports(MainWindow& window) {
+        window.show();
+        window.nav->button(1)->click();
+        ReportsPage* page = window.reports();
+        page->date_from->setDate(QDate::currentDate().addDays(-1));
+        return page;
+    }
+
+    // The data lines of a CSV file, without the byte-order mark and the header.
+    static std::vector<std::string> csv_records(const std::filesystem::path& file) {
+        std::vector<std::string> lines;
+        std::string text = testing_support::read_file(file);
+        for (std::size_t at = 0, end; (end = text.find("\r\n", at)) != std::string::npos;
+             at = end + 2) {
+            lines.push_back(text.substr(at, end - at));
+        }
+        if (!lines.empty()) {
+            lines.erase(lines.begin());
+        }
+        return lines;
     }
 
     static std::map<std::string, bool> invoiced_notes() {
@@ -225,6 +258,11 @@ class ReportPdfTest : public QObject {
 private slots:
     void init() {
         env.reset();
+        // The billing settings as a fresh installation has them.
+        settings::set(billing::HOURLY_RATE, settings::Value());
+        settings::set(billing::CURRENCY, "CHF");
+        settings::set(billing::STEP, 1);
+        settings::set(billing::MINIMUM, 0);
         answer_save.clear();
         answer_question = QStringLiteral("no");
         prompts::set_responder([this](const prompts::Request& request) {
@@ -291,7 +329,8 @@ private slots:
         const QString report = app::report_html({broken}, from, to, std::nullopt);
         QVERIFY2(report.contains("<td align='right'>unlesbar</td>"), qPrintable(report));
         QVERIFY2(report.contains("Total: 0 h 00 min (1 Sitzungen)"), qPrintable(report));
-        const QString invoice = app::invoice_html({broken}, minimum, from, to, std::nullopt);
+        const QString invoice = app::invoice_html(billing::invoice_sessions({broken}, minimum),
+                                                  minimum, from, to, std::nullopt);
         QVERIFY2(invoice.contains("<td align='right'>unlesbar</td><td align='right'>unlesbar</td>"),
                  qPrintable(invoice));
         QVERIFY2(!invoice.contains("0.25"), qPrintable(invoice));
@@ -456,37 +495,43 @@ private slots:
         QVERIFY2(csv.find(";61;75;1.25;Bern AG;;rdp;Backup;120.00;150.00;CHF\r\n") !=
                      std::string::npos,
                  csv.c_str());
+        QVERIFY2(csv.find("läuft") == std::string::npos, csv.c_str());
         QCOMPARE(a4_pages_in_file(answer_save), 1);
         if (poppler_missing()) {
             QSKIP(NO_POPPLER);
         }
         const QString text = pdf_text(answer_save);
+        // The running session is left out and named as left out.
         QVERIFY2(in_order(text, {"Abrechnung Fernwartung",
                                  "Bern AG",
                                  "Verr.",
+                                 "Std.",
                                  "Betrag",
                                  "20",
                                  "30",
+                                 "0.50",
                                  "CHF 60.00",
                                  "Server",
                                  "61",
                                  "75",
+                                 "1.25",
                                  "CHF 150.00",
                                  "Backup",
-                                 "CHF 0.00",
-                                 "läuft",
-                                 "Total Bern AG: 1.75 h verrechenbar · CHF 210.00 (3 Sitzungen)",
+                                 "Total Bern AG: 1.75 h verrechenbar · CHF 210.00 (2 Sitzungen)",
                                  "Müller & Söhne",
                                  "10",
                                  "15",
+                                 "0.25",
                                  "CHF 37.50",
                                  "Drucker",
                                  "Total Müller & Söhne: 0.25 h verrechenbar · CHF 37.50 "
                                  "(1 Sitzungen)",
                                  "Total aller Kunden: 2.00 h verrechenbar · CHF 247.50 "
-                                 "(4 Sitzungen)"}),
+                                 "(3 Sitzungen)",
+                                 "Nicht in dieser Abrechnung: 1 laufende Sitzungen."}),
                  qPrintable(text));
         QVERIFY(!text.contains("Kunde:"));
+        QVERIFY(!text.contains("läuft"));
     }
 
     void invoice_of_one_customer_left_unmarked_when_declined() {
@@ -513,9 +558,242 @@ private slots:
         }
         const QString text = pdf_text(answer_save);
         QVERIFY2(in_order(text, {"Kunde: Bern AG", "Server", "Backup",
-                                 "Total: 1.75 h verrechenbar · CHF 210.00 (3 Sitzungen)"}),
+                                 "Total: 1.75 h verrechenbar · CHF 210.00 (2 Sitzungen)"}),
                  qPrintable(text));
         QVERIFY(!text.contains("Müller"));
+    }
+
+    void invoice_bills_only_sessions_not_yet_invoiced() {
+        settings::set(billing::HOURLY_RATE, 120'00);
+        const db::Id kuhn = db::save_customer(testing_support::customer_named("Kuhn"));
+        const QDateTime today(QDate::currentDate(), QTime(0, 1));
+        const db::Id earlier = add_session(kuhn, today, 60, "Schon verrechnet");
+        add_session(kuhn, today.addSecs(3600), 30, "Neu");
+        db::set_invoiced({earlier}, true);
+        MainWindow window;
+        ReportsPage* page = show_reports(window);
+        QVERIFY(!page->open_only->isChecked());
+        answer_save = file_in(env.folder, "kuhn.pdf");
+        answer_question = QStringLiteral("yes");
+
+        page->export_invoice();
+
+        const QList<prompts::Request> questions = env.boxes(Kind::Question);
+        QCOMPARE(questions.size(), 1);
+        QVERIFY2(questions[0].text.contains("Die 1 abgerechneten Sitzungen"),
+                 qPrintable(questions[0].text));
+        const std::vector<std::string> records = csv_records(env.folder.root() / "kuhn.csv");
+        QCOMPARE(records.size(), std::size_t{1});
+        QVERIFY2(records[0].find(";30;30;0.50;Kuhn;;rdp;Neu;120.00;60.00;CHF") != std::string::npos,
+                 records[0].c_str());
+        if (poppler_missing()) {
+            QSKIP(NO_POPPLER);
+        }
+        const QString text = pdf_text(answer_save);
+        QVERIFY2(in_order(text, {"Neu", "Total Kuhn: 0.50 h verrechenbar · CHF 60.00 (1 Sitzungen)",
+                                 "Total aller Kunden: 0.50 h verrechenbar · CHF 60.00 "
+                                 "(1 Sitzungen)",
+                                 "Nicht in dieser Abrechnung: 1 bereits verrechnete Sitzungen."}),
+                 qPrintable(text));
+        QVERIFY(!text.contains("Schon verrechnet"));
+    }
+
+    void session_ended_from_the_timer_bar_is_billed_by_the_next_invoice() {
+        settings::set(billing::HOURLY_RATE, 120'00);
+        const db::Id kuhn = db::save_customer(testing_support::customer_named("Kuhn"));
+        // Ten seconds short of half an hour: 30 minutes however long the test takes.
+        QDateTime start = QDateTime::currentDateTime().addSecs(-30 * 60 + 10);
+        start.setTime(QTime(start.time().hour(), start.time().minute(), start.time().second()));
+        const db::Id sid = add_session(kuhn, start, std::nullopt, "");
+        MainWindow window;
+        window.start_session(sid, QStringLiteral("Kuhn"));
+        ReportsPage* page = show_reports(window);
+        QCOMPARE(page->rows().size(), std::size_t{1});
+        QVERIFY(!page->rows()[0].ended);
+        window.timer_note->setText(QStringLiteral("Drucker"));
+        ui_test::button(window.timer_bar, QStringLiteral("Sitzung beenden"))->click();
+        QVERIFY(!window.session_id);
+
+        answer_save = file_in(env.folder, "rapport.csv");
+        page->export_csv();
+        const std::vector<std::string> report = csv_records(env.folder.root() / "rapport.csv");
+        QCOMPARE(report.size(), std::size_t{1});
+        QVERIFY2(report[0].find(";30;Kuhn;;rdp;Drucker") != std::string::npos, report[0].c_str());
+
+        answer_save = file_in(env.folder, "kuhn.pdf");
+        answer_question = QStringLiteral("yes");
+        page->export_invoice();
+        QVERIFY(env.boxes(Kind::Critical).isEmpty());
+        const std::vector<std::string> invoice = csv_records(env.folder.root() / "kuhn.csv");
+        QCOMPARE(invoice.size(), std::size_t{1});
+        QVERIFY2(invoice[0].find(";30;30;0.50;Kuhn;;rdp;Drucker;120.00;60.00;CHF") !=
+                     std::string::npos,
+                 invoice[0].c_str());
+        QCOMPARE(invoiced_notes(), (std::map<std::string, bool>{{"Drucker", true}}));
+    }
+
+    void invoice_without_a_rate_says_what_is_missing_and_writes_nothing() {
+        const db::Id meier = db::save_customer(testing_support::customer_named("Meier"));
+        const db::Id kuhn = db::save_customer(testing_support::customer_named("Kuhn"));
+        db::set_hourly_rate(kuhn, 100'00);
+        const QDateTime today(QDate::currentDate(), QTime(0, 1));
+        add_session(meier, today, 30, "eins");
+        add_session(kuhn, today.addSecs(3600), 30, "zwei");
+        MainWindow window;
+        ReportsPage* page = show_reports(window);
+        answer_save = file_in(env.folder, "abrechnung.pdf");
+        answer_question = QStringLiteral("yes");
+
+        page->export_invoice();
+
+        const QList<prompts::Request> warnings = env.boxes(Kind::Warning);
+        QCOMPARE(warnings.size(), 1);
+        QVERIFY2(warnings[0].text.contains("Es fehlt ein Stundensatz für: Meier."),
+                 qPrintable(warnings[0].text));
+        QVERIFY(env.boxes(Kind::SaveFile).isEmpty());
+        QVERIFY(env.boxes(Kind::Question).isEmpty());
+        QVERIFY(!QFile::exists(answer_save));
+        QCOMPARE(invoiced_notes(), (std::map<std::string, bool>{{"eins", false}, {"zwei", false}}));
+
+        // With nothing open to bill, nothing is written either.
+        db::set_hourly_rate(meier, 100'00);
+        db::set_invoiced({1, 2}, true);
+        page->export_invoice();
+        QCOMPARE(env.boxes(Kind::Information).size(), 1);
+        QVERIFY(env.boxes(Kind::SaveFile).isEmpty());
+    }
+
+    void invoice_totals_add_up_the_lines_and_user_text_stays_text() {
+        billing::Settings settings;
+        settings.hourly_rate = 100'00;
+        settings.currency = "CHF</td></tr></table><h1>BEZAHLT</h1>";
+        billing::InvoiceSessions invoice;
+        for (int minute = 0; minute < 3; ++minute) {
+            db::Session row = session(QDateTime(QDate(2024, 3, 5), QTime(10, minute * 5))
+                                          .toString(Qt::ISODate)
+                                          .toStdString(),
+                                      1, "Firma %1 AG %4", "%2 erledigt");
+            row.seconds = 60;
+            row.customer_id = 7;
+            invoice.billed.push_back(row);
+        }
+        const QString html = app::invoice_html(invoice, settings, QDate(2024, 3, 1),
+                                               QDate(2024, 3, 31), std::nullopt);
+        QVERIFY2(!html.contains("<h1>") && html.contains("&lt;h1&gt;BEZAHLT&lt;/h1&gt;"),
+                 qPrintable(html));
+        QCOMPARE(html.count("<td align='right'>0.02</td>"), 3);
+        const QString money = QStringLiteral("CHF&lt;/td&gt;&lt;/tr&gt;&lt;/table&gt;&lt;h1&gt;"
+                                             "BEZAHLT&lt;/h1&gt; 5.01");
+        QVERIFY2(html.contains("<b>Total Firma %1 AG %4: 0.06 h verrechenbar · " + money +
+                               " (3 Sitzungen)</b>"),
+                 qPrintable(html));
+        QVERIFY2(html.contains("<b>Total aller Kunden: 0.06 h verrechenbar · " + money +
+                               " (3 Sitzungen)</b>"),
+                 qPrintable(html));
+        QCOMPARE(html.count("<td>%2 erledigt</td>"), 3);
+    }
+
+    void invoice_files_data() {
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("pdf");
+        QTest::addColumn<QString>("csv");
+        QTest::newRow("pdf") << "/a/abrechnung.pdf"
+                             << "/a/abrechnung.pdf"
+                             << "/a/abrechnung.csv";
+        QTest::newRow("capital PDF") << "/a/Kunden.PDF"
+                                     << "/a/Kunden.PDF"
+                                     << "/a/Kunden.csv";
+        QTest::newRow("no suffix") << "/a/abrechnung"
+                                   << "/a/abrechnung.pdf"
+                                   << "/a/abrechnung.csv";
+        QTest::newRow("csv") << "/a/abrechnung.csv"
+                             << "/a/abrechnung.csv.pdf"
+                             << "/a/abrechnung.csv.csv";
+        QTest::newRow("dotted name") << "/a/Rechnung 2024.03"
+                                     << "/a/Rechnung 2024.03.pdf"
+                                     << "/a/Rechnung 2024.03.csv";
+        QTest::newRow("just .pdf") << "/a/.pdf"
+                                   << "/a/.pdf"
+                                   << "/a/.csv";
+    }
+
+    void invoice_files() {
+        QFETCH(QString, chosen);
+        const app::InvoiceFiles files = app::invoice_files(chosen);
+        QTEST(files.pdf, "pdf");
+        QTEST(files.csv, "csv");
+    }
+
+    void invoice_replaces_a_csv_only_when_asked_and_marks_only_after_both_files() {
+        add_invoice_data();
+        MainWindow window;
+        ReportsPage* page = show_reports(window);
+        const std::filesystem::path customers = env.folder.root() / "Kunden.csv";
+        testing_support::write_file(customers, "Kundenliste");
+        QString replace_answer = QStringLiteral("no");
+        prompts::set_responder([&](const prompts::Request& request) {
+            env.requests.append(request);
+            if (request.kind == Kind::Question) {
+                return request.destructive ? replace_answer : QStringLiteral("yes");
+            }
+            return request.kind == Kind::SaveFile ? answer_save : QString();
+        });
+
+        // An existing CSV is named in a question; "Nein" writes nothing and marks nothing.
+        answer_save = file_in(env.folder, "Kunden.pdf");
+        page->export_invoice();
+        QList<prompts::Request> questions = env.boxes(Kind::Question);
+        QCOMPARE(questions.size(), 1);
+        QVERIFY(questions[0].destructive);
+        QVERIFY2(questions[0].text.contains(
+                     QDir::toNativeSeparators(QString::fromStdString(customers.string()))),
+                 qPrintable(questions[0].text));
+        QCOMPARE(testing_support::read_file(customers), std::string("Kundenliste"));
+        QVERIFY(!QFile::exists(answer_save));
+        QCOMPARE(window.statusBar()->currentMessage(), QString());
+
+        // "Ja" replaces it, and the marking question names both files.
+        replace_answer = QStringLiteral("yes");
+        page->export_invoice();
+        questions = env.boxes(Kind::Question);
+        QCOMPARE(questions.size(), 3);
+        QVERIFY(QFile::exists(answer_save));
+        QVERIFY(testing_support::read_file(customers).starts_with("\xEF\xBB\xBF"
+                                                                  "Datum;"));
+        QVERIFY2(questions[2].text.contains(QDir::toNativeSeparators(answer_save)) &&
+                     questions[2].text.contains(
+                         QDir::toNativeSeparators(QString::fromStdString(customers.string()))),
+                 qPrintable(questions[2].text));
+        QCOMPARE(invoiced_notes().at("Server"), true);
+        db::set_invoiced({1, 2, 3}, false);
+
+        // A name ending in ".csv" keeps both files apart.
+        env.requests.clear();
+        answer_save = file_in(env.folder, "abrechnung.csv");
+        page->export_invoice();
+        QVERIFY(!QFile::exists(answer_save));
+        QCOMPARE(a4_pages_in_file(answer_save + ".pdf"), 1);
+        QCOMPARE(csv_records(env.folder.root() / "abrechnung.csv.csv").size(), std::size_t{3});
+        QCOMPARE(invoiced_notes().at("Server"), true);
+        db::set_invoiced({1, 2, 3}, false);
+
+        // A folder in the way of the CSV: the PDF is there, the box says so, nothing is marked.
+        env.requests.clear();
+        std::filesystem::create_directory(env.folder.root() / "im_weg.csv");
+        answer_save = file_in(env.folder, "im_weg.pdf");
+        window.statusBar()->clearMessage();
+        page->export_invoice();
+        const QList<prompts::Request> errors = env.boxes(Kind::Critical);
+        QCOMPARE(errors.size(), 1);
+        QVERIFY2(errors[0].text.startsWith(QStringLiteral("Das PDF ist gespeichert:\n") +
+                                           QDir::toNativeSeparators(answer_save)),
+                 qPrintable(errors[0].text));
+        QVERIFY2(errors[0].text.contains("Die Sitzungen sind nicht als verrechnet markiert"),
+                 qPrintable(errors[0].text));
+        QCOMPARE(a4_pages_in_file(answer_save), 1);
+        QVERIFY(env.boxes(Kind::Question).isEmpty());
+        QCOMPARE(window.statusBar()->currentMessage(), QString());
+        QCOMPARE(invoiced_notes().at("Server"), false);
     }
 };
 

@@ -469,6 +469,18 @@ private slots:
         QCOMPARE(page->billing_total->text(), QStringLiteral("Verrechenbar: 0.50 h · CHF 50.00"));
     }
 
+    void billing_line_adds_up_the_hours_and_amounts_of_the_lines() {
+        settings::set(billing::HOURLY_RATE, 100'00);
+        const db::Id cid = add_customer("Meier");
+        for (int minute = 1; minute <= 3; ++minute) {
+            add_session(cid, today_at(0, minute * 2), 1);
+        }
+        MainWindow window;
+        ReportsPage* page = show_reports(window);
+        QCOMPARE(column(page->table, 4), (QStringList{"CHF 1.67", "CHF 1.67", "CHF 1.67"}));
+        QCOMPARE(page->billing_total->text(), QStringLiteral("Verrechenbar: 0.06 h · CHF 5.01"));
+    }
+
     void several_rows_are_marked_dimmed_filtered_and_unmarked() {
         const db::Id cid = add_customer("Meier");
         const db::Id first = add_session(cid, today_at(0, 1), 5, "eins");

@@ -25,6 +25,7 @@
 #include <QStatusBar>
 #include <QTest>
 #include <SQLiteCpp/Database.h>
+#include <cstdint>
 #include <map>
 #include <nlohmann/json.hpp>
 
@@ -264,6 +265,39 @@ private slots:
         MainWindow again;
         QCOMPARE(page(again)->billing_step->currentText(), QStringLiteral("15 Minuten"));
         QCOMPARE(page(again)->hourly_rate->text(), QString());
+    }
+
+    void a_rate_beyond_ten_million_and_a_currency_that_is_no_code_are_refused() {
+        MainWindow window;
+        SettingsPage* settings_page = page(window);
+        type_path(settings_page->hourly_rate, "10000000");
+        QCOMPARE(settings_file()["hourly_rate_cents"].get<std::int64_t>(), 10'000'000'00);
+        type_path(settings_page->hourly_rate, "10000000.99");
+        QCOMPARE(boxes(Kind::Warning).size(), 1);
+        QVERIFY2(boxes(Kind::Warning)[0].text.contains("„10000000.99“ ist keine gültige Zahl "
+                                                       "zwischen 0 und 10000000."),
+                 qPrintable(boxes(Kind::Warning)[0].text));
+        QCOMPARE(settings_page->hourly_rate->text(), QStringLiteral("10000000.00"));
+        QCOMPARE(settings_file()["hourly_rate_cents"].get<std::int64_t>(), 10'000'000'00);
+
+        type_path(settings_page->currency, "eur");
+        QCOMPARE(settings_page->currency->text(), QStringLiteral("EUR"));
+        QCOMPARE(settings_file()["currency"].get<std::string>(), std::string("EUR"));
+        int warned = 1;
+        for (const char* bad :
+             {"CHF</td></tr></table><h1>BEZAHLT</h1>", "EUROS1", "Fr.", "US$", "C H F"}) {
+            type_path(settings_page->currency, bad);
+            QCOMPARE(boxes(Kind::Warning).size(), ++warned);
+            const prompts::Request warning = boxes(Kind::Warning).last();
+            QCOMPARE(warning.title, QStringLiteral("Währung"));
+            QCOMPARE(warning.text, QStringLiteral("Die Währung „%1“ ist kein Kürzel. Bitte ein bis "
+                                                  "fünf Buchstaben eingeben, z. B. CHF oder EUR.")
+                                       .arg(QString::fromUtf8(bad)));
+            QCOMPARE(settings_page->currency->text(), QStringLiteral("EUR"));
+            QCOMPARE(settings_file()["currency"].get<std::string>(), std::string("EUR"));
+        }
+        type_path(settings_page->currency, "  ");
+        QCOMPARE(settings_file()["currency"].get<std::string>(), std::string("CHF"));
     }
 
     void browse_stores_the_chosen_program_at_once() {

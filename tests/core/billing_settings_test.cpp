@@ -1,8 +1,10 @@
 #include "core/billing_settings.h"
+#include "core/logfile.h"
 #include "support/temp_data_dir.h"
 
 #include <gtest/gtest.h>
 
+using testing_support::read_file;
 using testing_support::TempDataDir;
 using testing_support::write_file;
 
@@ -44,6 +46,71 @@ TEST_F(BillingSettingsTest, StoredValuesAreReadAndOutOfRangeOnesGiveTheDefault) 
     EXPECT_EQ(fallback.rules.step_minutes, 1);
     EXPECT_EQ(fallback.rules.minimum_minutes, 0);
     EXPECT_EQ(fallback.long_running_hours, 4);
+}
+
+struct StoredCase {
+    const char* json;
+    std::optional<billing::Cents> rate;
+    std::string currency;
+    // What the log says about the file, once; empty when it says nothing.
+    std::string warning;
+};
+
+TEST_F(BillingSettingsTest, AnUnusableRateOrCurrencyReadsAsNoneOrTheDefaultWithAWarning) {
+    logfile::setup(temp.root() / "app.log");
+    const StoredCase cases[] = {
+        {R"({"hourly_rate_cents": 1000000000, "currency": "EUR"})", 10'000'000'00, "EUR", ""},
+        {R"({"hourly_rate_cents": 0, "currency": "USD"})", 0, "USD", ""},
+        {R"({"hourly_rate_cents": null})", std::nullopt, "CHF", ""},
+        {R"({"hourly_rate_cents": 9223372036854775807})", std::nullopt, "CHF",
+         "settings.json: Stundensatz 92233720368547758.07 liegt nicht zwischen 0.00 und "
+         "10000000.00; es gilt kein Stundensatz"},
+        {R"({"hourly_rate_cents": 1000000001})", std::nullopt, "CHF",
+         "Stundensatz 10000000.01 liegt nicht"},
+        {R"({"hourly_rate_cents": -14999})", std::nullopt, "CHF",
+         "Stundensatz -149.99 liegt nicht"},
+        {R"({"hourly_rate_cents": "15000"})", std::nullopt, "CHF",
+         "settings.json: hourly_rate_cents \"15000\" ist unbrauchbar; es gilt kein Stundensatz"},
+        {R"({"hourly_rate_cents": 150.5})", std::nullopt, "CHF",
+         "hourly_rate_cents 150.5 ist unbrauchbar"},
+        {R"({"currency": "CHF</td></tr></table><h1>BEZAHLT</h1>"})", std::nullopt, "CHF",
+         "settings.json: currency \"CHF</td></tr></table><h1>BEZAHLT</h1>\" ist unbrauchbar; "
+         "es gilt CHF"},
+        {R"({"currency": "EUROS1"})", std::nullopt, "CHF", "currency \"EUROS1\" ist"},
+        {R"({"currency": "eur"})", std::nullopt, "CHF", "currency \"eur\" ist"},
+        {R"({"currency": ""})", std::nullopt, "CHF", "currency \"\" ist"},
+        {R"({"currency": "€"})", std::nullopt, "CHF", "currency \"€\" ist"},
+        {R"({"currency": 7})", std::nullopt, "CHF", "currency 7 ist"},
+    };
+    for (const StoredCase& c : cases) {
+        SCOPED_TRACE(c.json);
+        const std::string before = read_file(temp.root() / "app.log");
+        write_file(file, c.json);
+        settings::Store store(file);
+        const billing::Settings loaded = billing::load(store);
+        EXPECT_EQ(loaded.hourly_rate, c.rate);
+        EXPECT_EQ(loaded.currency, c.currency);
+        // Read again (every refresh and timer tick does): the warning is not repeated.
+        EXPECT_EQ(billing::load(store), loaded);
+        const std::string added = read_file(temp.root() / "app.log").substr(before.size());
+        if (c.warning.empty()) {
+            EXPECT_EQ(added, "");
+        } else {
+            EXPECT_NE(added.find("[WARNING] "), std::string::npos) << added;
+            EXPECT_NE(added.find(c.warning), std::string::npos) << added;
+            EXPECT_EQ(added.find("[WARNING]", added.find("[WARNING]") + 1), std::string::npos)
+                << added;
+        }
+    }
+}
+
+TEST_F(BillingSettingsTest, ACurrencyIsOneToFiveCapitalLetters) {
+    for (const char* good : {"CHF", "EUR", "X", "ABCDE"}) {
+        EXPECT_TRUE(billing::is_currency_code(good)) << good;
+    }
+    for (const char* bad : {"", "ABCDEF", "chf", "CH F", "CHF.", "Fr.", "€", "C%1", "<b>"}) {
+        EXPECT_FALSE(billing::is_currency_code(bad)) << bad;
+    }
 }
 
 TEST_F(BillingSettingsTest, TheCustomersOwnRateWinsOverTheDefault) {

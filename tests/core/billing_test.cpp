@@ -1,5 +1,6 @@
 #include "core/billing.h"
 
+#include <cstdint>
 #include <gtest/gtest.h>
 #include <optional>
 
@@ -53,10 +54,46 @@ TEST(BillingTest, CentsAreWrittenWithTwoDecimalsAndReadFromBothDecimalMarks) {
     EXPECT_EQ(billing::parse_cents("120"), 120'00);
     EXPECT_EQ(billing::parse_cents("120.5"), 120'50);
     EXPECT_EQ(billing::parse_cents("120,05"), 120'05);
-    for (const char* bad :
-         {"", "abc", "-5", "1.234", "12.", ".5", "1 000", "12.5x", "99999999999"}) {
+    EXPECT_EQ(billing::parse_cents("10000000"), billing::LARGEST_CENTS);
+    EXPECT_EQ(billing::parse_cents("10000000.00"), billing::LARGEST_CENTS);
+    for (const char* bad : {"", "abc", "-5", "1.234", "12.", ".5", "1 000", "12.5x", "99999999999",
+                            "10000000.01", "10000000.99", "10000001"}) {
         EXPECT_EQ(billing::parse_cents(bad), std::nullopt) << bad;
     }
+    EXPECT_EQ(billing::format_cents(-149'99), "-149.99");
+    EXPECT_EQ(billing::format_cents(-5), "-0.05");
+    EXPECT_EQ(billing::format_cents(INT64_MIN), "-92233720368547758.08");
+}
+
+TEST(BillingTest, RatesHaveOneRange) {
+    for (const billing::Cents good :
+         {billing::Cents{0}, billing::Cents{120'00}, billing::LARGEST_CENTS}) {
+        EXPECT_TRUE(billing::in_range(good)) << good;
+    }
+    for (const billing::Cents bad :
+         {billing::Cents{-1}, billing::LARGEST_CENTS + 1, INT64_MAX, INT64_MIN}) {
+        EXPECT_FALSE(billing::in_range(bad)) << bad;
+    }
+}
+
+TEST(BillingTest, HugeDurationsAndRatesAreComputedExactlyOrRefusedWithoutOverflow) {
+    // Every started minute of the longest duration there is, without the sum of the seconds
+    // and a step running over.
+    EXPECT_EQ(billing::billable_minutes(INT64_MAX, {1, 0}), INT64_MAX / 60 + 1);
+    EXPECT_EQ(billing::billable_minutes(INT64_MAX, {30, 0}), (INT64_MAX / 1800 + 1) * 30);
+    // Ten thousand years at the largest rate: 87.6 million hours of ten million.
+    const std::int64_t ten_thousand_years = std::int64_t{10'000} * 365 * 24 * 60;
+    EXPECT_EQ(billing::amount(ten_thousand_years, billing::LARGEST_CENTS),
+              std::int64_t{87'600'000} * billing::LARGEST_CENTS);
+    EXPECT_EQ(billing::amount(ten_thousand_years + 1, 100), 87'600'000'00 + 2);
+    EXPECT_THROW(billing::amount(INT64_MAX, billing::LARGEST_CENTS), billing::AmountTooLarge);
+    // A rate out of range never reaches a computation unnoticed.
+    EXPECT_THROW(billing::amount(60, INT64_MAX), std::invalid_argument);
+    EXPECT_THROW(billing::amount(60, -149'99), std::invalid_argument);
+
+    EXPECT_EQ(billing::add(INT64_MAX - 1, 1), INT64_MAX);
+    EXPECT_THROW(billing::add(INT64_MAX, 1), billing::AmountTooLarge);
+    EXPECT_THROW(billing::add(INT64_MIN, -1), billing::AmountTooLarge);
 }
 
 } // namespace

@@ -1,11 +1,15 @@
+#include "core/db/backup.h"
 #include "core/db/customer_list_query.h"
 #include "core/db/customers.h"
 #include "core/db/sessions.h"
+#include "core/logfile.h"
 #include "support/db_data.h"
 #include "support/temp_data_dir.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <gtest/gtest.h>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -390,6 +394,67 @@ TEST_F(CustomersTest, RecordsKeepTheirValuesAfterTheRowChanges) {
     EXPECT_EQ(customer->tags, "VIP");
     EXPECT_EQ(listed_before[0].conn_summary, "ssh:host");
     EXPECT_EQ(connection->address, "host");
+}
+
+struct StoredRate {
+    const char* sql;
+    std::optional<std::int64_t> read;
+};
+
+TEST_F(CustomersTest, AStoredRateIsAnIntegerInRangeOrNoRateWithAWarning) {
+    logfile::setup(data_dir.root() / "app.log");
+    const StoredRate cases[] = {
+        {"12000", 120'00},
+        {"0", 0},
+        {"'15000'", 150'00}, // the column's integer affinity makes it a number
+        {"1000000000", 10'000'000'00},
+        {"NULL", std::nullopt},
+        {"1000000001", std::nullopt},
+        {"-14999", std::nullopt},
+        {"9223372036854775807", std::nullopt},
+        {"'abc'", std::nullopt},
+        {"150.5", std::nullopt},
+        {"X'01'", std::nullopt},
+    };
+    const Id cid = add("Hans");
+    db::start_session(cid, std::nullopt, "rdp");
+    for (const StoredRate& c : cases) {
+        SCOPED_TRACE(c.sql);
+        exec("UPDATE customers SET hourly_rate = " + std::string(c.sql));
+        EXPECT_EQ(db::get_customer(cid)->hourly_rate, c.read);
+        EXPECT_EQ(db::list_customers().at(0).hourly_rate, c.read);
+        EXPECT_EQ(db::list_sessions("2000-01-01", "9999-12-31").at(0).hourly_rate, c.read);
+    }
+    const std::string log = testing_support::read_file(data_dir.root() / "app.log");
+    for (const char* warning :
+         {"[WARNING] Kunde 1: Stundensatz 10000000.01 liegt nicht zwischen 0.00 und "
+          "10000000.00; es gilt kein Stundensatz\r\n",
+          "[WARNING] Kunde 1: Stundensatz -149.99 liegt nicht",
+          "[WARNING] Kunde 1: Stundensatz 92233720368547758.07 liegt nicht",
+          "[WARNING] Kunde 1: Stundensatz „abc“ ist keine Zahl; es gilt kein Stundensatz\r\n",
+          "[WARNING] Kunde 1: Stundensatz „150.5“ ist keine Zahl"}) {
+        EXPECT_NE(log.find(warning), std::string::npos) << warning << "\n" << log;
+    }
+    // Read three times each, written once each.
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 6) << log;
+
+    // A restored backup is read the same way.
+    exec("UPDATE customers SET hourly_rate = 'abc'");
+    const std::filesystem::path saved = db::backup_now();
+    db::set_hourly_rate(cid, 90'00);
+    db::restore(saved);
+    EXPECT_EQ(db::get_customer(cid)->hourly_rate, std::nullopt);
+}
+
+TEST_F(CustomersTest, ARateOutOfRangeIsRefusedAndNotStored) {
+    const Id cid = add("Hans");
+    db::set_hourly_rate(cid, 10'000'000'00);
+    for (const std::int64_t bad : {std::int64_t{-1}, std::int64_t{10'000'000'01}, INT64_MAX}) {
+        EXPECT_THROW(db::set_hourly_rate(cid, bad), std::invalid_argument) << bad;
+    }
+    EXPECT_EQ(db::get_customer(cid)->hourly_rate, 10'000'000'00);
+    db::set_hourly_rate(cid, std::nullopt);
+    EXPECT_EQ(db::get_customer(cid)->hourly_rate, std::nullopt);
 }
 
 TEST_F(CustomersTest, AllTagsAreTrimmedDistinctWithCaseAndSortedByLowerCase) {

@@ -263,7 +263,7 @@ void export_invoice_csv(const std::vector<Session>& rows, const billing::Setting
         const billing::Billed billed = billing::bill(session, settings);
         file.write({start.date, start.time, end_cell(session), minutes_cell(session),
                     session.time_unreadable ? UNREADABLE_TIME : std::to_string(billed.minutes),
-                    session.time_unreadable ? "" : billing::format_hours(billed.minutes),
+                    session.time_unreadable ? "" : billing::format_hours(billed.hours),
                     session.customer, session.company, session.conn_type, session.note,
                     billed.rate ? billing::format_cents(*billed.rate) : "",
                     billed.amount ? billing::format_cents(*billed.amount) : "",

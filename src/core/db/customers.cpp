@@ -1,11 +1,13 @@
 #include "core/db/customers.h"
 
+#include "core/billing.h"
 #include "core/db/customer_list_query.h"
 #include "core/text.h"
 #include "core/text_case.h"
 
 #include <algorithm>
 #include <set>
+#include <stdexcept>
 #include <string_view>
 
 namespace db {
@@ -24,7 +26,7 @@ Customer read_customer(const SQLite::Statement& row) {
     customer.favorite = row.getColumn("favorite").getInt();
     customer.created = text(row, "created");
     customer.updated = text(row, "updated");
-    customer.hourly_rate = optional_id(row, "hourly_rate");
+    customer.hourly_rate = optional_rate(row, "hourly_rate", customer.id);
     return customer;
 }
 
@@ -140,6 +142,11 @@ Id save_customer(const CustomerData& data, std::optional<Id> cid) {
 }
 
 void set_hourly_rate(Id cid, std::optional<std::int64_t> cents) {
+    if (cents && !billing::in_range(*cents)) {
+        throw std::invalid_argument("Der Stundensatz " + billing::format_cents(*cents) +
+                                    " liegt nicht zwischen 0.00 und " +
+                                    billing::format_cents(billing::LARGEST_CENTS) + ".");
+    }
     connect([&](SQLite::Database& database) {
         SQLite::Statement update(database, "UPDATE customers SET hourly_rate = ? WHERE id = ?");
         if (cents) {

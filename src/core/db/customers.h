@@ -37,7 +37,8 @@ std::vector<Customer> list_customers(const std::string& search = {}, const std::
 std::optional<Customer> get_customer(Id cid);
 // Updates the customer when cid is given (not 0), else inserts; returns the id.
 Id save_customer(const CustomerData& data, std::optional<Id> cid = std::nullopt);
-// The customer's own hourly rate in cents; nothing = the default rate applies.
+// The customer's own hourly rate in cents; nothing = the default rate applies. A rate out of
+// range is refused with std::invalid_argument and stores nothing.
 void set_hourly_rate(Id cid, std::optional<std::int64_t> cents);
 void set_favorite(Id cid, bool fav);
 void delete_customer(Id cid);

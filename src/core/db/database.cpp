@@ -1,5 +1,7 @@
 #include "core/db/database.h"
 
+#include "core/billing_settings.h"
+#include "core/logfile.h"
 #include "core/paths.h"
 #include "core/time_stamp.h"
 #include "platform/platform.h"
@@ -153,6 +155,21 @@ std::optional<std::string> optional_text(const SQLite::Statement& row, const cha
 std::optional<Id> optional_id(const SQLite::Statement& row, const char* column) {
     const SQLite::Column value = row.getColumn(column);
     return value.isNull() ? std::nullopt : std::optional<Id>(value.getInt64());
+}
+
+std::optional<std::int64_t> optional_rate(const SQLite::Statement& row, const char* column,
+                                          Id customer_id) {
+    const SQLite::Column value = row.getColumn(column);
+    const std::string where = "Kunde " + std::to_string(customer_id);
+    if (value.isNull()) {
+        return std::nullopt;
+    }
+    if (!value.isInteger()) {
+        logfile::warning_once(where + ": Stundensatz „" + value.getString() +
+                              "“ ist keine Zahl; es gilt kein Stundensatz");
+        return std::nullopt;
+    }
+    return billing::checked_rate(value.getInt64(), where);
 }
 
 } // namespace db

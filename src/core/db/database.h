@@ -123,5 +123,9 @@ void init();
 std::string text(const SQLite::Statement& row, const char* column);
 std::optional<std::string> optional_text(const SQLite::Statement& row, const char* column);
 std::optional<Id> optional_id(const SQLite::Statement& row, const char* column);
+// A customer's hourly rate in cents: NULL is no rate, and so is anything but an integer in the
+// range of rates, with a warning in the log.
+std::optional<std::int64_t> optional_rate(const SQLite::Statement& row, const char* column,
+                                          Id customer_id);
 
 } // namespace db

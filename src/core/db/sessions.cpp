@@ -75,7 +75,7 @@ Session read_session(const SQLite::Statement& row) {
     // Counted here rather than in SQL, which knows neither the offsets of old rows nor the
     // local rules; date functions on every row also made the list 30 % slower.
     count_duration(session);
-    session.hourly_rate = optional_id(row, "hourly_rate");
+    session.hourly_rate = optional_rate(row, "hourly_rate", session.customer_id);
     session.invoiced_at = optional_text(row, "invoiced_at");
     return session;
 }
