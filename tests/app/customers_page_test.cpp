@@ -327,6 +327,7 @@ private slots:
     void cancelled_first_connection_leaves_the_new_customer_current() {
         add_customer("Anna Aebi");
         MainWindow window;
+        window.resize(1180, 740); // room for the whole name in the header
         window.show();
         CustomersPage* page = window.customers;
         ui_test::on_dialog<CustomerDialog>("Neuer Kunde", [](CustomerDialog& dialog) {
