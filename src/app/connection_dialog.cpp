@@ -66,6 +66,7 @@ ConnectionDialog::ConnectionDialog(QWidget* parent, const std::optional<db::Conn
     auto* password_actions = new QHBoxLayout;
     show_pw = new QPushButton(QStringLiteral("anzeigen"));
     show_pw->setCheckable(true);
+    show_pw->setAccessibleName(QStringLiteral("Passwort anzeigen"));
     connect(show_pw, &QPushButton::toggled, this, &ConnectionDialog::_toggle_shown);
     password_actions->addWidget(show_pw);
     if (!_old_pw_enc.empty()) {
