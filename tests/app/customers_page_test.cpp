@@ -564,6 +564,20 @@ private slots:
         });
         QCOMPARE(QString::fromStdString(vault::decrypt(changed)), QStringLiteral("Geheim ä1x"));
 
+        // Return in the field saves, as before the buttons beside it came.
+        bool saved_by_return = false;
+        ui_test::on_dialog<ConnectionDialog>(
+            "Verbindung bearbeiten", [&](ConnectionDialog& dialog) {
+                dialog.password->setFocus();
+                QTest::keyClicks(dialog.password, "Neu2");
+                QTest::keyClick(dialog.password, Qt::Key_Return);
+                saved_by_return = dialog.result() == QDialog::Accepted;
+            });
+        button(pane(page), "✎")->click();
+        QVERIFY(saved_by_return);
+        QCOMPARE(QString::fromStdString(vault::decrypt(db::get_connection(conn)->password_enc)),
+                 QStringLiteral("Neu2"));
+
         QString placeholder;
         QVERIFY(edit([&](ConnectionDialog& dialog) {
                     ui_test::button(&dialog, "Passwort entfernen")->click();
