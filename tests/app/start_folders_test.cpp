@@ -71,7 +71,7 @@ private slots:
         settings_page->imp_btn->click();
         QCOMPARE(last_start(Kind::OpenFile), documents);
 
-        const std::filesystem::path exports = env.folder.root() / "Exporte für Kunden";
+        const std::filesystem::path exports = env.folder.root() / to_path("Exporte für Kunden");
         std::filesystem::create_directories(exports);
         env.answers[Kind::SaveFile] = path_to_qstring(exports / "kunden.csv");
         settings_page->exp_btn->click();
@@ -87,7 +87,7 @@ private slots:
         QCOMPARE(QFileInfo(last_start(Kind::SaveFile)).path(), documents);
         const std::filesystem::path report_folder = env.folder.root() / "Rapporte";
         std::filesystem::create_directories(report_folder);
-        env.answers[Kind::SaveFile] = path_to_qstring(report_folder / "März.csv");
+        env.answers[Kind::SaveFile] = path_to_qstring(report_folder / to_path("März.csv"));
         reports->export_csv();
         env.answers.clear();
         reports->export_csv();

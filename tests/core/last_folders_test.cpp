@@ -15,13 +15,16 @@ namespace {
 TEST(LastFolders, KindsKeepTheirFolderAndBrokenEntriesGiveNone) {
     TempDataDir temp;
     const auto file = temp.root() / "settings.json";
-    const auto exports = temp.root() / "Exporte für Müller";
+    const auto exports = temp.root() / platform::path_from_utf8("Exporte für Müller");
     const auto reports = temp.root() / "Rapporte";
     std::filesystem::create_directories(exports);
     std::filesystem::create_directories(reports);
-    write_file(file, "{\"auto_backup\": false, \"last_folders\": {\"customers\": 7, "
-                     "\"reports\": \"relative/folder\", \"legacy\": \"" +
-                         platform::path_to_utf8(temp.root() / "gone") + "\"}}");
+    settings::Value broken = {{"auto_backup", false},
+                              {"last_folders",
+                               {{"customers", 7},
+                                {"reports", "relative/folder"},
+                                {"legacy", platform::path_to_utf8(temp.root() / "gone")}}}};
+    write_file(file, broken.dump());
     settings::Store store(file);
     for (const std::string_view kind :
          {last_folders::CUSTOMERS, last_folders::REPORTS, last_folders::LEGACY}) {

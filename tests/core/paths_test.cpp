@@ -121,7 +121,7 @@ TEST(Paths, PortableMarkersBesideTheProgram) {
 // holds it: without a marker it uses APPDATA, with one the folder "Daten" beside itself.
 TEST(Paths, PortableProgramKeepsItsDataBesideItself) {
     TempDataDir temp;
-    const auto stick = temp.root() / "USB Stick ä" / "Wartorium";
+    const auto stick = temp.root() / platform::path_from_utf8("USB Stick ä") / "Wartorium";
     std::filesystem::create_directories(stick);
     const auto probe = stick / DATA_DIR_PROBE;
     std::filesystem::copy_file(platform::executable_dir() / DATA_DIR_PROBE, probe);
