@@ -5,6 +5,7 @@
 #include "app/prompts.h"
 #include "app/qt_text.h"
 #include "app/reported_action.h"
+#include "app/vault_failure.h"
 #include "core/connectors/connectors.h"
 #include "core/connectors/discovery.h"
 #include "core/constants.h"
@@ -115,13 +116,7 @@ void CustomersPage::_copy_password(const db::Connection& connection) {
         const secret::WipedOnExit wiped(plain);
         password = to_qstring(plain);
     } catch (const platform::OsError& error) {
-        QString text = QStringLiteral(
-            "Das Passwort kann auf diesem Windows-Konto nicht entschlüsselt werden.");
-        // A lost key of the vault outside Windows: the user can bring it back.
-        if (error.is_file_not_found()) {
-            text += QStringLiteral("\n\n") + QString::fromUtf8(error.what());
-        }
-        prompts::warning(this, QStringLiteral("Tresor"), text);
+        prompts::warning(this, QStringLiteral("Tresor"), app::undecryptable_text(error));
         return;
     }
     password_clipboard::copy(password);

@@ -2,19 +2,24 @@
 
 #include "app/accessible_names.h"
 #include "app/dialog_helpers.h"
+#include "app/prompts.h"
 #include "app/qt_text.h"
+#include "app/vault_failure.h"
 #include "core/constants.h"
 #include "core/secret.h"
 #include "core/vault.h"
+#include "platform/platform.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
-#include <algorithm>
 
 namespace {
 constexpr int MIN_WIDTH = 440;
@@ -39,7 +44,12 @@ ConnectionDialog::ConnectionDialog(QWidget* parent, const std::optional<db::Conn
         type->addItem(to_qstring(kind.label), to_qstring(kind.key));
     }
     const QString wanted = to_qstring(record ? std::string_view(connection.type) : DEFAULT_TYPE);
-    type->setCurrentIndex(std::max(0, type->findData(wanted)));
+    // A type from an import or the takeover that the catalogue lacks shows as itself and is
+    // kept unless another is picked.
+    if (type->findData(wanted) < 0) {
+        type->addItem(to_qstring(constants::type_label(to_utf8(wanted))), wanted);
+    }
+    type->setCurrentIndex(type->findData(wanted));
     address = dialogs::_form_row(form, QStringLiteral("ID / Adresse *"),
                                  new QLineEdit(to_qstring(connection.address)));
     label = dialogs::_form_row(form, QStringLiteral("Bezeichnung"),
@@ -52,9 +62,21 @@ ConnectionDialog::ConnectionDialog(QWidget* parent, const std::optional<db::Conn
                                   new QLineEdit(to_qstring(connection.username)));
     password = dialogs::_form_row(credentials_form, QStringLiteral("Passwort"), new QLineEdit);
     password->setEchoMode(QLineEdit::Password);
+    connect(password, &QLineEdit::textEdited, this, [this] { _shows_stored = false; });
+    auto* password_actions = new QHBoxLayout;
+    show_pw = new QPushButton(QStringLiteral("anzeigen"));
+    show_pw->setCheckable(true);
+    show_pw->setAccessibleName(QStringLiteral("Passwort anzeigen"));
+    connect(show_pw, &QPushButton::toggled, this, &ConnectionDialog::_toggle_shown);
+    password_actions->addWidget(show_pw);
     if (!_old_pw_enc.empty()) {
         password->setPlaceholderText(QStringLiteral("unverändert"));
+        remove_pw = new QPushButton(QStringLiteral("Passwort entfernen"));
+        connect(remove_pw, &QPushButton::clicked, this, &ConnectionDialog::_remove_password);
+        password_actions->addWidget(remove_pw);
     }
+    password_actions->addStretch();
+    credentials_form->addRow(QString(), password_actions);
     auto* hint = new QLabel(QStringLiteral("Wird mit Windows-DPAPI verschlüsselt und nur für "
                                            "deinen Windows-Benutzer lesbar gespeichert."));
     hint->setObjectName("subtle");
@@ -84,14 +106,41 @@ void ConnectionDialog::_accept() {
     accept();
 }
 
+void ConnectionDialog::_toggle_shown(bool shown) {
+    show_pw->setText(shown ? QStringLiteral("verbergen") : QStringLiteral("anzeigen"));
+    if (shown && password->text().isEmpty() && !_pw_removed && !_old_pw_enc.empty()) {
+        try {
+            std::string plain = vault::decrypt(_old_pw_enc);
+            const secret::WipedOnExit wiped(plain);
+            password->setText(to_qstring(plain));
+            _shows_stored = true;
+        } catch (const platform::OsError& error) {
+            const QSignalBlocker unchanged(show_pw);
+            show_pw->setChecked(false);
+            show_pw->setText(QStringLiteral("anzeigen"));
+            prompts::warning(this, QStringLiteral("Tresor"), app::undecryptable_text(error));
+            return;
+        }
+    }
+    password->setEchoMode(shown ? QLineEdit::Normal : QLineEdit::Password);
+}
+
+void ConnectionDialog::_remove_password() {
+    _pw_removed = true;
+    _shows_stored = false;
+    password->clear();
+    password->setPlaceholderText(QStringLiteral("wird entfernt"));
+    remove_pw->setEnabled(false);
+}
+
 db::ConnectionData ConnectionDialog::values(bool others_stored) const {
     db::ConnectionData fields;
     fields.type = to_utf8(type->currentData().toString());
     fields.address = to_utf8(address->text().trimmed());
     fields.label = to_utf8(label->text().trimmed());
     fields.username = to_utf8(username->text().trimmed());
-    if (password->text().isEmpty()) {
-        fields.password_enc = _old_pw_enc;
+    if (password->text().isEmpty() || _shows_stored) {
+        fields.password_enc = _pw_removed ? std::string() : _old_pw_enc;
     } else {
         std::string typed = to_utf8(password->text());
         const secret::WipedOnExit wiped(typed);

@@ -9,6 +9,7 @@
 
 class QComboBox;
 class QLineEdit;
+class QPushButton;
 
 class ConnectionDialog : public QDialog {
     Q_OBJECT
@@ -19,7 +20,8 @@ public:
                               const std::optional<db::Connection>& record = std::nullopt);
 
     // The fields as save_connection takes them. A typed password is encrypted here, so it
-    // leaves the dialog only protected; an empty password field keeps the stored one.
+    // leaves the dialog only protected; an empty password field keeps the stored one unless
+    // it was removed, and so does the stored password shown and left as it is.
     // `others_stored`: whether other connections hold protected passwords (vault::encrypt).
     // Throws platform::OsError when the password cannot be encrypted.
     db::ConnectionData values(bool others_stored) const;
@@ -29,10 +31,19 @@ public:
     QLineEdit* label = nullptr;
     QLineEdit* username = nullptr;
     QLineEdit* password = nullptr;
+    // Shows the password field's text; on an empty field, the stored password first.
+    QPushButton* show_pw = nullptr;
+    // Only when a password is stored: the saved connection then has none.
+    QPushButton* remove_pw = nullptr;
 
 private:
     void _type_changed();
     void _accept();
+    void _toggle_shown(bool shown);
+    void _remove_password();
 
     std::string _old_pw_enc;
+    bool _pw_removed = false;
+    // The field holds the stored password as opened, unedited.
+    bool _shows_stored = false;
 };

@@ -7,6 +7,7 @@
 #include "app/qt_text.h"
 #include "app/reports_page.h"
 #include "app/settings_page.h"
+#include "app/window_geometry.h"
 #include "core/constants.h"
 #include "core/paths.h"
 
@@ -28,6 +29,8 @@ constexpr int SIDEBAR_WIDTH = 210;
 constexpr int BACKUP_DAY_CHECK_MS = 60 * 1000;
 
 constexpr QSize MIN_SIZE(900, 600);
+// The first size, where the screen has room for it.
+constexpr QSize PREFERRED_SIZE(1180, 740);
 
 // The places of the pages in the stack, in the order of the navigation buttons.
 constexpr int CUSTOMERS_PAGE = 0;
@@ -50,9 +53,9 @@ QString brand_html() {
 
 MainWindow::MainWindow() {
     setWindowTitle(to_qstring(constants::APP_TITLE));
-    resize(1180, 740);
     // The smallest size at which every page shows its controls whole.
     setMinimumSize(MIN_SIZE);
+    window_geometry::restore(*this, PREFERRED_SIZE);
 
     auto* sidebar = new QFrame;
     sidebar->setObjectName("sidebar");
@@ -158,6 +161,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         return;
     }
     password_clipboard::clear_pending();
+    window_geometry::remember(*this);
     QMainWindow::closeEvent(event);
 }
 

@@ -3,6 +3,7 @@
 #include "app/accessible_names.h"
 #include "app/adaptive_row.h"
 #include "app/date_ranges.h"
+#include "app/file_dialogs.h"
 #include "app/invoice_files.h"
 #include "app/invoice_pdf.h"
 #include "app/main_window.h"
@@ -19,6 +20,7 @@
 #include "core/db/customers.h"
 #include "core/db/sessions.h"
 #include "core/invoice_sessions.h"
+#include "core/last_folders.h"
 #include "core/session_billing.h"
 #include "core/settings.h"
 #include "platform/platform.h"
@@ -348,8 +350,8 @@ void ReportsPage::export_csv() {
         return;
     }
     const QString path =
-        prompts::save_file(this, QStringLiteral("Rapport speichern"),
-                           _filename(QStringLiteral("csv")), QStringLiteral("CSV (*.csv)"));
+        file_dialogs::save_file(this, last_folders::REPORTS, QStringLiteral("Rapport speichern"),
+                                _filename(QStringLiteral("csv")), QStringLiteral("CSV (*.csv)"));
     if (path.isEmpty()) {
         return;
     }
@@ -367,8 +369,8 @@ void ReportsPage::export_pdf() {
         return;
     }
     const QString path =
-        prompts::save_file(this, QStringLiteral("PDF speichern"), _filename(QStringLiteral("pdf")),
-                           QStringLiteral("PDF (*.pdf)"));
+        file_dialogs::save_file(this, last_folders::REPORTS, QStringLiteral("PDF speichern"),
+                                _filename(QStringLiteral("pdf")), QStringLiteral("PDF (*.pdf)"));
     if (path.isEmpty()) {
         return;
     }
@@ -422,8 +424,8 @@ void ReportsPage::export_invoice() {
     if (!_invoice_can_be_billed(invoice)) {
         return;
     }
-    const QString chosen = prompts::save_file(
-        this, QStringLiteral("Abrechnung speichern"),
+    const QString chosen = file_dialogs::save_file(
+        this, last_folders::REPORTS, QStringLiteral("Abrechnung speichern"),
         QStringLiteral("abrechnung_%1_%2.pdf")
             .arg(date_from->date().toString(Qt::ISODate), date_to->date().toString(Qt::ISODate)),
         QStringLiteral("PDF (*.pdf)"));

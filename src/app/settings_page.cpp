@@ -2,6 +2,7 @@
 
 #include "app/accessible_names.h"
 #include "app/customers_page.h"
+#include "app/file_dialogs.h"
 #include "app/main_window.h"
 #include "app/prompts.h"
 #include "app/qt_text.h"
@@ -16,6 +17,7 @@
 #include "core/db/backup.h"
 #include "core/db/csv.h"
 #include "core/db/legacy.h"
+#include "core/last_folders.h"
 #include "core/legacy_search.h"
 #include "core/paths.h"
 #include "core/settings.h"
@@ -334,8 +336,8 @@ void SettingsPage::_save_paths() {
 
 void SettingsPage::_browse(const std::string& kind, QLineEdit* edit) {
     const QString path =
-        prompts::open_file(this, QStringLiteral("%1 auswählen").arg(label_of(kind)), QString(),
-                           QStringLiteral("Programme (*.exe)"));
+        file_dialogs::open_program(this, QStringLiteral("%1 auswählen").arg(label_of(kind)),
+                                   QStringLiteral("Programme (*.exe)"));
     if (path.isEmpty()) {
         return;
     }
@@ -348,10 +350,10 @@ void SettingsPage::import_legacy() {
     app::run_reported(this, QStringLiteral("Import"),
                       QStringLiteral("Die Suche nach dem alten Wartorium ist fehlgeschlagen"),
                       [&] { found = legacy_search::find_legacy_dbs(); });
-    const QString path =
-        prompts::open_file(this, QStringLiteral("Altes Wartorium wählen"),
-                           found.empty() ? QString() : path_to_qstring(found.front()),
-                           QStringLiteral("Datenbank (*.db)"));
+    const QString path = file_dialogs::open_file(
+        this, last_folders::LEGACY, QStringLiteral("Altes Wartorium wählen"),
+        QStringLiteral("Datenbank (*.db)"),
+        found.empty() ? QString() : path_to_qstring(found.front()));
     if (path.isEmpty()) {
         return;
     }
@@ -373,8 +375,9 @@ void SettingsPage::import_legacy() {
 }
 
 void SettingsPage::import_csv() {
-    const QString path = prompts::open_file(this, QStringLiteral("CSV importieren"), QString(),
-                                            QStringLiteral("CSV (*.csv *.txt)"));
+    const QString path =
+        file_dialogs::open_file(this, last_folders::CUSTOMERS, QStringLiteral("CSV importieren"),
+                                QStringLiteral("CSV (*.csv *.txt)"));
     if (path.isEmpty()) {
         return;
     }
@@ -396,8 +399,8 @@ void SettingsPage::import_csv() {
 
 void SettingsPage::export_csv() {
     const QString path =
-        prompts::save_file(this, QStringLiteral("CSV exportieren"), QStringLiteral("Wartorium.csv"),
-                           QStringLiteral("CSV (*.csv)"));
+        file_dialogs::save_file(this, last_folders::CUSTOMERS, QStringLiteral("CSV exportieren"),
+                                QStringLiteral("Wartorium.csv"), QStringLiteral("CSV (*.csv)"));
     if (path.isEmpty()) {
         return;
     }

@@ -10,6 +10,14 @@ namespace paths {
 std::filesystem::path resource_dir();
 std::filesystem::path resource_path(std::string_view relative);
 
+// Whether the program in this folder keeps its data beside itself (a program on a USB stick):
+// the folder holds a file "portable" (also "portable.txt", as Explorer names a new text file),
+// or "wartorium.ini" with the line "portable=1" ("true", "yes", "ja" or "on" too; the last such
+// line counts, in any section).
+bool is_portable(const std::filesystem::path& program_dir);
+
+// The data folder: "Daten" beside the program when it is portable, else Korvanel/Wartorium in
+// APPDATA, LOCALAPPDATA or the desktop's data folder.
 std::filesystem::path user_data_dir();
 std::filesystem::path db_path();
 std::filesystem::path settings_path();

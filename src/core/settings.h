@@ -16,6 +16,10 @@ using Value = nlohmann::ordered_json;
 inline constexpr std::string_view PATHS = "paths";
 inline constexpr std::string_view AUTO_BACKUP = "auto_backup";
 inline constexpr std::string_view LEGACY_ASKED = "legacy_asked";
+// Object: kind of file (last_folders.h) → the folder its file dialog last chose.
+inline constexpr std::string_view LAST_FOLDERS = "last_folders";
+// Object: the main window's normal "x", "y", "width", "height" and whether it was "maximized".
+inline constexpr std::string_view WINDOW = "window";
 
 class Store {
 public:

@@ -42,6 +42,10 @@ std::filesystem::path executable_dir();
 // the profile folder on Windows, $XDG_DATA_HOME or ~/.local/share elsewhere.
 std::filesystem::path default_data_home();
 
+// Where installed programs lie, as a program file dialog starts: Program Files on Windows,
+// /usr/bin elsewhere.
+std::filesystem::path programs_dir();
+
 // Sets the process's application user model id; does nothing outside Windows.
 void set_app_user_model_id(std::string_view id);
 

@@ -6,6 +6,7 @@
 #include "app/main_window.h"
 #include "core/db/customers.h"
 #include "core/db/sessions.h"
+#include "core/vault.h"
 #include "platform/platform.h"
 #include "support/db_data.h"
 #include "ui_test_support.h"
@@ -326,6 +327,7 @@ private slots:
     void cancelled_first_connection_leaves_the_new_customer_current() {
         add_customer("Anna Aebi");
         MainWindow window;
+        window.resize(1180, 740); // room for the whole name in the header
         window.show();
         CustomersPage* page = window.customers;
         ui_test::on_dialog<CustomerDialog>("Neuer Kunde", [](CustomerDialog& dialog) {
@@ -475,6 +477,154 @@ private slots:
         QFETCH(QString, stamp);
         QFETCH(QString, shown);
         QCOMPARE(app::_fmt_dt(stamp.toStdString()), shown);
+    }
+
+    // Types that imports and the takeover bring, which the catalogue lacks.
+    void foreign_type_is_shown_and_kept_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("CSV import") << "remote desktop";
+        QTest::newRow("CSV import, a product") << "team viewer";
+        QTest::newRow("takeover") << "fernwartung";
+    }
+    void foreign_type_is_shown_and_kept() {
+        QFETCH(QString, stored);
+        const db::Id cid = add_customer("Anna Aebi");
+        const db::Id conn = db::save_connection(cid, connection_to(stored.toStdString(), "pc-7"));
+        MainWindow window;
+        window.show();
+        CustomersPage* page = window.customers;
+
+        QString shown;
+        ui_test::on_dialog<ConnectionDialog>("Verbindung bearbeiten",
+                                             [&](ConnectionDialog& dialog) {
+                                                 shown = dialog.type->currentText();
+                                                 dialog.label->setText("Empfang");
+                                                 ui_test::button(&dialog, "Speichern")->click();
+                                             });
+        button(pane(page), "✎")->click();
+        QCOMPARE(shown, stored);
+        QCOMPARE(db::get_connection(conn)->type, stored.toStdString());
+        QCOMPARE(db::get_connection(conn)->label, std::string("Empfang"));
+
+        // Picking a type of the catalogue replaces it for good.
+        QStringList offered;
+        ui_test::on_dialog<ConnectionDialog>("Verbindung bearbeiten", [](ConnectionDialog& dialog) {
+            dialog.type->setCurrentIndex(dialog.type->findText("RDP"));
+            ui_test::button(&dialog, "Speichern")->click();
+        });
+        button(pane(page), "✎")->click();
+        QCOMPARE(db::get_connection(conn)->type, std::string("rdp"));
+        ui_test::on_dialog<ConnectionDialog>("Verbindung bearbeiten",
+                                             [&](ConnectionDialog& dialog) {
+                                                 for (int i = 0; i < dialog.type->count(); ++i) {
+                                                     offered << dialog.type->itemText(i);
+                                                 }
+                                             });
+        button(pane(page), "✎")->click();
+        QVERIFY2(!offered.contains(stored) && offered.size() == 8, qPrintable(offered.join('|')));
+    }
+
+    // The stored password is opened only on request, kept when saved as shown, and can be
+    // removed; a typed one wins over both.
+    void stored_password_is_shown_on_request_and_can_be_removed() {
+        const db::Id cid = add_customer("Anna Aebi");
+        db::ConnectionData data = connection_to("anydesk", "123 456 789");
+        data.password_enc = vault::encrypt("Geheim ä1", false);
+        const db::Id conn = db::save_connection(cid, data);
+        MainWindow window;
+        window.show();
+        CustomersPage* page = window.customers;
+        const auto edit = [&](const std::function<void(ConnectionDialog&)>& steps) {
+            ui_test::on_dialog<ConnectionDialog>("Verbindung bearbeiten",
+                                                 [&](ConnectionDialog& dialog) {
+                                                     steps(dialog);
+                                                     ui_test::button(&dialog, "Speichern")->click();
+                                                 });
+            button(pane(page), "✎")->click();
+            return db::get_connection(conn)->password_enc;
+        };
+
+        QString before, shown;
+        QLineEdit::EchoMode echo = QLineEdit::Password;
+        const std::string token = edit([&](ConnectionDialog& dialog) {
+            before = dialog.password->text();
+            ui_test::button(&dialog, "anzeigen")->click();
+            shown = dialog.password->text();
+            echo = dialog.password->echoMode();
+        });
+        QVERIFY(before.isEmpty());
+        QCOMPARE(shown, QStringLiteral("Geheim ä1"));
+        QCOMPARE(echo, QLineEdit::Normal);
+        QCOMPARE(token, data.password_enc);
+
+        // Shown, then changed: the change is stored.
+        const std::string changed = edit([](ConnectionDialog& dialog) {
+            ui_test::button(&dialog, "anzeigen")->click();
+            QTest::keyClick(dialog.password, Qt::Key_X);
+        });
+        QCOMPARE(QString::fromStdString(vault::decrypt(changed)), QStringLiteral("Geheim ä1x"));
+
+        // Return in the field saves, as before the buttons beside it came.
+        bool saved_by_return = false;
+        ui_test::on_dialog<ConnectionDialog>(
+            "Verbindung bearbeiten", [&](ConnectionDialog& dialog) {
+                dialog.password->setFocus();
+                QTest::keyClicks(dialog.password, "Neu2");
+                QTest::keyClick(dialog.password, Qt::Key_Return);
+                saved_by_return = dialog.result() == QDialog::Accepted;
+            });
+        button(pane(page), "✎")->click();
+        QVERIFY(saved_by_return);
+        QCOMPARE(QString::fromStdString(vault::decrypt(db::get_connection(conn)->password_enc)),
+                 QStringLiteral("Neu2"));
+
+        QString placeholder;
+        QVERIFY(edit([&](ConnectionDialog& dialog) {
+                    ui_test::button(&dialog, "Passwort entfernen")->click();
+                    placeholder = dialog.password->placeholderText();
+                }).empty());
+        QCOMPARE(placeholder, QStringLiteral("wird entfernt"));
+        QVERIFY(!button(pane(page), "🔑"));
+
+        // Without a stored password there is nothing to remove; "anzeigen" shows what is typed.
+        bool removable = true;
+        const std::string typed = edit([&](ConnectionDialog& dialog) {
+            removable = ui_test::button(&dialog, "Passwort entfernen");
+            dialog.password->setText("Neu");
+            ui_test::button(&dialog, "anzeigen")->click();
+            echo = dialog.password->echoMode();
+        });
+        QVERIFY(!removable);
+        QCOMPARE(echo, QLineEdit::Normal);
+        QCOMPARE(QString::fromStdString(vault::decrypt(typed)), QStringLiteral("Neu"));
+        QVERIFY(env.boxes(Kind::Warning).isEmpty());
+    }
+
+    void password_that_cannot_be_opened_is_not_shown_and_stays() {
+        const db::Id cid = add_customer("Anna Aebi");
+        db::ConnectionData data = connection_to("anydesk", "123 456 789");
+        data.password_enc = "AAAA"; // Base64, but no protected text
+        const db::Id conn = db::save_connection(cid, data);
+        MainWindow window;
+        window.show();
+        CustomersPage* page = window.customers;
+
+        QString shown = "?";
+        bool pressed = true;
+        ui_test::on_dialog<ConnectionDialog>("Verbindung bearbeiten",
+                                             [&](ConnectionDialog& dialog) {
+                                                 ui_test::button(&dialog, "anzeigen")->click();
+                                                 shown = dialog.password->text();
+                                                 pressed = dialog.show_pw->isChecked();
+                                                 ui_test::button(&dialog, "Speichern")->click();
+                                             });
+        button(pane(page), "✎")->click();
+        QVERIFY(shown.isEmpty());
+        QVERIFY(!pressed);
+        QCOMPARE(env.boxes(Kind::Warning).size(), 1);
+        QVERIFY(env.boxes(Kind::Warning)[0].text.startsWith(
+            "Das Passwort kann auf diesem Windows-Konto nicht entschlüsselt werden."));
+        QCOMPARE(db::get_connection(conn)->password_enc, std::string("AAAA"));
     }
 
     void connections_are_edited_and_deleted_from_their_row() {

@@ -234,14 +234,15 @@ private slots:
         QCOMPARE(*dialog.values(false).address, std::string("123 456 789"));
     }
 
-    void unknown_stored_type_becomes_anydesk() {
+    void unknown_stored_type_stays() {
         db::Connection stored;
         stored.type = "telnet";
         stored.address = "10.0.0.5";
         ConnectionDialog dialog(nullptr, stored);
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Verbindung bearbeiten"));
-        QCOMPARE(field<QComboBox>(&dialog, "Typ")->currentText(), QStringLiteral("AnyDesk"));
-        QCOMPARE(dialog.values(false).type, std::string("anydesk"));
+        QCOMPARE(field<QComboBox>(&dialog, "Typ")->currentText(), QStringLiteral("telnet"));
+        QVERIFY(field<QLineEdit>(&dialog, "ID / Adresse *")->placeholderText().isEmpty());
+        QCOMPARE(dialog.values(false).type, std::string("telnet"));
         QCOMPARE(*dialog.values(false).address, std::string("10.0.0.5"));
     }
 

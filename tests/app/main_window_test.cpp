@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QStatusBar>
@@ -31,7 +32,10 @@ private slots:
     void sidebarHoldsBrandThreeNavButtonsAndVersion() {
         MainWindow window;
         QCOMPARE(window.windowTitle(), QStringLiteral("Korvanel – Wartorium"));
-        QCOMPARE(window.size(), QSize(1180, 740));
+        // 1180 × 740 where the screen has room; the test screen, 800 × 800, fits the height
+        // only, and the width stays at the minimum.
+        QCOMPARE(window.screen()->availableGeometry().size(), QSize(800, 800));
+        QCOMPARE(window.size(), QSize(900, 740));
 
         const auto buttons = window.findChildren<QPushButton*>("navBtn");
         QStringList texts;

@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QSignalSpy>
@@ -556,10 +557,10 @@ private slots:
         const QList<prompts::Request> dialogs = env.boxes(Kind::SaveFile);
         QCOMPARE(dialogs.size(), 2);
         QCOMPARE(dialogs[0].title, QStringLiteral("Rapport speichern"));
-        QCOMPARE(dialogs[0].text, march + "csv");
+        QCOMPARE(QFileInfo(dialogs[0].text).fileName(), march + "csv");
         QCOMPARE(dialogs[0].filter, QStringLiteral("CSV (*.csv)"));
         QCOMPARE(dialogs[1].title, QStringLiteral("PDF speichern"));
-        QCOMPARE(dialogs[1].text, march + "pdf");
+        QCOMPARE(QFileInfo(dialogs[1].text).fileName(), march + "pdf");
         QCOMPARE(dialogs[1].filter, QStringLiteral("PDF (*.pdf)"));
         QCOMPARE(window.statusBar()->currentMessage(), QString());
 

@@ -475,7 +475,8 @@ private slots:
         const std::filesystem::path exported = env.folder.root() / "kunden.csv";
         env.answers[Kind::SaveFile] = QString::fromStdString(exported.string());
         settings_page->exp_btn->click();
-        QCOMPARE(boxes(Kind::SaveFile)[0].text, QStringLiteral("Wartorium.csv"));
+        QCOMPARE(QFileInfo(boxes(Kind::SaveFile)[0].text).fileName(),
+                 QStringLiteral("Wartorium.csv"));
         QCOMPARE(window.statusBar()->currentMessage(), QStringLiteral("2 Zeilen exportiert"));
         QVERIFY(std::filesystem::exists(exported));
 

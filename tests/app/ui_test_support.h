@@ -55,6 +55,8 @@ public:
     void reset() {
         std::filesystem::remove(paths::db_path());
         db::init();
+        // Every test starts with the window's first size and place.
+        settings::set(settings::WINDOW, settings::Value::object());
         requests.clear();
         answer = QStringLiteral("yes");
         answers.clear();

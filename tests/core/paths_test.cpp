@@ -4,6 +4,8 @@
 #include "support/temp_data_dir.h"
 
 #include <gtest/gtest.h>
+#include <optional>
+#include <string>
 #include <vector>
 
 using testing_support::set_env;
@@ -77,6 +79,68 @@ TEST(Paths, FilesLieInTheDataFolderAndFoldersComeBack) {
 TEST(Paths, ResourcesLieBesideTheExecutable) {
     EXPECT_EQ(paths::resource_path("style.qss").filename(), "style.qss");
     EXPECT_TRUE(std::filesystem::exists(paths::resource_path("style.qss")));
+}
+
+TEST(Paths, PortableMarkersBesideTheProgram) {
+    TempDataDir temp;
+    struct Case {
+        const char* what;
+        std::string file;
+        std::optional<std::string> content; // nothing: a folder of that name
+        bool portable;
+    };
+    const std::vector<Case> cases{
+        {"empty marker", "portable", "", true},
+        {"marker as Explorer names it", "portable.txt", "", true},
+        {"folder named like the marker", "portable", std::nullopt, false},
+        {"ini saying so", "wartorium.ini", "[Wartorium]\r\nportable=1\r\n", true},
+        {"ini with blanks, case and BOM", "wartorium.ini", "\xEF\xBB\xBF PORTABLE = Ja", true},
+        {"ini saying no", "wartorium.ini", "[Wartorium]\nportable=0\n", false},
+        {"ini, the last line counts", "wartorium.ini", "portable=true\nportable=no\n", false},
+        {"ini, commented out", "wartorium.ini", "; portable=1\n# portable=1\n", false},
+        {"ini of other things", "wartorium.ini", "[Wartorium]\nsprache=de\n", false},
+        {"ini, empty value", "wartorium.ini", "portable=\n", false},
+        {"other file", "portable.ini", "portable=1", false},
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.what);
+        const auto program = temp.root() / ("program" + std::to_string(i));
+        std::filesystem::create_directories(program);
+        EXPECT_FALSE(paths::is_portable(program));
+        if (c.content) {
+            testing_support::write_file(program / c.file, *c.content);
+        } else {
+            std::filesystem::create_directory(program / c.file);
+        }
+        EXPECT_EQ(paths::is_portable(program), c.portable);
+    }
+}
+
+// A copy of a small program that asks for the data folder, started from a folder as a USB stick
+// holds it: without a marker it uses APPDATA, with one the folder "Daten" beside itself.
+TEST(Paths, PortableProgramKeepsItsDataBesideItself) {
+    TempDataDir temp;
+    const auto stick = temp.root() / platform::path_from_utf8("USB Stick ä") / "Wartorium";
+    std::filesystem::create_directories(stick);
+    const auto probe = stick / DATA_DIR_PROBE;
+    std::filesystem::copy_file(platform::executable_dir() / DATA_DIR_PROBE, probe);
+    const auto data_dir_of_copy = [&] {
+        platform::SpawnOptions waited;
+        waited.wait = true;
+        const platform::SpawnResult ran =
+            platform::spawn(platform::path_to_utf8(probe), {}, waited);
+        EXPECT_EQ(ran.exit_code, 0u);
+        return platform::path_from_utf8(ran.output);
+    };
+
+    EXPECT_EQ(data_dir_of_copy(), temp.data_dir());
+    testing_support::write_file(stick / "portable", "");
+    EXPECT_EQ(data_dir_of_copy(), stick / "Daten");
+    EXPECT_TRUE(std::filesystem::is_directory(stick / "Daten"));
+    std::filesystem::remove(stick / "portable");
+    testing_support::write_file(stick / "wartorium.ini", "[Wartorium]\r\nportable=1\r\n");
+    EXPECT_EQ(data_dir_of_copy(), stick / "Daten");
 }
 
 TEST(Catalogue, LabelsFallBackToTheKeyAndPlaceholdersComeFromTheCatalogue) {

@@ -39,6 +39,10 @@ std::filesystem::path default_data_home() {
     return posix::xdg_base("XDG_DATA_HOME", std::filesystem::path(".local") / "share");
 }
 
+std::filesystem::path programs_dir() {
+    return "/usr/bin";
+}
+
 void set_app_user_model_id(std::string_view) {}
 
 std::filesystem::path path_from_utf8(std::string_view utf8) {

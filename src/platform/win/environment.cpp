@@ -22,19 +22,25 @@ std::optional<std::string> env(std::string_view name) {
     return win::narrow(value);
 }
 
+namespace {
+std::filesystem::path known_folder(REFKNOWNFOLDERID id) {
+    PWSTR folder = nullptr;
+    std::filesystem::path result;
+    if (SUCCEEDED(SHGetKnownFolderPath(id, 0, nullptr, &folder))) {
+        result = std::filesystem::path(folder);
+    }
+    CoTaskMemFree(folder);
+    return result;
+}
+} // namespace
+
 // The profile folder as the environment names it, as HOME does on POSIX (the same folder,
 // unless a caller such as a test points it elsewhere); else the account's known folder.
 std::filesystem::path home_dir() {
     if (auto profile = env("USERPROFILE"); profile && !profile->empty()) {
         return path_from_utf8(*profile);
     }
-    PWSTR folder = nullptr;
-    std::filesystem::path result;
-    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_Profile, 0, nullptr, &folder))) {
-        result = std::filesystem::path(folder);
-    }
-    CoTaskMemFree(folder);
-    return result;
+    return known_folder(FOLDERID_Profile);
 }
 
 std::filesystem::path executable_dir() {
@@ -51,6 +57,10 @@ std::filesystem::path executable_dir() {
 
 std::filesystem::path default_data_home() {
     return home_dir();
+}
+
+std::filesystem::path programs_dir() {
+    return known_folder(FOLDERID_ProgramFiles);
 }
 
 void set_app_user_model_id(std::string_view id) {
