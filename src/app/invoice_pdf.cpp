@@ -15,7 +15,7 @@ namespace {
 
 QString money(const billing::Settings& settings, billing::Cents cents) {
     return html_escape(to_qstring(settings.currency)) + QStringLiteral(" ") +
-           to_qstring(billing::format_cents(cents));
+           to_qstring(billing::format_amount(cents));
 }
 
 QString row_html(const db::Session& row, const billing::Settings& settings) {

@@ -236,7 +236,7 @@ void ReportsPage::refresh() {
             billing_total->setText(QStringLiteral("Verrechenbar: %1 h · %2 %3")
                                        .arg(to_qstring(billing::format_hours(billed.hours)),
                                             to_qstring(rules.currency),
-                                            to_qstring(billing::format_cents(billed.amount))));
+                                            to_qstring(billing::format_amount(billed.amount))));
         } catch (const billing::AmountTooLarge&) {
             billing_total->setText(QStringLiteral("Verrechenbar: – (Betrag zu gross)"));
         }

@@ -39,7 +39,7 @@ const std::array<Column, 8> COLUMNS = {{
      [](const Cell& cell) {
          return cell.billed.amount
                     ? QStringLiteral("%1 %2").arg(
-                          cell.currency, to_qstring(billing::format_cents(*cell.billed.amount)))
+                          cell.currency, to_qstring(billing::format_amount(*cell.billed.amount)))
                     : QStringLiteral("–");
      },
      true},

@@ -64,6 +64,15 @@ std::string format_cents(Cents cents) {
     return (cents < 0 ? "-" : "") + std::to_string(magnitude / 100) + "." + fraction;
 }
 
+std::string format_amount(Cents cents) {
+    std::string text = format_cents(cents);
+    const std::size_t first_digit = cents < 0 ? 1 : 0;
+    for (std::size_t at = text.size() - 3; at > first_digit + 3; at -= 3) {
+        text.insert(at - 3, 1, '\'');
+    }
+    return text;
+}
+
 std::optional<Cents> parse_cents(const std::string& text) {
     Cents whole = 0;
     size_t index = 0;

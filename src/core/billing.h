@@ -43,8 +43,12 @@ Cents amount(std::int64_t minutes, Cents hourly_rate);
 // The sum of two amounts; throws AmountTooLarge rather than overflow.
 Cents add(Cents sum, Cents cents);
 
-// "187.50", "-5.00".
+// "187.50", "-5.00": the form of files and input fields.
 std::string format_cents(Cents cents);
+
+// The same with the thousands grouped by apostrophes, as Swiss amounts are read:
+// "7'230.00", "-1'000'000.00". For what a person reads, never for files.
+std::string format_amount(Cents cents);
 
 // Reads "120", "120.5", "120.50" or "120,50"; nothing for anything else, or more than two
 // decimals, or a value out of range.

@@ -482,6 +482,17 @@ private slots:
         QCOMPARE(page->billing_total->text(), QStringLiteral("Verrechenbar: 0.06 h · CHF 5.01"));
     }
 
+    void amounts_group_their_thousands() {
+        settings::set(billing::HOURLY_RATE, 723'00);
+        const db::Id cid = add_customer("Meier");
+        add_session(cid, today_at(0, 1), 600);
+        MainWindow window;
+        ReportsPage* page = show_reports(window);
+        QCOMPARE(column(page->table, 4), (QStringList{"CHF 7'230.00"}));
+        QCOMPARE(page->billing_total->text(),
+                 QStringLiteral("Verrechenbar: 10.00 h · CHF 7'230.00"));
+    }
+
     void several_rows_are_marked_dimmed_filtered_and_unmarked() {
         const db::Id cid = add_customer("Meier");
         const db::Id first = add_session(cid, today_at(0, 1), 5, "eins");

@@ -65,6 +65,22 @@ TEST(BillingTest, CentsAreWrittenWithTwoDecimalsAndReadFromBothDecimalMarks) {
     EXPECT_EQ(billing::format_cents(INT64_MIN), "-92233720368547758.08");
 }
 
+TEST(BillingTest, AmountsForReadingGroupTheThousands) {
+    const std::pair<billing::Cents, const char*> cases[] = {
+        {0, "0.00"},
+        {999'99, "999.99"},
+        {1000'00, "1'000.00"},
+        {7230'00, "7'230.00"},
+        {123456'78, "123'456.78"},
+        {billing::LARGEST_CENTS, "10'000'000.00"},
+        {-1000'00, "-1'000.00"},
+        {-999'99, "-999.99"},
+    };
+    for (const auto& [cents, text] : cases) {
+        EXPECT_EQ(billing::format_amount(cents), text) << cents;
+    }
+}
+
 TEST(BillingTest, RatesHaveOneRange) {
     for (const billing::Cents good :
          {billing::Cents{0}, billing::Cents{120'00}, billing::LARGEST_CENTS}) {
