@@ -3,6 +3,10 @@
 #include "platform/platform.h"
 
 #include <chrono>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <optional>
 #include <windows.h>
 
 namespace platform {
@@ -23,9 +27,50 @@ std::chrono::sys_seconds as_fields(const SYSTEMTIME& time) {
     return date + hours(time.wHour) + minutes(time.wMinute) + seconds(time.wSecond);
 }
 
+// The zone and its rules per year, read again at most once a second: a change of the zone
+// counts within a second, and a list of many stamps reads the registry once, not per stamp.
+class ZoneRules {
+public:
+    // The zone in effect, and its rules for the year when Windows has them.
+    const DYNAMIC_TIME_ZONE_INFORMATION& zone() {
+        const auto now = std::chrono::steady_clock::now();
+        if (!read_ || now - read_at_ >= std::chrono::seconds(1)) {
+            DYNAMIC_TIME_ZONE_INFORMATION current{};
+            GetDynamicTimeZoneInformation(&current);
+            if (!read_ || std::memcmp(&current, &zone_, sizeof current) != 0) {
+                zone_ = current;
+                years_.clear();
+            }
+            read_ = true;
+            read_at_ = now;
+        }
+        return zone_;
+    }
+
+    const TIME_ZONE_INFORMATION* rules_of(WORD year) {
+        auto found = years_.find(year);
+        if (found == years_.end()) {
+            std::optional<TIME_ZONE_INFORMATION> rules(std::in_place);
+            if (!GetTimeZoneInformationForYear(year, &zone_, &*rules)) {
+                rules.reset();
+            }
+            found = years_.emplace(year, rules).first;
+        }
+        return found->second ? &*found->second : nullptr;
+    }
+
+private:
+    bool read_ = false;
+    std::chrono::steady_clock::time_point read_at_;
+    DYNAMIC_TIME_ZONE_INFORMATION zone_{};
+    std::map<WORD, std::optional<TIME_ZONE_INFORMATION>> years_;
+};
+
 LocalTime local_time(std::time_t moment) {
-    DYNAMIC_TIME_ZONE_INFORMATION zone{};
-    GetDynamicTimeZoneInformation(&zone);
+    static std::mutex guard;
+    static ZoneRules zones;
+    const std::lock_guard lock(guard);
+    const DYNAMIC_TIME_ZONE_INFORMATION& zone = zones.zone();
     const std::chrono::sys_seconds universal_fields{std::chrono::seconds(moment)};
     if (moment >= -SECONDS_1601_TO_1970) {
         ULARGE_INTEGER ticks;
@@ -34,10 +79,10 @@ LocalTime local_time(std::time_t moment) {
         const FILETIME file{ticks.LowPart, ticks.HighPart};
         SYSTEMTIME universal{};
         SYSTEMTIME local{};
-        TIME_ZONE_INFORMATION rules{};
+        const TIME_ZONE_INFORMATION* rules = nullptr;
         if (FileTimeToSystemTime(&file, &universal) &&
-            GetTimeZoneInformationForYear(universal.wYear, &zone, &rules) &&
-            SystemTimeToTzSpecificLocalTime(&rules, &universal, &local)) {
+            (rules = zones.rules_of(universal.wYear)) != nullptr &&
+            SystemTimeToTzSpecificLocalTime(rules, &universal, &local)) {
             const std::chrono::sys_seconds fields = as_fields(local);
             return {fields, static_cast<long>((fields - universal_fields).count())};
         }
