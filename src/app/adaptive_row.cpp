@@ -4,8 +4,8 @@
 #include <QResizeEvent>
 #include <algorithm>
 
-AdaptiveRow::AdaptiveRow(QWidget* parent)
-    : QFrame(parent), outer_(new QBoxLayout(QBoxLayout::LeftToRight, this)),
+AdaptiveRow::AdaptiveRow(Spare spare)
+    : spare_(spare), outer_(new QBoxLayout(QBoxLayout::LeftToRight, this)),
       leading_(new QHBoxLayout), trailing_(new QHBoxLayout) {
     // The row reports its own minimum (the stacked one); the layout must not impose the
     // side-by-side minimum on it.
@@ -14,8 +14,8 @@ AdaptiveRow::AdaptiveRow(QWidget* parent)
     trailing_->setContentsMargins(0, 0, 0, 0);
     // Pushes the trailing part to the right edge when it has a line of its own.
     trailing_->addStretch();
-    outer_->addLayout(leading_, 1);
-    outer_->addLayout(trailing_);
+    outer_->addLayout(leading_, spare == Spare::Leading ? 1 : 0);
+    outer_->addLayout(trailing_, spare == Spare::Trailing ? 1 : 0);
 }
 
 bool AdaptiveRow::fits_side_by_side(int width) const {
@@ -37,6 +37,13 @@ void AdaptiveRow::resizeEvent(QResizeEvent* event) {
                                                                     : QBoxLayout::TopToBottom;
     if (outer_->direction() != direction) {
         outer_->setDirection(direction);
+        // A stretch factor would give a stacked part spare height: a badge or field beside
+        // the text would grow with it.
+        const bool side_by_side = direction == QBoxLayout::LeftToRight;
+        outer_->setStretchFactor(leading_, side_by_side && spare_ == Spare::Leading ? 1 : 0);
+        outer_->setStretchFactor(trailing_, side_by_side && spare_ == Spare::Trailing ? 1 : 0);
+        // The row's height changes with its lines: the layout around it asks again.
+        updateGeometry();
     }
     QFrame::resizeEvent(event);
 }

@@ -12,9 +12,13 @@ class AdaptiveRow : public QFrame {
     Q_OBJECT
 
 public:
-    explicit AdaptiveRow(QWidget* parent = nullptr);
+    // Which part takes the spare width while the parts stand side by side. Stacked, neither
+    // takes spare height: the row keeps the height of its lines.
+    enum class Spare { Leading, Trailing };
 
-    // The part that takes the spare width; the part kept whole at the end.
+    explicit AdaptiveRow(Spare spare = Spare::Leading);
+
+    // The part at the start; the part kept whole at the end.
     QHBoxLayout* leading() const { return leading_; }
     QHBoxLayout* trailing() const { return trailing_; }
 
@@ -27,6 +31,7 @@ protected:
 private:
     bool fits_side_by_side(int width) const;
 
+    Spare spare_;
     QBoxLayout* outer_;
     QHBoxLayout* leading_;
     QHBoxLayout* trailing_;

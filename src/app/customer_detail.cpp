@@ -262,7 +262,9 @@ QFrame* CustomersPage::_conn_row(const db::Customer& customer, const db::Connect
     QLabel* badge = plain_label(to_qstring(constants::type_label(connection.type)), "typeBadge");
     badge->setFixedWidth(TYPE_BADGE_WIDTH);
     badge->setAlignment(Qt::AlignCenter);
-    row->leading()->addWidget(badge);
+    // One line high, however tall the row beside it.
+    badge->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    row->leading()->addWidget(badge, 0, Qt::AlignVCenter);
 
     QStringList second_line;
     for (const std::string* piece : {&connection.label, &connection.username}) {

@@ -1,6 +1,7 @@
 #include "app/document_print.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QFontMetricsF>
 #include <QHash>
 #include <QPagedPaintDevice>
 #include <QPainter>
@@ -13,35 +14,37 @@
 #include <QTextTable>
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <memory>
-#include <optional>
 #include <set>
 #include <vector>
 
-// How the slices come out as Qt's own pages:
-// - A slice starts at a page break of the whole document after which the table goes on exactly
-//   as a table that starts a page: the rows before the break end above it, and the next row's
-//   cells begin where a table's first cells begin on a page. Everything before such a break is
-//   printed, the rest is laid out again as the next slice.
-// - A slice's table gets fixed column widths, those Qt gives the whole table. Qt derives them
+// How the pages are made:
+// - The document is cut into pieces that a page holds whole: the blocks of its root frame and the
+//   rows of its tables. A table's first row is its heading row; it goes with the first row after
+//   it, and a page on which a table goes on begins with a copy of it.
+// - Each page is a small document of its own, laid out by Qt on a page of the room left by the
+//   title line and the page number: the pieces up to the last one that ends on the page. So no
+//   layout grows with the whole document. A piece taller than a page has pages of its own, on
+//   which Qt breaks it and repeats the heading row.
+// - A page's tables get fixed column widths, those Qt gives the whole table. Qt derives them
 //   from the widest of each column's narrowest and widest cell layouts, so a small table of the
 //   rows with these widths is laid out as wide as the whole one.
-// - A slice's table keeps its collapsed border for the layout but draws none; the border is
-//   painted here, cell by cell as Qt paints an outset collapsed border, including where it cuts
-//   a row at a page break.
+// - Every page after the first begins with the document's first block, its title line; every
+//   page ends with "Seite n von m".
 
 namespace app {
 
 namespace {
 
-// Rows of the first slice; a later slice takes as many rows as the one before it printed.
-constexpr int FIRST_SLICE_ROWS = 64;
-// Rows beyond that estimate, so that the last page break lies inside the slice.
-constexpr int SPARE_ROWS = 4;
+// Pieces on the first try of the first page; a later page first tries as many as the one before
+// it held, and a few more, so that one of them ends below the page.
+constexpr std::size_t FIRST_TRY = 64;
+constexpr std::size_t SPARE_PIECES = 4;
 // Cells are measured on one line, as Qt's table layout does: wider than any line of a document.
 constexpr qreal UNBOUNDED_WIDTH = 8e6;
-// Qt lightens the border brush by this factor for the top and left edges of an outset cell.
-constexpr int OUTSET_LIGHTER = 150;
+// The page number stands this many of its lines below the page's content.
+constexpr qreal PAGE_NUMBER_GAP_LINES = 1.5;
 
 QTextTable* first_table(const QTextDocument& document) {
     for (QTextFrame* frame : document.rootFrame()->childFrames()) {
@@ -50,20 +53,6 @@ QTextTable* first_table(const QTextDocument& document) {
         }
     }
     return nullptr;
-}
-
-// Whether the border is the one painted here: collapsed, one pixel, outset, without spacing,
-// repeated header rows or column widths of its own.
-bool has_painted_grid(const QTextTable& table) {
-    const QTextTableFormat format = table.format();
-    const QList<QTextLength> widths = format.columnWidthConstraints();
-    return table.columns() > 1 && format.borderCollapse() && format.border() == 1 &&
-           format.cellSpacing() == 0 &&
-           format.borderStyle() == QTextFrameFormat::BorderStyle_Outset &&
-           format.headerRowCount() == 0 &&
-           std::all_of(widths.begin(), widths.end(), [](const QTextLength& width) {
-               return width.type() == QTextLength::VariableLength;
-           });
 }
 
 std::unique_ptr<QTextDocument> blank_like(const QTextDocument& source) {
@@ -202,10 +191,6 @@ std::set<int> widest_rows(const QTextDocument& source, const QTextTable& table) 
 // The whole table's columns.
 struct Columns {
     QList<QTextLength> widths;
-    // The left edge of each column's cells, then the right edge of the last column.
-    std::vector<qreal> edges;
-    // The top of the cells of a table's first row on a page.
-    qreal page_top = 0;
 };
 
 Columns measure_columns(const QTextDocument& source, const QTextTable& table) {
@@ -221,76 +206,118 @@ Columns measure_columns(const QTextDocument& source, const QTextTable& table) {
         }
     }
 
-    Columns columns;
+    // The left edge of each column's cells, then the right edge of the last column.
+    std::vector<qreal> edges;
     const QAbstractTextDocumentLayout& layout = *probe->documentLayout();
     for (int column = 0; column < copy.columns(); ++column) {
         const QTextBlock block = copy.cellAt(0, column).firstCursorPosition().block();
-        columns.edges.push_back(layout.blockBoundingRect(block).left() - cell_inset(copy));
+        edges.push_back(layout.blockBoundingRect(block).left() - cell_inset(copy));
     }
     const QTextBlock last = copy.cellAt(0, copy.columns() - 1).firstCursorPosition().block();
-    columns.edges.push_back(layout.blockBoundingRect(last).right() + cell_inset(copy));
-    for (std::size_t column = 0; column + 1 < columns.edges.size(); ++column) {
-        columns.widths.append(QTextLength(QTextLength::FixedLength,
-                                          columns.edges[column + 1] - columns.edges[column]));
+    edges.push_back(layout.blockBoundingRect(last).right() + cell_inset(copy));
+    Columns columns;
+    for (std::size_t column = 0; column + 1 < edges.size(); ++column) {
+        columns.widths.append(
+            QTextLength(QTextLength::FixedLength, edges[column + 1] - edges[column]));
     }
-    columns.page_top = cell_top(*probe, copy, 0);
     return columns;
 }
 
-// The page break after which a slice goes on as a new one, and the slice's row after it.
-struct Break {
-    int page;
-    int row;
+// A piece of the document that a page holds whole: a block of the root frame, or one row of a
+// table.
+struct Piece {
+    QTextBlock block;
+    const QTextTable* table = nullptr;
+    int row = 0;
 };
 
-// The document from one row of the table on: the blocks before the table for its first row, the
-// rows, and the blocks after the table once the rows reach its end.
-class Slice {
-public:
-    Slice(const QTextDocument& source, const QTextTable& table, const Columns& columns,
-          int first_row, int rows)
-        : document(blank_like(source)), page_height(source.pageSize().height()) {
-        const int remaining = table.rows() - first_row;
-        count = std::min(rows, remaining);
-        reaches_end = count == remaining;
-        QTextCursor cursor(document.get());
-        if (first_row == 0) {
-            cursor.insertFragment(characters(source, 0, table.firstPosition() - 1));
+// Whether the document is made of blocks and tables of plain rows only, as the pieces take it.
+bool cut_into_pieces(const QTextDocument& document) {
+    for (QTextFrame* frame : document.rootFrame()->childFrames()) {
+        const auto* table = qobject_cast<QTextTable*>(frame);
+        if (table == nullptr || !table->childFrames().isEmpty()) {
+            return false;
         }
-        cursor.insertFragment(table_rows(table, first_row, count));
-        rows_table = first_table(*document);
-        QTextTableFormat format = rows_table->format();
-        format.setColumnWidthConstraints(columns.widths);
-        format.setBorderStyle(QTextFrameFormat::BorderStyle_None);
-        rows_table->setFormat(format);
-        if (reaches_end) {
-            cursor.movePosition(QTextCursor::End);
-            cursor.insertFragment(
-                characters(source, table.lastPosition() + 1, source.characterCount() - 1));
-        }
-    }
-
-    bool ends_document() const { return reaches_end; }
-
-    // The last page break inside the slice where a new slice can start.
-    std::optional<Break> last_clean_break(qreal page_top) const {
-        for (int page = document->pageCount() - 1; page > 0; --page) {
-            const qreal page_start = page * page_height;
-            const int row = first_row_below(page_start);
-            if (row > 0 && row < count && bottom(row - 1) <= page_start &&
-                top(row) - page_start == page_top) {
-                return Break{page, row};
+        for (int row = 0; row < table->rows(); ++row) {
+            for (int column = 0; column < table->columns(); ++column) {
+                const QTextTableCell cell = table->cellAt(row, column);
+                if (cell.rowSpan() != 1 || cell.columnSpan() != 1) {
+                    return false;
+                }
             }
         }
-        return std::nullopt;
+    }
+    return true;
+}
+
+std::vector<Piece> pieces_of(const QTextDocument& document) {
+    std::vector<Piece> pieces;
+    for (auto part = document.rootFrame()->begin(); !part.atEnd(); ++part) {
+        if (const auto* table = qobject_cast<QTextTable*>(part.currentFrame())) {
+            // The heading row goes with the first row after it.
+            for (int row = table->rows() > 1 ? 1 : 0; row < table->rows(); ++row) {
+                pieces.push_back({{}, table, row});
+            }
+        } else if (part.currentBlock().isValid()) {
+            pieces.push_back({part.currentBlock(), nullptr, 0});
+        }
+    }
+    return pieces;
+}
+
+// Where a piece ended up in a page's document.
+struct Placed {
+    QTextBlock block;
+    QTextTable* table = nullptr;
+    int row = 0;
+};
+
+// A page's document: a run of pieces, laid out on pages of the given height.
+class PageDocument {
+public:
+    PageDocument(const QTextDocument& source, const std::map<const QTextTable*, Columns>& columns,
+                 const std::vector<Piece>& pieces, std::size_t first, std::size_t count,
+                 qreal height)
+        : document(blank_like(source)) {
+        document->setPageSize(QSizeF(source.pageSize().width(), height));
+        QTextCursor cursor(document.get());
+        bool fresh_block = true;
+        for (std::size_t index = first; index < first + count;) {
+            const Piece& piece = pieces[index];
+            if (piece.table == nullptr) {
+                add_block(cursor, source, piece.block, fresh_block);
+                fresh_block = false;
+                ++index;
+                continue;
+            }
+            std::size_t end = index;
+            while (end < first + count && pieces[end].table == piece.table) {
+                ++end;
+            }
+            add_rows(cursor, *piece.table, columns.at(piece.table), piece.row,
+                     pieces[end - 1].row + 1);
+            cursor.movePosition(QTextCursor::End);
+            fresh_block = true;
+            index = end;
+        }
     }
 
     int page_count() const { return document->pageCount(); }
 
-    int rows() const { return count; }
+    // The bottom of each piece, in order.
+    std::vector<qreal> bottoms() const {
+        std::vector<qreal> result;
+        result.reserve(placed.size());
+        for (const Placed& piece : placed) {
+            result.push_back(
+                piece.table ? cell_bottom(*document, *piece.table, piece.row)
+                            : document->documentLayout()->blockBoundingRect(piece.block).bottom());
+        }
+        return result;
+    }
 
-    // Paints the page as QTextDocument::print does, and the border of the rows [0, rows).
-    void paint(QPainter& painter, int page, int rows, const Columns& columns) const {
+    // Paints the page as QTextDocument::print does.
+    void paint(QPainter& painter, int page) const {
         const QSizeF size = document->pageSize();
         painter.save();
         painter.translate(0, -page * size.height());
@@ -299,140 +326,192 @@ public:
         context.palette.setColor(QPalette::Text, Qt::black);
         painter.setClipRect(context.clip);
         document->documentLayout()->draw(&painter, context);
-        paint_grid(painter, page, rows, columns);
         painter.restore();
     }
 
 private:
-    qreal top(int row) const { return cell_top(*document, *rows_table, row); }
-    qreal bottom(int row) const { return cell_bottom(*document, *rows_table, row); }
-
-    // The first row whose cells begin at or below y.
-    int first_row_below(qreal y) const {
-        int low = 0;
-        int high = count;
-        while (low < high) {
-            const int middle = (low + high) / 2;
-            if (top(middle) >= y) {
-                high = middle;
-            } else {
-                low = middle + 1;
-            }
+    void add_block(QTextCursor& cursor, const QTextDocument& source, const QTextBlock& block,
+                   bool fresh_block) {
+        if (fresh_block) {
+            cursor.setBlockFormat(block.blockFormat());
+            cursor.setBlockCharFormat(block.charFormat());
+        } else {
+            cursor.insertBlock(block.blockFormat(), block.charFormat());
         }
-        return low;
+        if (block.length() > 1) {
+            cursor.insertFragment(
+                characters(source, block.position(), block.position() + block.length() - 1));
+        }
+        placed.push_back({cursor.block(), nullptr, 0});
     }
 
-    // Each cell gets its top and left edge in the lighter colour and its right and bottom edge in
-    // the border colour, one pixel wide, in table order, so that a later cell's edges cover the
-    // earlier one's where they meet. A row's edges end where the next row's begin; a row cut by a
-    // page break has its side edges on each page, inside the page's table area, and no bottom edge
-    // before its last page.
-    void paint_grid(QPainter& painter, int page, int rows, const Columns& columns) const {
-        const QColor dark = rows_table->format().borderBrush().color();
-        const QColor light = dark.lighter(OUTSET_LIGHTER);
-        // Measured on Qt's own pages: the table area on a page keeps the distance of a page's
-        // first cells from the page's top at its bottom too, and a row that ends within two
-        // table offsets of that keeps its own bottom.
-        const qreal area_inset = columns.page_top;
-        const qreal table_offset = columns.page_top - document->documentMargin();
-        const qreal page_start = page * page_height;
-        const qreal page_end = page_start + page_height;
-        for (int row = std::max(0, first_row_below(page_start) - 1); row < rows; ++row) {
-            const qreal row_top = top(row);
-            if (row_top - 1 >= page_end) {
-                break;
+    // Rows [from, to) of the table; a page on which the table goes on begins with its heading.
+    void add_rows(QTextCursor& cursor, const QTextTable& table, const Columns& columns, int from,
+                  int to) {
+        const bool with_heading = from > 1;
+        const int copied_from = with_heading ? from : 0;
+        cursor.insertFragment(table_rows(table, copied_from, to - copied_from));
+        auto* copy = qobject_cast<QTextTable*>(document->rootFrame()->childFrames().last());
+        if (with_heading) {
+            copy->insertRows(0, 1);
+            for (int column = 0; column < table.columns(); ++column) {
+                copy_cell(table.cellAt(0, column), copy->cellAt(0, column));
             }
-            const bool table_ends = row + 1 == count && reaches_end;
-            const qreal row_end = row + 1 < count ? top(row + 1) : bottom(row);
-            const int first_page = static_cast<int>(std::floor(row_top / page_height));
-            const int last_page = static_cast<int>(std::floor(row_end / page_height));
-            if (page < first_page || page > last_page) {
-                continue;
-            }
-            qreal side_top = row_top - 1;
-            qreal side_bottom = table_ends ? row_end : row_end - 1;
-            bool bottom_edge = page == last_page;
-            if (first_page != last_page) {
-                const qreal own_bottom = bottom(row);
-                const qreal first_page_end = (first_page + 1) * page_height;
-                if (own_bottom <= first_page_end) {
-                    // The row is whole on its page; the next one starts on a later page.
-                    if (page != first_page) {
-                        continue;
-                    }
-                    side_bottom = own_bottom > first_page_end - area_inset - table_offset
-                                      ? own_bottom
-                                      : first_page_end - area_inset;
-                    bottom_edge = false;
-                } else {
-                    side_top = std::max(side_top, page_start + area_inset);
-                    side_bottom = std::min(side_bottom, page_end - area_inset);
-                    if (side_bottom <= side_top) {
-                        continue;
-                    }
-                }
-            }
-            for (std::size_t column = 0; column + 1 < columns.edges.size(); ++column) {
-                const qreal left = columns.edges[column];
-                const qreal right = columns.edges[column + 1];
-                const qreal side_height = side_bottom - side_top;
-                if (page == first_page) {
-                    painter.fillRect(QRectF(left, row_top - 1, right - 1 - left, 1), light);
-                }
-                painter.fillRect(QRectF(left - 1, side_top, 1, side_height), light);
-                painter.fillRect(QRectF(right - 1, side_top, 1, side_height), dark);
-                if (bottom_edge) {
-                    painter.fillRect(QRectF(left, row_end - 1, right - 1 - left, 1), dark);
-                }
-            }
+        }
+        QTextTableFormat format = copy->format();
+        format.setColumnWidthConstraints(columns.widths);
+        // On the pages of a row taller than a page, Qt repeats the heading row.
+        format.setHeaderRowCount(table.rows() > 1 ? 1 : 0);
+        copy->setFormat(format);
+        const int shift = with_heading ? 1 - from : 0;
+        for (int row = from; row < to; ++row) {
+            placed.push_back({{}, copy, row + shift});
         }
     }
 
     std::unique_ptr<QTextDocument> document;
-    qreal page_height;
-    QTextTable* rows_table = nullptr;
-    int count = 0;
-    bool reaches_end = false;
+    std::vector<Placed> placed;
+};
+
+// The pages of one page's document: usually one; more for a piece taller than a page.
+struct Sheet {
+    std::size_t first;
+    std::size_t count;
+    int pages;
+};
+
+class Pager {
+public:
+    Pager(const QTextDocument& document, QPagedPaintDevice& device)
+        : source(document), pieces(pieces_of(document)) {
+        for (const Piece& piece : pieces) {
+            if (piece.table && !columns.count(piece.table)) {
+                columns.emplace(piece.table, measure_columns(source, *piece.table));
+            }
+        }
+        const qreal page_height = source.pageSize().height();
+        number_font = source.defaultFont();
+        const QFontMetricsF metrics(number_font, &device);
+        number_height = metrics.height() * (1 + PAGE_NUMBER_GAP_LINES);
+        if (!pieces.empty() && pieces.front().table == nullptr) {
+            title = blank_like(source);
+            QTextCursor cursor(title.get());
+            cursor.setBlockFormat(pieces.front().block.blockFormat());
+            cursor.setBlockCharFormat(pieces.front().block.charFormat());
+            cursor.insertFragment(
+                characters(source, pieces.front().block.position(),
+                           pieces.front().block.position() + pieces.front().block.length() - 1));
+            title->setPageSize(QSizeF(source.pageSize().width(), page_height));
+            title_height = title->documentLayout()->documentSize().height();
+        }
+        first_page_room = page_height - number_height;
+        later_page_room = first_page_room - title_height;
+    }
+
+    // Which pieces go on which pages.
+    std::vector<Sheet> plan() const {
+        std::vector<Sheet> sheets;
+        std::size_t first = 0;
+        std::size_t take = FIRST_TRY;
+        while (first < pieces.size()) {
+            const qreal room = sheets.empty() ? first_page_room : later_page_room;
+            const std::size_t count = std::min(take, pieces.size() - first);
+            const PageDocument page(source, columns, pieces, first, count, room);
+            const std::vector<qreal> bottoms = page.bottoms();
+            const auto fitting = static_cast<std::size_t>(
+                std::find_if(bottoms.begin(), bottoms.end(),
+                             [room](qreal bottom) { return bottom > room; }) -
+                bottoms.begin());
+            if (fitting == count && first + count < pieces.size()) {
+                take *= 2;
+                continue;
+            }
+            if (fitting == 0) {
+                // Taller than a page: the piece gets pages of its own, broken by Qt.
+                const PageDocument alone(source, columns, pieces, first, 1, room);
+                sheets.push_back({first, 1, alone.page_count()});
+                ++first;
+                continue;
+            }
+            sheets.push_back({first, fitting, 1});
+            first += fitting;
+            take = fitting + SPARE_PIECES;
+        }
+        return sheets;
+    }
+
+    void print(QPainter& painter, QPagedPaintDevice& device,
+               const std::vector<Sheet>& sheets) const {
+        int total = 0;
+        for (const Sheet& sheet : sheets) {
+            total += sheet.pages;
+        }
+        int number = 0;
+        for (const Sheet& sheet : sheets) {
+            const qreal room = number == 0 ? first_page_room : later_page_room;
+            const PageDocument page(source, columns, pieces, sheet.first, sheet.count, room);
+            for (int part = 0; part < sheet.pages; ++part) {
+                if (number > 0) {
+                    device.newPage();
+                }
+                ++number;
+                painter.save();
+                if (number > 1 && title) {
+                    paint_title(painter);
+                    painter.translate(0, title_height);
+                }
+                page.paint(painter, part);
+                painter.restore();
+                paint_number(painter, number, total);
+            }
+        }
+    }
+
+private:
+    void paint_title(QPainter& painter) const {
+        QAbstractTextDocumentLayout::PaintContext context;
+        context.palette.setColor(QPalette::Text, Qt::black);
+        context.clip = QRectF(QPointF(0, 0), QSizeF(source.pageSize().width(), title_height));
+        title->documentLayout()->draw(&painter, context);
+    }
+
+    void paint_number(QPainter& painter, int number, int total) const {
+        painter.save();
+        painter.setFont(number_font);
+        painter.setPen(Qt::black);
+        const QSizeF page = source.pageSize();
+        const qreal line = number_height / (1 + PAGE_NUMBER_GAP_LINES);
+        painter.drawText(QRectF(0, page.height() - line, page.width(), line),
+                         Qt::AlignHCenter | Qt::AlignBottom,
+                         QStringLiteral("Seite %1 von %2").arg(number).arg(total));
+        painter.restore();
+    }
+
+    const QTextDocument& source;
+    std::vector<Piece> pieces;
+    std::map<const QTextTable*, Columns> columns;
+    std::unique_ptr<QTextDocument> title;
+    qreal title_height = 0;
+    QFont number_font;
+    qreal number_height = 0;
+    qreal first_page_room = 0;
+    qreal later_page_room = 0;
 };
 
 } // namespace
 
 void print_document(QTextDocument& document, QPagedPaintDevice& device) {
-    const QTextTable* table = first_table(document);
-    if (table == nullptr || !has_painted_grid(*table)) {
+    if (!cut_into_pieces(document)) {
         document.print(&device);
         return;
     }
-    const Columns columns = measure_columns(document, *table);
+    Pager pager(document, device);
+    const std::vector<Sheet> sheets = pager.plan();
     QPainter painter(&device);
     if (!painter.isActive()) {
         return; // as QTextDocument::print: the device reports its own failure
     }
-    int row = 0;
-    int take = FIRST_SLICE_ROWS;
-    bool first_page = true;
-    while (true) {
-        const Slice slice(document, *table, columns, row, take);
-        const std::optional<Break> cut = slice.last_clean_break(columns.page_top);
-        if (!cut && !slice.ends_document()) {
-            take *= 2;
-            continue;
-        }
-        const int pages = cut ? cut->page : slice.page_count();
-        const int rows = cut ? cut->row : slice.rows();
-        for (int page = 0; page < pages; ++page) {
-            if (!first_page) {
-                device.newPage();
-            }
-            first_page = false;
-            slice.paint(painter, page, rows, columns);
-        }
-        if (!cut) {
-            return;
-        }
-        row += cut->row;
-        take = cut->row + SPARE_ROWS;
-    }
+    pager.print(painter, device, sheets);
 }
 
 } // namespace app

@@ -2,6 +2,7 @@
 
 #include "app/accessible_names.h"
 #include "app/adaptive_row.h"
+#include "app/date_field.h"
 #include "app/date_ranges.h"
 #include "app/file_dialogs.h"
 #include "app/invoice_files.h"
@@ -49,7 +50,8 @@ std::string iso_date(const QDateEdit* edit) {
     return to_utf8(edit->date().toString(Qt::ISODate));
 }
 
-// Enough of a customer's name to tell customers apart; the combo box grows when there is room.
+// Enough of a customer's name to tell customers apart, in the filter and in the table; the combo
+// box grows when there is room.
 constexpr int CUSTOMER_MIN_CHARS = 14;
 
 // The busy cursor while an export runs on the GUI thread; a large PDF takes seconds.
@@ -60,13 +62,6 @@ public:
     BusyCursor(const BusyCursor&) = delete;
     BusyCursor& operator=(const BusyCursor&) = delete;
 };
-
-QDateEdit* date_editor(QDate date) {
-    auto* edit = new QDateEdit(date);
-    edit->setCalendarPopup(true);
-    edit->setDisplayFormat(app::date_format());
-    return edit;
-}
 
 // The label before a field, which names the field for a screen reader too.
 QLabel* label_for(const QString& text, QWidget* field) {
@@ -87,8 +82,8 @@ ReportsPage::ReportsPage(MainWindow* window) : main(window) {
     app::name_combo(quick, QStringLiteral("Zeitraum"));
     connect(quick, &QComboBox::activated, this, &ReportsPage::_quick);
     const app::DateRange start = app::quick_range(0, QDate::currentDate());
-    date_from = date_editor(start.from);
-    date_to = date_editor(start.to);
+    date_from = new DateField(start.from);
+    date_to = new DateField(start.to);
     connect(date_from, &QDateEdit::dateChanged, this, &ReportsPage::refresh);
     connect(date_to, &QDateEdit::dateChanged, this, &ReportsPage::refresh);
     customer = new QComboBox;
@@ -108,18 +103,22 @@ ReportsPage::ReportsPage(MainWindow* window) : main(window) {
     pdf->setObjectName("primary");
     connect(pdf, &QPushButton::clicked, this, &ReportsPage::export_pdf);
 
-    // The export buttons go under the filters when the window is too narrow for one line.
+    // When the window is too narrow for one line, the customer filter goes under the range and
+    // the export buttons under both; the date fields always keep the room for the whole date.
+    auto* filters = new AdaptiveRow(AdaptiveRow::Spare::Trailing);
+    filters->layout()->setContentsMargins(0, 0, 0, 0);
+    QHBoxLayout* range = filters->leading();
+    range->addWidget(quick);
+    range->addWidget(label_for(QStringLiteral("von"), date_from));
+    range->addWidget(date_from);
+    range->addWidget(label_for(QStringLiteral("bis"), date_to));
+    range->addWidget(date_to);
+    range->addStretch();
+    filters->trailing()->addWidget(customer, 1);
+    filters->trailing()->addWidget(open_only);
     auto* bar = new AdaptiveRow;
     bar->layout()->setContentsMargins(0, 0, 0, 0);
-    QHBoxLayout* filters = bar->leading();
-    filters->addWidget(quick);
-    filters->addWidget(label_for(QStringLiteral("von"), date_from));
-    filters->addWidget(date_from);
-    filters->addWidget(label_for(QStringLiteral("bis"), date_to));
-    filters->addWidget(date_to);
-    filters->addWidget(customer, 1);
-    filters->addWidget(open_only);
-    filters->addStretch();
+    bar->leading()->addWidget(filters);
     bar->trailing()->addWidget(csv);
     bar->trailing()->addWidget(invoice);
     bar->trailing()->addWidget(pdf);
@@ -136,6 +135,7 @@ ReportsPage::ReportsPage(MainWindow* window) : main(window) {
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setContextMenuPolicy(Qt::CustomContextMenu);
     table->installEventFilter(this);
+    table->viewport()->installEventFilter(this);
     connect(table, &QTableView::doubleClicked, this,
             [this](const QModelIndex& index) { _edit_row(index.row(), index.column()); });
     connect(table, &QTableView::customContextMenuRequested, this, &ReportsPage::_menu);
@@ -224,6 +224,7 @@ void ReportsPage::refresh() {
     rows_loaded_at = read ? std::optional(loading_at) : std::nullopt;
     rows_billed_with = rules;
     table->resizeColumnsToContents();
+    _bound_customer_column();
 
     const app::Totals sum = app::totals(rows());
     total->setText(QStringLiteral("Total: %1 Sitzungen · %2")
@@ -300,7 +301,32 @@ void ReportsPage::_menu(const QPoint& position) {
     }
 }
 
+void ReportsPage::_bound_customer_column() {
+    const int name_column = model->customer_column();
+    const int note_column = model->columnCount() - 1;
+    QHeaderView* header = table->horizontalHeader();
+    int shorter = 0;
+    for (int column = 0; column < note_column; ++column) {
+        if (column != name_column) {
+            shorter += header->sectionSize(column);
+        }
+    }
+    // The note column keeps the width of its contents, up to half of the room left.
+    const int room = table->viewport()->width() - shorter;
+    table->resizeColumnToContents(note_column);
+    const int note = std::min(header->sectionSize(note_column), room / 2);
+    const int least = table->fontMetrics().averageCharWidth() * CUSTOMER_MIN_CHARS;
+    table->resizeColumnToContents(name_column);
+    const int name = std::min(header->sectionSize(name_column), std::max(least, room - note));
+    header->resizeSection(name_column, name);
+    // The note column takes the rest; a note longer than that ends in "…".
+    header->resizeSection(note_column, std::max(room - name, header->minimumSectionSize()));
+}
+
 bool ReportsPage::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == table->viewport() && event->type() == QEvent::Resize) {
+        _bound_customer_column();
+    }
     if (watched == table && event->type() == QEvent::ContextMenu &&
         static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard) {
         // The mouse's menu opens at the pointer; the keyboard's at the current row.

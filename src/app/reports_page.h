@@ -56,6 +56,9 @@ protected:
 
 private:
     void _quick(int index);
+    // Bounds the customer column to half the width the shorter columns leave, so that the note
+    // column keeps the rest.
+    void _bound_customer_column();
     void _edit_row(int row, int column);
     void _menu(const QPoint& position);
     void _delete_row(int row);

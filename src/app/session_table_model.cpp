@@ -6,7 +6,9 @@
 #include "core/constants.h"
 
 #include <QColor>
+#include <algorithm>
 #include <array>
+#include <string_view>
 
 namespace {
 struct Cell {
@@ -19,7 +21,11 @@ struct Column {
     const char16_t* heading;
     QString (*text)(const Cell& cell);
     bool billing_only = false;
+    // Free text that a narrow column cuts short: the tooltip holds it whole.
+    bool whole_in_tooltip = false;
 };
+
+constexpr std::u16string_view CUSTOMER_HEADING = u"Kunde";
 
 const std::array<Column, 8> COLUMNS = {{
     {u"Datum",
@@ -43,10 +49,12 @@ const std::array<Column, 8> COLUMNS = {{
                     : QStringLiteral("–");
      },
      true},
-    {u"Kunde", [](const Cell& cell) { return to_qstring(cell.session.customer); }},
+    {CUSTOMER_HEADING.data(), [](const Cell& cell) { return to_qstring(cell.session.customer); },
+     false, true},
     {u"Verbindung",
      [](const Cell& cell) { return to_qstring(constants::type_label(cell.session.conn_type)); }},
-    {u"Notiz (Doppelklick)", [](const Cell& cell) { return to_qstring(cell.session.note); }},
+    {u"Notiz (Doppelklick)", [](const Cell& cell) { return to_qstring(cell.session.note); }, false,
+     true},
 }};
 
 // Invoiced rows stand back behind the open ones.
@@ -93,17 +101,33 @@ QVariant SessionTableModel::data(const QModelIndex& index, int role) const {
     }
     const auto row = static_cast<std::size_t>(index.row());
     const db::Session& session = rows_.at(row);
+    const Column& column = COLUMNS.at(columns_.at(static_cast<std::size_t>(index.column())));
     switch (role) {
     case Qt::DisplayRole:
-        return COLUMNS.at(columns_.at(static_cast<std::size_t>(index.column())))
-            .text(Cell{session, billed_.at(row), currency_});
+        return column.text(Cell{session, billed_.at(row), currency_});
     case Qt::ForegroundRole:
         return session.invoiced_at ? QVariant(INVOICED_TEXT) : QVariant();
-    case Qt::ToolTipRole:
-        return session.invoiced_at ? QVariant(invoiced_tip(*session.invoiced_at)) : QVariant();
+    case Qt::ToolTipRole: {
+        QStringList tip;
+        if (column.whole_in_tooltip) {
+            tip << column.text(Cell{session, billed_.at(row), currency_});
+        }
+        if (session.invoiced_at) {
+            tip << invoiced_tip(*session.invoiced_at);
+        }
+        tip.removeAll(QString());
+        return tip.isEmpty() ? QVariant() : QVariant(tip.join('\n'));
+    }
     default:
         return {};
     }
+}
+
+int SessionTableModel::customer_column() const {
+    const auto shown = std::find_if(columns_.begin(), columns_.end(), [](std::size_t column) {
+        return std::u16string_view(COLUMNS.at(column).heading) == CUSTOMER_HEADING;
+    });
+    return static_cast<int>(shown - columns_.begin());
 }
 
 QVariant SessionTableModel::headerData(int section, Qt::Orientation orientation, int role) const {

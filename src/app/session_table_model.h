@@ -1,6 +1,7 @@
 // The rows of the reports table: one session each, in the order given. The columns are listed
 // once, each with its heading and how a session shows in it, so a column is added in one place.
-// The billing columns show only while a rate is set; invoiced rows are dimmed and marked.
+// The billing columns show only while a rate is set; invoiced rows are dimmed and marked. A name
+// or note cut short in its column is whole in the cell's tooltip.
 #pragma once
 
 #include "core/db/database.h"
@@ -20,6 +21,8 @@ public:
     const std::vector<db::Session>& rows() const { return rows_; }
     // Whether the billable minutes and amounts are shown (a rate is set).
     bool shows_billing() const { return shows_billing_; }
+    // Where the customer's name is shown; the note is the last column.
+    int customer_column() const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;

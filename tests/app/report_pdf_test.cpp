@@ -1,7 +1,8 @@
 // The PDF report read back as a document (poppler's pdftotext, pdfinfo and pdftoppm): its pieces,
-// their order, escaping, page size and page breaks, its pages beside Qt's own printing of the
-// whole document; and the export from the reports page. Where poppler's tools cannot run, what
-// the file itself tells: a whole PDF and its A4 pages.
+// their order, escaping, page size and page breaks, the title line, column headings and page
+// number on every page, the first page beside Qt's own printing of the whole document; and the
+// export from the reports page. Where poppler's tools cannot run, what the file itself tells: a
+// whole PDF and its A4 pages.
 #include "app/invoice_files.h"
 #include "app/invoice_pdf.h"
 #include "app/main_window.h"
@@ -22,6 +23,7 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLineEdit>
 #include <QPageLayout>
 #include <QPageSize>
@@ -33,7 +35,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocument>
+#include <algorithm>
 #include <functional>
+#include <numeric>
 #include <string>
 
 using testing_support::Record;
@@ -149,13 +153,12 @@ void print_whole(const QString& html, const QString& path) {
 
 // The pages as grey images, in order, finer than the document's pixels so that a border half a
 // pixel off shows.
-QList<QByteArray> page_images(const QString& pdf) {
+QList<QImage> page_images(const QString& pdf) {
     const QTemporaryDir folder;
     poppler(QStringLiteral("pdftoppm"), {"-r", "150", "-gray", pdf, folder.filePath("seite")});
-    QList<QByteArray> images;
+    QList<QImage> images;
     for (const QFileInfo& file : QDir(folder.path()).entryInfoList(QDir::Files, QDir::Name)) {
-        QFile image(file.filePath());
-        images.append(image.open(QIODevice::ReadOnly) ? image.readAll() : QByteArray());
+        images.append(QImage(file.filePath()));
     }
     return images;
 }
@@ -176,6 +179,21 @@ std::string repeated(const std::string& text, int times) {
         result += text;
     }
     return result;
+}
+
+// "Eintrag {i}", with up to `lines` more lines every thirteenth row and far more than a page every
+// 120th when `lines` is not 0.
+std::function<std::string(int)> numbered_note(int lines) {
+    return [lines](int i) {
+        std::string note = "Eintrag " + std::to_string(i);
+        if (lines > 0 && i % 120 == 0) {
+            return note + " " + repeated("Wort ", 1200);
+        }
+        if (lines > 0 && i % 13 == 0) {
+            note += " " + repeated("Drucker im Büro neu eingerichtet, ", 1 + i % lines);
+        }
+        return note;
+    };
 }
 } // namespace
 
@@ -374,47 +392,110 @@ private slots:
         QVERIFY(pdf_text(pdf, pages).contains("Total: 33 h 20 min (200 Sitzungen)"));
     }
 
-    void pages_look_as_qt_prints_the_whole_document_data() {
+    void every_page_has_title_headings_and_its_number_data() {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QStringList>("headings");
+        QTest::addColumn<int>("rows");
+        const QDate from(2023, 12, 1);
+        const QDate to(2024, 1, 1);
+        const QStringList report_headings{"Datum", "Start", "Min.", "Kunde", "Tätigkeit"};
+        QTest::newRow("one line per row")
+            << app::report_html(hourly_sessions(150, numbered_note(0)), from, to, std::nullopt)
+            << "Rapport Fernwartung" << report_headings << 150;
+        // Notes of up to about ten lines and some longer than a page, the last row among them.
+        QTest::newRow("rows of several lines")
+            << app::report_html(hourly_sessions(260, numbered_note(20)), from, to,
+                                QStringLiteral("Müller & Söhne"))
+            << "Rapport Fernwartung" << report_headings << 260;
+        billing::Settings rules;
+        rules.hourly_rate = 120'00;
+        std::vector<db::Session> two_customers = hourly_sessions(150, numbered_note(3));
+        for (std::size_t i = 0; i < two_customers.size(); i += 2) {
+            two_customers[i].customer = "Bern AG";
+            two_customers[i].customer_id = 2;
+        }
+        QTest::newRow("invoice of two customers")
+            << app::invoice_html(billing::invoice_sessions(two_customers, rules), rules, from, to,
+                                 std::nullopt)
+            << "Abrechnung Fernwartung"
+            << QStringList{"Datum", "Start", "Min.", "Verr.", "Betrag", "Kunde", "Tätigkeit"}
+            << 150;
+        QTest::newRow("no table") << QStringLiteral("<h2>Kein Rapport</h2><p>%1</p>")
+                                         .arg(QString::fromStdString(repeated("Wort ", 3000)))
+                                  << "Kein Rapport" << QStringList{} << 0;
+    }
+
+    void every_page_has_title_headings_and_its_number() {
+        QFETCH(QString, html);
+        QFETCH(QString, title);
+        QFETCH(QStringList, headings);
+        QFETCH(int, rows);
+        const QString pdf = file_in(env.folder, "seiten.pdf");
+        app::write_report_pdf(html, pdf);
+        const int pages = a4_pages_in_file(pdf);
+        QVERIFY2(pages >= 3, qPrintable(QString::number(pages)));
+        if (poppler_missing()) {
+            QSKIP(NO_POPPLER);
+        }
+        static const QRegularExpression entry(QStringLiteral("Eintrag (\\d+)\\b"));
+        QList<int> entries;
+        for (int page = 1; page <= pages; ++page) {
+            const QString text = pdf_text(pdf, page);
+            const QString where = QStringLiteral("Seite %1:\n%2").arg(page).arg(text);
+            // Where Qt breaks a long block, the line before the break is in the page's text too,
+            // outside its visible part: the title opens what the page shows.
+            const qsizetype title_at = text.indexOf(title);
+            QVERIFY2(title_at >= 0, qPrintable(where));
+            QVERIFY2(
+                text.trimmed().endsWith(QStringLiteral("Seite %1 von %2").arg(page).arg(pages)),
+                qPrintable(where));
+            const QRegularExpressionMatch first_row = entry.match(text, title_at);
+            if (first_row.hasMatch()) {
+                QVERIFY2(in_order(text.mid(title_at, first_row.capturedStart() - title_at),
+                                  QStringList{title} + headings),
+                         qPrintable(where));
+            }
+            for (const QRegularExpressionMatch& match : entry.globalMatch(text)) {
+                entries << match.captured(1).toInt();
+            }
+        }
+        // Every row once, none lost or doubled at a page break.
+        std::sort(entries.begin(), entries.end());
+        QList<int> expected(rows);
+        std::iota(expected.begin(), expected.end(), 0);
+        QCOMPARE(entries, expected);
+    }
+
+    // Above its last rows the first page is as Qt prints the whole document.
+    void first_page_looks_as_qt_prints_it_data() {
         QTest::addColumn<QString>("html");
         const QDate from(2023, 12, 1);
         const QDate to(2024, 1, 1);
-        QTest::newRow("one line per row") << app::report_html(
-            hourly_sessions(150, [](int i) { return "Eintrag " + std::to_string(i); }), from, to,
-            std::nullopt);
-        // Notes of up to about ten lines and some longer than a page, the last row among them: page
-        // breaks fall between rows and inside them.
+        QTest::newRow("one line per row")
+            << app::report_html(hourly_sessions(150, numbered_note(0)), from, to, std::nullopt);
         QTest::newRow("rows of several lines") << app::report_html(
-            hourly_sessions(260,
-                            [](int i) {
-                                return i % 120 == 0 ? repeated("Wort ", 1200)
-                                                    : repeated("Drucker im Büro neu eingerichtet, ",
-                                                               i % 13 == 0 ? 1 + i % 20 : i % 3);
-                            }),
-            from, to, QStringLiteral("Müller & Söhne"));
+            hourly_sessions(40, numbered_note(13)), from, to, QStringLiteral("Müller & Söhne"));
         QTest::newRow("no sessions") << app::report_html({}, from, to, std::nullopt);
         QTest::newRow("no table") << QStringLiteral("<h2>Kein Rapport</h2><p>Text</p>");
     }
 
-    void pages_look_as_qt_prints_the_whole_document() {
+    void first_page_looks_as_qt_prints_it() {
         QFETCH(QString, html);
         const QString report = file_in(env.folder, "rapport.pdf");
         app::write_report_pdf(html, report);
         const QString whole = file_in(env.folder, "ganz.pdf");
         print_whole(html, whole);
         QVERIFY(a4_pages_in_file(report) > 0);
-        QCOMPARE(a4_pages_in_file(report), a4_pages_in_file(whole));
         if (poppler_missing()) {
             QSKIP(NO_POPPLER);
         }
-
-        const QList<QByteArray> pages = page_images(report);
-        const QList<QByteArray> expected = page_images(whole);
-        QCOMPARE(pages.size(), expected.size());
-        QVERIFY(!pages.isEmpty());
-        for (qsizetype page = 0; page < pages.size(); ++page) {
-            QVERIFY2(!pages[page].isEmpty() && pages[page] == expected[page],
-                     qPrintable(QStringLiteral("Seite %1").arg(page + 1)));
-        }
+        const QImage page = page_images(report).value(0);
+        const QImage expected = page_images(whole).value(0);
+        QVERIFY(!page.isNull());
+        QCOMPARE(page.size(), expected.size());
+        const QRect upper(0, 0, page.width(), page.height() * 3 / 5);
+        QVERIFY(page.copy(upper) == expected.copy(upper));
     }
 
     void a_file_that_cannot_be_written_fails_and_keeps_what_was_there() {

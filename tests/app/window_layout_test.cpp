@@ -1,6 +1,7 @@
 // The window at its smallest and its default size, styled as shipped: the detail pane keeps every
-// button of its header and connection rows in sight, every control that takes focus has a name a
-// screen reader can say, and the reports menu opens from the keyboard.
+// button of its header and connection rows in sight and its type badges one line high, the reports
+// page the whole dates and the columns after a long name in sight, every control that takes focus
+// has a name a screen reader can say, and the reports menu opens from the keyboard.
 #include "app/connection_dialog.h"
 #include "app/customer_dialog.h"
 #include "app/customers_page.h"
@@ -14,11 +15,14 @@
 #include <QAccessible>
 #include <QButtonGroup>
 #include <QContextMenuEvent>
+#include <QDateEdit>
 #include <QFile>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTableView>
 #include <QTest>
@@ -189,6 +193,76 @@ private slots:
         settle();
         QVERIFY(splitter->sizes().at(0) >= 320);
         QVERIFY(page->search->isVisible() && page->search->width() > 0);
+    }
+
+    void type_badges_keep_their_one_line_height_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("one_line_rows_wrap");
+        QTest::newRow("smallest") << QSize(900, 600) << true;
+        QTest::newRow("default") << QSize(1180, 740) << false;
+    }
+    void type_badges_keep_their_one_line_height() {
+        QFETCH(QSize, size);
+        QFETCH(bool, one_line_rows_wrap);
+        add_long_customer();
+        db::save_connection(1, connection_to("anydesk", "987 654 321"));
+        MainWindow window;
+        window.resize(size);
+        window.show();
+        settle();
+        const QList<QFrame*> rows = ui_test::widgets<QFrame>(pane(window.customers), "connRow");
+        QCOMPARE(rows.size(), 4);
+        for (const QFrame* row : rows) {
+            const QLabel* badge = row->findChild<QLabel*>("typeBadge");
+            const QPushButton* start = row->findChild<QPushButton*>("connectBtn");
+            const QString what = badge->text() + " in a row of " + QString::number(row->height());
+            QCOMPARE(badge->height(), badge->sizeHint().height());
+            QVERIFY2(badge->height() < start->height() * 2, qPrintable(what));
+            const QRect badge_rect(badge->mapTo(row, QPoint(0, 0)), badge->size());
+            const QRect start_rect(start->mapTo(row, QPoint(0, 0)), start->size());
+            QVERIFY2(row->rect().contains(badge_rect), qPrintable(what));
+            if (row == rows.last()) {
+                // The address alone: beside the buttons while they fit, compact under them.
+                const bool wrapped = start_rect.top() >= badge_rect.bottom();
+                QCOMPARE(wrapped, one_line_rows_wrap);
+                const int lines =
+                    wrapped ? badge_rect.height() + start_rect.height() : start_rect.height();
+                QVERIFY2(row->height() < lines + start_rect.height(), qPrintable(what));
+            }
+        }
+    }
+
+    void reports_fit_the_smallest_window() {
+        const db::Id cid = db::save_customer(customer_named(LONG_NAME.toStdString()));
+        db::end_session(db::start_session(cid, std::nullopt, "anydesk"),
+                        "Drucker im Büro neu eingerichtet und Treiber aktualisiert");
+        MainWindow window;
+        window.resize(900, 600);
+        window.show();
+        window.nav->button(1)->click();
+        settle();
+        ReportsPage* page = window.reports();
+        for (const QDateEdit* field : {page->date_from, page->date_to}) {
+            const QLineEdit* edit = field->findChild<QLineEdit*>();
+            QVERIFY(edit->isVisible());
+            const int text = edit->fontMetrics().horizontalAdvance(field->text());
+            QVERIFY2(text <= edit->contentsRect().width() - 2 * 2,
+                     qPrintable(field->text() + ": " + QString::number(text) + " in " +
+                                QString::number(edit->width())));
+        }
+        // The long name ends in "…" in a bounded column and stands whole in its tooltip; the
+        // columns after it stay in sight, the note takes the rest.
+        QTableView* table = page->table;
+        QHeaderView* header = table->horizontalHeader();
+        const int name_column = 3;
+        QCOMPARE(table->model()->headerData(name_column, Qt::Horizontal).toString(),
+                 QStringLiteral("Kunde"));
+        QCOMPARE(table->model()->index(0, name_column).data(Qt::ToolTipRole).toString(), LONG_NAME);
+        const int last = header->count() - 1;
+        QCOMPARE(header->sectionViewportPosition(last) + header->sectionSize(last),
+                 table->viewport()->width());
+        QVERIFY(header->sectionSize(last) >= header->sectionSize(name_column) / 2);
+        QVERIFY(!table->horizontalScrollBar()->isVisible());
     }
 
     void placeholder_and_button_text_reach_four_and_a_half_to_one() {
