@@ -311,10 +311,12 @@ void ReportsPage::_bound_customer_column() {
             shorter += header->sectionSize(column);
         }
     }
-    // The note column keeps the width of its contents, up to half of the room left.
+    // The note column keeps the width of its contents, up to half of the room left, and never
+    // less than its heading.
     const int room = table->viewport()->width() - shorter;
     table->resizeColumnToContents(note_column);
-    const int note = std::min(header->sectionSize(note_column), room / 2);
+    const int note = std::max(std::min(header->sectionSize(note_column), room / 2),
+                              header->sectionSizeHint(note_column));
     const int least = table->fontMetrics().averageCharWidth() * CUSTOMER_MIN_CHARS;
     table->resizeColumnToContents(name_column);
     const int name = std::min(header->sectionSize(name_column), std::max(least, room - note));
