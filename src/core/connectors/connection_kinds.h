@@ -1,5 +1,5 @@
 // The connection kinds: how each is stored, named and launched, and where its own program is
-// looked for. A kind is added here and nowhere else, beside its launcher.
+// looked for. A new kind is one row of this table and its launcher.
 #pragma once
 
 #include <optional>
