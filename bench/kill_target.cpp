@@ -6,6 +6,7 @@
 // OPERATION is settings, customer_csv, session_csv, backup or restore. "run" appends "begin"
 // and "end" around every operation to progress.txt, so that the script can tell a kill in the
 // middle of a write from one between writes.
+#include "core/connectors/connection_kinds.h"
 #include "core/db/backup.h"
 #include "core/db/csv.h"
 #include "core/db/customers.h"
@@ -56,9 +57,12 @@ void write_all(const std::filesystem::path& file, const std::string& bytes) {
 
 settings::Value settings_paths(char variant) {
     settings::Value paths = settings::Value::object();
-    for (const char* kind : {"anydesk", "teamviewer", "rustdesk", "hoptodesk", "vnc"}) {
-        paths[kind] = std::string("C:\\Programme ") + variant + "\\" + kind + "\\" +
-                      std::string(2000, variant) + ".exe";
+    for (const connectors::ConnectionKind& kind : connectors::CONNECTION_KINDS) {
+        if (kind.program) {
+            const std::string key(kind.key);
+            paths[key] = std::string("C:\\Programme ") + variant + "\\" + key + "\\" +
+                         std::string(2000, variant) + ".exe";
+        }
     }
     return paths;
 }

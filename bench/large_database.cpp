@@ -1,6 +1,6 @@
 #include "large_database.h"
 
-#include "core/constants.h"
+#include "core/connectors/connection_kinds.h"
 #include "core/db/database.h"
 
 #include <SQLiteCpp/Statement.h>
@@ -130,7 +130,7 @@ void fill_database(const Size& size) {
         const db::Id cid = database.getLastInsertRowid();
         for (int n = 0; n < size.connections_per_customer; ++n) {
             const std::string type(
-                constants::CONNECTION_TYPES[random() % constants::CONNECTION_TYPES.size()].key);
+                connectors::CONNECTION_KINDS[random() % connectors::CONNECTION_KINDS.size()].key);
             connection.reset();
             connection.bind(1, cid);
             connection.bind(2, type);

@@ -6,8 +6,8 @@
 #include "app/qt_text.h"
 #include "app/reported_action.h"
 #include "app/vault_failure.h"
+#include "core/connectors/connection_kinds.h"
 #include "core/connectors/connectors.h"
-#include "core/connectors/discovery.h"
 #include "core/constants.h"
 #include "core/db/sessions.h"
 #include "core/logfile.h"
@@ -22,7 +22,7 @@
 namespace {
 // Where the program of the kind can be set, for the kinds whose path can be set at all.
 QString path_hint(const std::string& kind) {
-    if (connectors::known_exe(kind) == nullptr) {
+    if (connectors::installed_program(kind) == nullptr) {
         return {};
     }
     return QStringLiteral("\n\nDen Programmpfad kannst du unter Einstellungen › Programme › %1 "

@@ -5,6 +5,7 @@
 #include "app/prompts.h"
 #include "app/qt_text.h"
 #include "app/vault_failure.h"
+#include "core/connectors/connection_kinds.h"
 #include "core/constants.h"
 #include "core/secret.h"
 #include "core/vault.h"
@@ -23,7 +24,6 @@
 
 namespace {
 constexpr int MIN_WIDTH = 440;
-constexpr std::string_view DEFAULT_TYPE = "anydesk";
 } // namespace
 
 ConnectionDialog::ConnectionDialog(QWidget* parent, const std::optional<db::Connection>& record)
@@ -40,10 +40,11 @@ ConnectionDialog::ConnectionDialog(QWidget* parent, const std::optional<db::Conn
 
     type = dialogs::_form_row(form, QStringLiteral("Typ"), new QComboBox);
     app::name_combo(type, QStringLiteral("Typ"));
-    for (const constants::ConnectionType& kind : constants::CONNECTION_TYPES) {
+    for (const connectors::ConnectionKind& kind : connectors::CONNECTION_KINDS) {
         type->addItem(to_qstring(kind.label), to_qstring(kind.key));
     }
-    const QString wanted = to_qstring(record ? std::string_view(connection.type) : DEFAULT_TYPE);
+    const QString wanted =
+        to_qstring(record ? std::string_view(connection.type) : connectors::DEFAULT_KIND);
     // A type from an import or the takeover that the catalogue lacks shows as itself and is
     // kept unless another is picked.
     if (type->findData(wanted) < 0) {

@@ -10,6 +10,7 @@
 #include "app/time_stamps.h"
 #include "core/backup_place.h"
 #include "core/billing_settings.h"
+#include "core/connectors/connection_kinds.h"
 #include "core/connectors/connectors.h"
 #include "core/connectors/discovery.h"
 #include "core/connectors/program_path.h"
@@ -52,8 +53,8 @@ QString label_of(std::string_view kind) {
 
 // What connecting starts with the typed path: the program that find_exe picks, else the
 // handler of the kind's link, else nothing.
-QString started_program(const connectors::KnownExe& known, const std::string& typed) {
-    const std::string kind(known.kind);
+QString started_program(const connectors::ConnectionKind& known, const std::string& typed) {
+    const std::string kind(known.key);
     const QString label = label_of(kind);
     if (const std::optional<std::string> program = connectors::find_exe_with(kind, typed)) {
         return QStringLiteral("%1: %2 (%3)")
@@ -61,9 +62,9 @@ QString started_program(const connectors::KnownExe& known, const std::string& ty
                  *program == connectors::clean_program_path(typed) ? QStringLiteral("hinterlegt")
                                                                    : QStringLiteral("gefunden"));
     }
-    if (!known.link_scheme.empty()) {
+    if (const std::string_view scheme = known.program->link_scheme; !scheme.empty()) {
         return QStringLiteral("%1: das Programm, das für „%2“-Links eingetragen ist")
-            .arg(label, to_qstring(known.link_scheme));
+            .arg(label, to_qstring(scheme));
     }
     return QStringLiteral("%1: nichts – kein Programm gefunden, Verbinden ist so nicht möglich")
         .arg(label);
@@ -109,8 +110,11 @@ QWidget* SettingsPage::_programs_group() {
     auto* started_title = new QLabel(QStringLiteral("Beim Verbinden wird gestartet:"));
     started_title->setObjectName("subtle");
     group_layout->addWidget(started_title);
-    for (const connectors::KnownExe& known : connectors::KNOWN_EXES) {
-        const std::string kind(known.kind);
+    for (const connectors::ConnectionKind& known : connectors::CONNECTION_KINDS) {
+        if (!known.program) {
+            continue;
+        }
+        const std::string kind(known.key);
         const size_t row_index = path_edits.size();
         auto* edit = new QLineEdit(to_qstring(connectors::stored_program_path(kind)));
         const std::optional<std::string> found = connectors::find_exe(kind);
@@ -176,7 +180,7 @@ void SettingsPage::_show_path_state(size_t row, bool typing) {
     }
     if (!waiting) {
         started_programs[row]->setText(
-            started_program(*connectors::known_exe(path_edits[row].first), path));
+            started_program(*connectors::find_kind(path_edits[row].first), path));
     }
 }
 

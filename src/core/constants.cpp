@@ -1,25 +1,17 @@
 #include "core/constants.h"
 
-#include <algorithm>
+#include "core/connectors/connection_kinds.h"
 
 namespace constants {
 
-namespace {
-const ConnectionType* find_type(std::string_view key) {
-    const auto* it = std::find_if(CONNECTION_TYPES.begin(), CONNECTION_TYPES.end(),
-                                  [key](const ConnectionType& type) { return type.key == key; });
-    return it == CONNECTION_TYPES.end() ? nullptr : it;
-}
-} // namespace
-
 std::string type_label(std::string_view key) {
-    const ConnectionType* type = find_type(key);
-    return std::string(type ? type->label : key);
+    const connectors::ConnectionKind* kind = connectors::find_kind(key);
+    return std::string(kind ? kind->label : key);
 }
 
 std::string type_placeholder(std::string_view key) {
-    const ConnectionType* type = find_type(key);
-    return type ? std::string(type->placeholder) : std::string();
+    const connectors::ConnectionKind* kind = connectors::find_kind(key);
+    return kind ? std::string(kind->placeholder) : std::string();
 }
 
 } // namespace constants

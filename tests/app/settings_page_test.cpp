@@ -3,6 +3,7 @@
 #include "app/customers_page.h"
 #include "app/main_window.h"
 #include "app/settings_page.h"
+#include "core/connectors/connection_kinds.h"
 #include "core/db/backup.h"
 #include "core/db/customers.h"
 #include "core/db/sessions.h"
@@ -129,6 +130,21 @@ private slots:
         QCOMPARE(path_edit(settings_page, "teamviewer")->text(),
                  QStringLiteral("C:\\Tools\\TeamViewer.exe"));
         QCOMPARE(path_edit(settings_page, "anydesk")->text(), QString());
+    }
+
+    void a_path_row_for_each_kind_with_a_program_in_table_order() {
+        MainWindow window;
+        QStringList rows;
+        for (const auto& [kind, edit] : page(window)->path_edits) {
+            rows << QString::fromStdString(kind);
+        }
+        QStringList with_program;
+        for (const connectors::ConnectionKind& kind : connectors::CONNECTION_KINDS) {
+            if (kind.program) {
+                with_program << QString::fromStdString(std::string(kind.key));
+            }
+        }
+        QCOMPARE(rows, with_program);
     }
 
     void paths_are_stored_trimmed_at_once_and_emptied_ones_removed() {

@@ -1,3 +1,4 @@
+#include "core/connectors/connection_kinds.h"
 #include "core/constants.h"
 #include "core/paths.h"
 #include "platform/platform.h"
@@ -148,7 +149,7 @@ TEST(Catalogue, LabelsFallBackToTheKeyAndPlaceholdersComeFromTheCatalogue) {
     EXPECT_EQ(constants::type_label("telnet"), "telnet");
     EXPECT_EQ(constants::type_label("ANYDESK"), "ANYDESK"); // keys are case-sensitive
     EXPECT_EQ(constants::type_placeholder("anydesk"), "z. B. 123 456 789");
-    EXPECT_EQ(constants::CONNECTION_TYPES.front().label, "AnyDesk");
+    EXPECT_EQ(connectors::CONNECTION_KINDS.front().label, "AnyDesk");
 }
 
 } // namespace

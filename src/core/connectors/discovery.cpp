@@ -1,24 +1,14 @@
 #include "core/connectors/discovery.h"
 
+#include "core/connectors/connection_kinds.h"
 #include "core/connectors/connectors.h"
 #include "core/connectors/program_path.h"
 #include "core/settings.h"
 #include "platform/platform.h"
 
-#include <algorithm>
+#include <utility>
 
 namespace connectors {
-
-const std::array<KnownExe, 5> KNOWN_EXES{{
-    {"anydesk", {"AnyDesk\\AnyDesk.exe", "AnyDesk-ad_msi\\AnyDesk.exe"}, "anydesk:"},
-    {"teamviewer", {"TeamViewer\\TeamViewer.exe"}, "teamviewer10:"},
-    {"rustdesk", {"RustDesk\\rustdesk.exe"}, ""},
-    {"hoptodesk", {"HopToDesk\\hoptodesk.exe", "Programs\\HopToDesk\\hoptodesk.exe"}, ""},
-    {"vnc",
-     {"RealVNC\\VNC Viewer\\vncviewer.exe", "TigerVNC\\vncviewer.exe", "TightVNC\\tvnviewer.exe",
-      "uvnc bvba\\UltraVNC\\vncviewer.exe"},
-     "vnc:"},
-}};
 
 namespace {
 
@@ -46,15 +36,15 @@ std::filesystem::path joined(const std::string& base, std::string_view relative)
 std::vector<std::string> locations_under(const std::vector<std::string>& bases,
                                          const std::string& kind) {
     std::vector<std::string> locations;
-    const KnownExe* known = known_exe(kind);
-    if (known == nullptr) {
+    const InstalledProgram* program = installed_program(kind);
+    if (program == nullptr) {
         return locations;
     }
     for (const auto& base : bases) {
         if (base.empty()) {
             continue;
         }
-        for (const auto relative : known->relative_paths) {
+        for (const auto relative : program->relative_paths) {
             locations.push_back(platform::path_to_utf8(joined(base, relative)));
         }
     }
@@ -81,12 +71,6 @@ const std::vector<std::string>& run_bases() {
 }
 
 } // namespace
-
-const KnownExe* known_exe(std::string_view kind) {
-    const auto* it = std::find_if(KNOWN_EXES.begin(), KNOWN_EXES.end(),
-                                  [kind](const KnownExe& known) { return known.kind == kind; });
-    return it == KNOWN_EXES.end() ? nullptr : it;
-}
 
 std::vector<std::string> read_program_bases() {
     return {

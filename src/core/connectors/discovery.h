@@ -1,7 +1,7 @@
-// The known program locations and the search over them, apart from the bases of this run.
+// The search for the program of a kind: its stored path, then its known locations under the
+// program-files bases (connection_kinds.h).
 #pragma once
 
-#include <array>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -9,22 +9,6 @@
 #include <vector>
 
 namespace connectors {
-
-// A kind served by an installed program, whose path can be set on the settings page.
-struct KnownExe {
-    std::string_view kind;
-    // Relative program paths, in the order they are tried; Windows separators.
-    std::vector<std::string_view> relative_paths;
-    // The scheme of the link handed to the shell when no program is found; empty when the kind
-    // has none.
-    std::string_view link_scheme;
-};
-
-// In the row order of the settings page.
-extern const std::array<KnownExe, 5> KNOWN_EXES;
-
-// The entry of the kind; nothing for a kind without a program path of its own.
-const KnownExe* known_exe(std::string_view kind);
 
 // The program-files bases as the environment gives them now: ProgramFiles,
 // ProgramFiles(x86), LOCALAPPDATA, with the Windows defaults of the first two; empty ones stay

@@ -1,4 +1,4 @@
-// The eight launchers of the connection kinds: (address, user name, clear-text password).
+// The launchers of the connection kinds (see connection_kinds.h).
 #pragma once
 
 #include <string>

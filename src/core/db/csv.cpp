@@ -1,6 +1,7 @@
 #include "core/db/csv.h"
 
 #include "core/atomic_file.h"
+#include "core/connectors/connection_kinds.h"
 #include "core/db/csv_format.h"
 #include "core/db/customers.h"
 #include "core/session_billing.h"
@@ -159,7 +160,7 @@ public:
         if (!address.empty()) {
             const std::string type = text_case::to_lower(value(TYPE));
             ConnectionData connection;
-            connection.type = type.empty() ? "anydesk" : type;
+            connection.type = type.empty() ? std::string(connectors::DEFAULT_KIND) : type;
             connection.address = address;
             connection.label = value(LABEL);
             inserter_.connection(known->second, connection);

@@ -1,5 +1,6 @@
 #include "core/db/legacy.h"
 
+#include "core/connectors/connection_kinds.h"
 #include "core/db/customers.h"
 #include "core/db/sqlite_codes.h"
 #include "core/text.h"
@@ -178,7 +179,7 @@ LegacyTakeover import_legacy(const std::filesystem::path& path) {
         ConnectionData connection;
         connection.type = text_case::to_lower(row.connection_type);
         if (connection.type.empty()) {
-            connection.type = "anydesk";
+            connection.type = connectors::DEFAULT_KIND;
         }
         connection.address = row.remote_id;
         if (customer.name && connection.address &&
