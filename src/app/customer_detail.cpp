@@ -10,6 +10,7 @@
 #include "app/report_rows.h"
 #include "app/time_stamps.h"
 #include "core/constants.h"
+#include "core/db/change_count.h"
 #include "core/db/sessions.h"
 
 #include <QDate>

@@ -3,7 +3,7 @@
 // line's text is made when it is asked for, so only the lines shown are ever made.
 #pragma once
 
-#include "core/db/database.h"
+#include "core/db/records.h"
 
 #include <QAbstractListModel>
 #include <QString>

@@ -10,6 +10,7 @@
 #include "app/reported_action.h"
 #include "app/shape_sized_delegate.h"
 #include "core/connectors/rdp_credential.h"
+#include "core/db/change_count.h"
 #include "platform/platform.h"
 
 #include <QComboBox>

@@ -11,16 +11,15 @@
 #include "core/backup_place.h"
 #include "core/db/backup.h"
 #include "core/db/customers.h"
+#include "core/db/database_failure.h"
 #include "core/db/legacy.h"
 #include "core/db/sessions.h"
-#include "core/db/sqlite_codes.h"
 #include "core/legacy_search.h"
 #include "core/logfile.h"
 #include "core/settings.h"
 #include "core/wall_clock.h"
 
 #include <QDir>
-#include <SQLiteCpp/Exception.h>
 #include <exception>
 #include <filesystem>
 #include <string>
@@ -35,12 +34,12 @@ std::string describe_current_exception() {
     } catch (const db::DamagedDatabase& error) {
         return std::string("db::DamagedDatabase, kein Backup gemacht und keines gelöscht\n") +
                error.what();
-    } catch (const SQLite::Exception& error) {
-        return "SQLite::Exception, Fehlercode " + std::to_string(db::extended_code(error)) + "\n" +
-               error.what();
     } catch (const std::filesystem::filesystem_error& error) {
         return std::string("std::filesystem::filesystem_error\n") + error.what();
     } catch (const std::exception& error) {
+        if (const std::optional<std::string> kind = db::database_failure_kind(error)) {
+            return *kind + "\n" + error.what();
+        }
         return error.what();
     } catch (...) {
         return "unbekannte Ausnahme";

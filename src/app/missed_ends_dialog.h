@@ -2,7 +2,7 @@
 // the log) or is deleted; "Später" leaves them running, as the reports show them.
 #pragma once
 
-#include "core/db/database.h"
+#include "core/db/records.h"
 
 #include <QDialog>
 #include <vector>

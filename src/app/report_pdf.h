@@ -1,7 +1,7 @@
 // The PDF report of the reports page: its HTML and its A4 page set-up.
 #pragma once
 
-#include "core/db/database.h"
+#include "core/db/records.h"
 
 #include <QDate>
 #include <QString>

@@ -15,7 +15,7 @@ QString start_time(const db::Session& session) {
     return start ? start->time().toString(QStringLiteral("HH:mm")) : QString();
 }
 
-QString minutes_text(const db::Session& session, int minutes) {
+QString minutes_text(const db::Session& session, std::int64_t minutes) {
     return session.time_unreadable ? QString::fromUtf8(db::UNREADABLE_TIME)
                                    : QString::number(minutes);
 }

@@ -2,9 +2,10 @@
 // totals of a list of sessions.
 #pragma once
 
-#include "core/db/database.h"
+#include "core/db/records.h"
 
 #include <QString>
+#include <cstdint>
 #include <vector>
 
 namespace app {
@@ -16,7 +17,7 @@ QString start_date(const db::Session& session);
 QString start_time(const db::Session& session);
 
 // Minutes of the session as a number, or "unlesbar" when its time cannot be read.
-QString minutes_text(const db::Session& session, int minutes);
+QString minutes_text(const db::Session& session, std::int64_t minutes);
 
 struct Totals {
     int sessions = 0;

@@ -17,6 +17,7 @@
 #include "app/time_stamps.h"
 #include "core/billing_settings.h"
 #include "core/constants.h"
+#include "core/db/change_count.h"
 #include "core/db/csv.h"
 #include "core/db/customers.h"
 #include "core/db/sessions.h"

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "core/billing_settings.h"
-#include "core/db/database.h"
+#include "core/db/records.h"
 #include "core/invoice_sessions.h"
 
 #include <QWidget>

@@ -4,7 +4,7 @@
 // or note cut short in its column is whole in the cell's tooltip.
 #pragma once
 
-#include "core/db/database.h"
+#include "core/db/records.h"
 #include "core/session_billing.h"
 
 #include <QAbstractTableModel>

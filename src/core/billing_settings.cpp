@@ -1,6 +1,7 @@
 #include "core/billing_settings.h"
 
 #include "core/logfile.h"
+#include "core/settings.h"
 
 #include <algorithm>
 

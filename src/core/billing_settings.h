@@ -3,12 +3,15 @@
 #pragma once
 
 #include "core/billing.h"
-#include "core/settings.h"
 
 #include <array>
 #include <optional>
 #include <string>
 #include <string_view>
+
+namespace settings {
+class Store;
+} // namespace settings
 
 namespace billing {
 

@@ -1,5 +1,6 @@
 #include "core/db/backup.h"
 #include "core/db/customers.h"
+#include "core/db/database.h"
 #include "core/db/sessions.h"
 #include "core/paths.h"
 #include "platform/platform.h"

@@ -1,5 +1,6 @@
 #include "core/billing_settings.h"
 #include "core/logfile.h"
+#include "core/settings.h"
 #include "support/temp_data_dir.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,7 @@
 #include "core/db/backup.h"
 #include "core/db/customer_list_query.h"
 #include "core/db/customers.h"
+#include "core/db/database.h"
 #include "core/db/sessions.h"
 #include "core/logfile.h"
 #include "support/db_data.h"

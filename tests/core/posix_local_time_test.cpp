@@ -1,6 +1,7 @@
 // A change of the time zone while the program runs; Windows reads its zone at the start only,
 // so only POSIX can show it within one test program.
 #include "core/db/customers.h"
+#include "core/db/database.h"
 #include "core/db/sessions.h"
 #include "core/wall_clock.h"
 #include "support/db_data.h"

@@ -2,6 +2,7 @@
 
 #include "core/billing.h"
 #include "core/db/customer_list_query.h"
+#include "core/db/database.h"
 #include "core/text.h"
 #include "core/text_case.h"
 

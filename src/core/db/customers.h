@@ -1,12 +1,17 @@
 // Customers and their connections.
 #pragma once
 
-#include "core/db/database.h"
+#include "core/db/records.h"
 
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+namespace SQLite {
+class Database;
+class Statement;
+} // namespace SQLite
 
 namespace db {
 

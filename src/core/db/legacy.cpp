@@ -2,6 +2,7 @@
 
 #include "core/connectors/connection_kinds.h"
 #include "core/db/customers.h"
+#include "core/db/database.h"
 #include "core/db/sqlite_codes.h"
 #include "core/text.h"
 #include "core/text_case.h"

@@ -1,5 +1,7 @@
 #include "core/db/sessions.h"
 
+#include "core/db/database.h"
+
 #include <algorithm>
 #include <limits>
 

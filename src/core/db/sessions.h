@@ -1,7 +1,7 @@
 // The session log behind the timer bar and the reports.
 #pragma once
 
-#include "core/db/database.h"
+#include "core/db/records.h"
 #include "core/time_stamp.h"
 
 #include <optional>
