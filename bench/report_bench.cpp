@@ -8,6 +8,7 @@
 #include "core/db/database.h"
 #include "core/db/sessions.h"
 #include "core/paths.h"
+#include "core/reports/report.h"
 #include "core/settings.h"
 #include "large_database.h"
 #include "support/temp_data_dir.h"
@@ -122,15 +123,15 @@ std::vector<db::Session> pdf_rows(const benchmark::State& state) {
 }
 
 void BM_ReportPdfHtml(benchmark::State& state) {
-    const std::vector<db::Session> rows = pdf_rows(state);
+    const reports::Report report(pdf_rows(state));
     for (auto _ : state) {
-        benchmark::DoNotOptimize(app::report_html(rows, YEAR_FROM, YEAR_TO, std::nullopt));
+        benchmark::DoNotOptimize(app::report_html(report, YEAR_FROM, YEAR_TO, std::nullopt));
     }
-    state.counters["sessions"] = static_cast<double>(rows.size());
+    state.counters["sessions"] = static_cast<double>(report.rows().size());
 }
 
 void write_pdf(benchmark::State& state, const std::vector<db::Session>& rows) {
-    const QString html = app::report_html(rows, YEAR_FROM, YEAR_TO, std::nullopt);
+    const QString html = app::report_html(reports::Report(rows), YEAR_FROM, YEAR_TO, std::nullopt);
     const QString file = QString::fromStdString((paths::user_data_dir() / "Rapport.pdf").string());
     for (auto _ : state) {
         app::write_report_pdf(html, file);

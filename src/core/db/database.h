@@ -68,9 +68,6 @@ struct Session {
     std::optional<std::int64_t> hourly_rate;
 };
 
-// Shown in place of the minutes of a session whose time is unreadable.
-inline constexpr const char* UNREADABLE_TIME = "unlesbar";
-
 // The current local time as YYYY-MM-DDTHH:MM:SS, the fraction of the second cut off.
 std::string _now();
 
