@@ -5,6 +5,8 @@
 #include "app/main_window.h"
 #include "app/report_pdf.h"
 #include "app/reports_page.h"
+#include "app/session_table_model.h"
+#include "core/billing_settings.h"
 #include "core/db/database.h"
 #include "core/db/sessions.h"
 #include "core/paths.h"
@@ -104,6 +106,19 @@ void BM_ReportShowAgainYear(benchmark::State& state) {
     state.counters["rows"] = page->table->model()->rowCount();
 }
 
+// The table's share of a refresh: the rows of a year billed, handed to the table and sized,
+// without the query.
+void BM_ReportRowsYear(benchmark::State& state) {
+    ReportsPage* page = workplace().window->reports();
+    const std::vector<db::Session> sessions = year_sessions();
+    billing::Settings rules;
+    rules.hourly_rate = 120'00;
+    for (auto _ : state) {
+        page->model->set_rows(sessions, rules);
+        page->table->resizeColumnsToContents();
+    }
+}
+
 void BM_ReportRefreshYearAndPaint(benchmark::State& state) {
     ReportsPage* page = workplace().window->reports();
     page->date_from->setDate(YEAR_FROM);
@@ -166,6 +181,7 @@ void BM_ReportPdfWriteLongNotes(benchmark::State& state) {
 
 BENCHMARK(BM_ListSessionsYear)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReportRefreshYear)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReportRowsYear)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReportRefreshYearAndPaint)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReportShowAgainYear)->Unit(benchmark::kMillisecond)->Repetitions(7);
 BENCHMARK(BM_ReportPdfHtml)
