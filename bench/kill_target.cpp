@@ -13,6 +13,7 @@
 #include "core/db/database.h"
 #include "core/db/sessions.h"
 #include "core/paths.h"
+#include "core/reports/session_csv.h"
 #include "core/settings.h"
 #include "large_database.h"
 #include "platform/platform.h"
@@ -116,7 +117,8 @@ void export_customers(const std::filesystem::path& file) {
 }
 
 void export_sessions(const std::filesystem::path& file) {
-    db::export_sessions_csv(db::list_sessions("2000-01-01", "2999-12-31"), file);
+    reports::export_sessions_csv(reports::Report(db::list_sessions("2000-01-01", "2999-12-31")),
+                                 file);
 }
 
 void prepare_export(const std::function<void(const std::filesystem::path&)>& write) {

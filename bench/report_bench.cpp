@@ -5,9 +5,12 @@
 #include "app/main_window.h"
 #include "app/report_pdf.h"
 #include "app/reports_page.h"
+#include "app/session_table_model.h"
+#include "core/billing_settings.h"
 #include "core/db/database.h"
 #include "core/db/sessions.h"
 #include "core/paths.h"
+#include "core/reports/report.h"
 #include "core/settings.h"
 #include "large_database.h"
 #include "support/temp_data_dir.h"
@@ -103,6 +106,19 @@ void BM_ReportShowAgainYear(benchmark::State& state) {
     state.counters["rows"] = page->table->model()->rowCount();
 }
 
+// The table's share of a refresh: the rows of a year billed, handed to the table and sized,
+// without the query.
+void BM_ReportRowsYear(benchmark::State& state) {
+    ReportsPage* page = workplace().window->reports();
+    const std::vector<db::Session> sessions = year_sessions();
+    billing::Settings rules;
+    rules.hourly_rate = 120'00;
+    for (auto _ : state) {
+        page->model->set_rows(sessions, rules);
+        page->table->resizeColumnsToContents();
+    }
+}
+
 void BM_ReportRefreshYearAndPaint(benchmark::State& state) {
     ReportsPage* page = workplace().window->reports();
     page->date_from->setDate(YEAR_FROM);
@@ -122,15 +138,15 @@ std::vector<db::Session> pdf_rows(const benchmark::State& state) {
 }
 
 void BM_ReportPdfHtml(benchmark::State& state) {
-    const std::vector<db::Session> rows = pdf_rows(state);
+    const reports::Report report(pdf_rows(state));
     for (auto _ : state) {
-        benchmark::DoNotOptimize(app::report_html(rows, YEAR_FROM, YEAR_TO, std::nullopt));
+        benchmark::DoNotOptimize(app::report_html(report, YEAR_FROM, YEAR_TO, std::nullopt));
     }
-    state.counters["sessions"] = static_cast<double>(rows.size());
+    state.counters["sessions"] = static_cast<double>(report.rows().size());
 }
 
 void write_pdf(benchmark::State& state, const std::vector<db::Session>& rows) {
-    const QString html = app::report_html(rows, YEAR_FROM, YEAR_TO, std::nullopt);
+    const QString html = app::report_html(reports::Report(rows), YEAR_FROM, YEAR_TO, std::nullopt);
     const QString file = QString::fromStdString((paths::user_data_dir() / "Rapport.pdf").string());
     for (auto _ : state) {
         app::write_report_pdf(html, file);
@@ -165,6 +181,7 @@ void BM_ReportPdfWriteLongNotes(benchmark::State& state) {
 
 BENCHMARK(BM_ListSessionsYear)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReportRefreshYear)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReportRowsYear)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReportRefreshYearAndPaint)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReportShowAgainYear)->Unit(benchmark::kMillisecond)->Repetitions(7);
 BENCHMARK(BM_ReportPdfHtml)

@@ -7,11 +7,11 @@
 #include "app/flow_layout.h"
 #include "app/html.h"
 #include "app/qt_text.h"
-#include "app/report_rows.h"
 #include "app/time_stamps.h"
 #include "core/constants.h"
 #include "core/db/change_count.h"
 #include "core/db/sessions.h"
+#include "core/reports/report.h"
 
 #include <QDate>
 #include <QFontMetrics>
@@ -123,7 +123,7 @@ QLabel* wrapped(QLabel* label) {
 
 QString session_line(const db::Session& session) {
     QString line = app::_fmt_dt(session.started) + QStringLiteral("  ·  ") +
-                   app::minutes_text(session, session.minutes) +
+                   to_qstring(reports::minutes_text(reports::row_of(session))) +
                    (session.time_unreadable ? QString() : QStringLiteral(" min")) +
                    QStringLiteral("  ·  ") + to_qstring(constants::type_label(session.conn_type));
     if (!session.note.empty()) {

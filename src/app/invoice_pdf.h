@@ -2,8 +2,7 @@
 // amounts, one section per customer when the sessions are of several.
 #pragma once
 
-#include "core/billing_settings.h"
-#include "core/invoice_sessions.h"
+#include "core/reports/invoice.h"
 
 #include <QDate>
 #include <QString>
@@ -15,7 +14,7 @@ namespace app {
 // customer (by name, as listed when one is chosen) its billed sessions oldest first with
 // billable minutes, hours and amount and the customer's total; last the total of all and what
 // was left out. Totals are the sums of the lines as shown. User text is escaped.
-QString invoice_html(const billing::InvoiceSessions& invoice, const billing::Settings& settings,
-                     QDate from, QDate to, const std::optional<QString>& customer);
+QString invoice_html(const reports::Invoice& invoice, QDate from, QDate to,
+                     const std::optional<QString>& customer);
 
 } // namespace app

@@ -3,7 +3,6 @@
 #include "app/document_print.h"
 #include "app/html.h"
 #include "app/qt_text.h"
-#include "app/report_rows.h"
 #include "core/atomic_file.h"
 
 #include <QBuffer>
@@ -21,11 +20,12 @@ constexpr int PDF_DPI = 96;
 constexpr qreal PAGE_MARGIN_MM = 15;
 const QByteArray PDF_SIGNATURE = QByteArrayLiteral("%PDF-");
 
-QString row_html(const db::Session& row) {
+QString row_html(const reports::Row& row) {
     return QStringLiteral("<tr><td>%1</td><td>%2</td><td align='right'>%3</td><td>%4</td>"
                           "<td>%5</td></tr>")
-        .arg(start_date(row), start_time(row), minutes_text(row, row.ended ? row.minutes : 0),
-             html_escape(to_qstring(row.customer)), html_escape(to_qstring(row.note)));
+        .arg(to_qstring(reports::date_text(row)), to_qstring(reports::start_text(row)),
+             to_qstring(reports::minutes_text(row)), html_escape(to_qstring(row.session->customer)),
+             html_escape(to_qstring(row.session->note)));
 }
 } // namespace
 
@@ -46,8 +46,9 @@ QString report_table_start_html() {
                           "style='border-collapse:collapse'>");
 }
 
-QString report_html(const std::vector<db::Session>& rows, QDate from, QDate to,
+QString report_html(const reports::Report& report, QDate from, QDate to,
                     const std::optional<QString>& customer) {
+    const std::vector<reports::Row>& rows = report.rows();
     QString html = report_heading_html(QStringLiteral("Rapport Fernwartung"), from, to, customer);
     html += report_table_start_html();
     html += QStringLiteral("<tr style='background:#eee'><th>Datum</th><th>Start</th><th>Min.</th>"
@@ -56,9 +57,9 @@ QString report_html(const std::vector<db::Session>& rows, QDate from, QDate to,
         html += row_html(*row);
     }
     html += QStringLiteral("</table>");
-    const Totals sum = totals(rows);
+    const reports::Totals sum = reports::totals(rows);
     html += QStringLiteral("<p><b>Total: %1 (%2 Sitzungen)</b></p>")
-                .arg(format_duration(sum.minutes))
+                .arg(to_qstring(reports::duration_text(sum.minutes)))
                 .arg(sum.sessions);
     return html;
 }

@@ -1,12 +1,11 @@
 // The PDF report of the reports page: its HTML and its A4 page set-up.
 #pragma once
 
-#include "core/db/records.h"
+#include "core/reports/report.h"
 
 #include <QDate>
 #include <QString>
 #include <optional>
-#include <vector>
 
 namespace app {
 
@@ -20,7 +19,7 @@ QString report_table_start_html();
 // The report's HTML: heading, range, the customer line when one customer is chosen, one table
 // row per session oldest first (rows come newest first, as listed), and the total. User text
 // is escaped.
-QString report_html(const std::vector<db::Session>& rows, QDate from, QDate to,
+QString report_html(const reports::Report& report, QDate from, QDate to,
                     const std::optional<QString>& customer);
 
 // Lays the HTML out on A4 pages at 96 dpi with 15 mm margins and writes them to `path`. The file

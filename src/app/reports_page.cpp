@@ -11,19 +11,18 @@
 #include "app/prompts.h"
 #include "app/qt_text.h"
 #include "app/report_pdf.h"
-#include "app/report_rows.h"
 #include "app/reported_action.h"
 #include "app/session_table_model.h"
 #include "app/time_stamps.h"
 #include "core/billing_settings.h"
 #include "core/constants.h"
 #include "core/db/change_count.h"
-#include "core/db/csv.h"
 #include "core/db/customers.h"
 #include "core/db/sessions.h"
-#include "core/invoice_sessions.h"
 #include "core/last_folders.h"
-#include "core/session_billing.h"
+#include "core/reports/invoice.h"
+#include "core/reports/report.h"
+#include "core/reports/session_csv.h"
 #include "core/settings.h"
 #include "platform/platform.h"
 
@@ -227,14 +226,15 @@ void ReportsPage::refresh() {
     table->resizeColumnsToContents();
     _bound_customer_column();
 
-    const app::Totals sum = app::totals(rows());
+    const std::vector<reports::Row>& shown = model->report().rows();
+    const reports::Totals sum = reports::totals(shown);
     total->setText(QStringLiteral("Total: %1 Sitzungen · %2")
                        .arg(sum.sessions)
-                       .arg(app::format_duration(sum.minutes)));
+                       .arg(to_qstring(reports::duration_text(sum.minutes))));
     billing_total->setVisible(model->shows_billing());
     if (model->shows_billing()) {
         try {
-            const billing::BilledTotals billed = billing::billed_totals(rows(), rules);
+            const reports::BilledTotals billed = reports::billed_totals(shown);
             billing_total->setText(QStringLiteral("Verrechenbar: %1 h · %2 %3")
                                        .arg(to_qstring(billing::format_hours(billed.hours)),
                                             to_qstring(rules.currency),
@@ -387,7 +387,7 @@ void ReportsPage::export_csv() {
     if (app::run_reported(this, QStringLiteral("Rapport speichern"),
                           QStringLiteral("Der Rapport konnte nicht gespeichert werden"), [&] {
                               const BusyCursor busy;
-                              db::export_sessions_csv(rows(), to_path(path));
+                              reports::export_sessions_csv(model->report(), to_path(path));
                           })) {
         main->toast(QStringLiteral("Rapport gespeichert"));
     }
@@ -405,7 +405,7 @@ void ReportsPage::export_pdf() {
     }
     const QVariant chosen = customer->currentData();
     const QString html = app::report_html(
-        rows(), date_from->date(), date_to->date(),
+        model->report(), date_from->date(), date_to->date(),
         chosen.isValid() ? std::optional<QString>(customer->currentText()) : std::nullopt);
     if (!app::run_reported(this, QStringLiteral("PDF speichern"),
                            QStringLiteral("Das PDF konnte nicht gespeichert werden"), [&] {
@@ -420,8 +420,8 @@ void ReportsPage::export_pdf() {
                       [&] { platform::shell_open(to_utf8(QDir::toNativeSeparators(path))); });
 }
 
-bool ReportsPage::_invoice_can_be_billed(const billing::InvoiceSessions& invoice) {
-    if (invoice.billed.empty()) {
+bool ReportsPage::_invoice_can_be_billed(const reports::Invoice& invoice) {
+    if (invoice.billed.rows().empty()) {
         prompts::information(this, QStringLiteral("Abrechnung"),
                              QStringLiteral("Keine Sitzung zum Abrechnen: Die Liste zeigt keine "
                                             "beendete Sitzung, die noch nicht verrechnet ist."));
@@ -449,7 +449,7 @@ void ReportsPage::export_invoice() {
         return;
     }
     const billing::Settings rules = billing::load(settings::store());
-    const billing::InvoiceSessions invoice = billing::invoice_sessions(rows(), rules);
+    const reports::Invoice invoice = reports::invoice(rows(), rules);
     if (!_invoice_can_be_billed(invoice)) {
         return;
     }
@@ -482,7 +482,7 @@ void ReportsPage::export_invoice() {
                                const BusyCursor busy;
                                app::write_report_pdf(
                                    app::invoice_html(
-                                       invoice, rules, date_from->date(), date_to->date(),
+                                       invoice, date_from->date(), date_to->date(),
                                        chosen_customer.isValid()
                                            ? std::optional<QString>(customer->currentText())
                                            : std::nullopt),
@@ -497,14 +497,14 @@ void ReportsPage::export_invoice() {
                                csv_name + QStringLiteral(" konnte nicht gespeichert werden"),
                            [&] {
                                const BusyCursor busy;
-                               db::export_invoice_csv(invoice.billed, rules, to_path(files.csv));
+                               reports::export_invoice_csv(invoice.billed, to_path(files.csv));
                            })) {
         return;
     }
     main->toast(QStringLiteral("Abrechnung gespeichert"));
 
     std::vector<db::Id> billed;
-    for (const db::Session& session : invoice.billed) {
+    for (const db::Session& session : invoice.billed.sessions()) {
         billed.push_back(session.id);
     }
     if (!prompts::ask_yes_no(this, QStringLiteral("Abrechnung"),

@@ -5,7 +5,7 @@
 
 #include "core/billing_settings.h"
 #include "core/db/records.h"
-#include "core/invoice_sessions.h"
+#include "core/reports/invoice.h"
 
 #include <QWidget>
 #include <cstdint>
@@ -71,7 +71,7 @@ private:
     // be read (the box has said why).
     bool _bring_up_to_date();
     // Whether every session of the invoice has a rate and there is one; says what is missing.
-    bool _invoice_can_be_billed(const billing::InvoiceSessions& invoice);
+    bool _invoice_can_be_billed(const reports::Invoice& invoice);
 
     MainWindow* main;
     // The data store's change count at the last successful load; nothing before the first.

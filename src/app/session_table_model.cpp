@@ -1,20 +1,21 @@
 #include "app/session_table_model.h"
 
 #include "app/qt_text.h"
-#include "app/report_rows.h"
 #include "app/time_stamps.h"
 #include "core/constants.h"
 
 #include <QColor>
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <string_view>
 
 namespace {
 struct Cell {
-    const db::Session& session;
-    const billing::Billed& billed;
+    const reports::Row& row;
     const QString& currency;
+
+    const db::Session& session() const { return *row.session; }
 };
 
 struct Column {
@@ -30,31 +31,32 @@ constexpr std::u16string_view CUSTOMER_HEADING = u"Kunde";
 const std::array<Column, 8> COLUMNS = {{
     {u"Datum",
      [](const Cell& cell) {
-         return cell.session.invoiced_at ? QStringLiteral("✓ ") + app::start_date(cell.session)
-                                         : app::start_date(cell.session);
+         const QString date = to_qstring(reports::date_text(cell.row));
+         return cell.session().invoiced_at ? QStringLiteral("✓ ") + date : date;
      }},
-    {u"Start", [](const Cell& cell) { return app::start_time(cell.session); }},
+    {u"Start", [](const Cell& cell) { return to_qstring(reports::start_text(cell.row)); }},
     {u"Minuten",
      [](const Cell& cell) {
-         return cell.session.ended ? app::minutes_text(cell.session, cell.session.minutes)
-                                   : QStringLiteral("läuft");
+         return cell.row.duration == reports::Duration::Running
+                    ? QStringLiteral("läuft")
+                    : to_qstring(reports::minutes_text(cell.row));
      }},
-    {u"Verrechenbar",
-     [](const Cell& cell) { return app::minutes_text(cell.session, cell.billed.minutes); }, true},
+    {u"Verrechenbar", [](const Cell& cell) { return to_qstring(reports::billable_text(cell.row)); },
+     true},
     {u"Betrag",
      [](const Cell& cell) {
-         return cell.billed.amount
-                    ? QStringLiteral("%1 %2").arg(
-                          cell.currency, to_qstring(billing::format_amount(*cell.billed.amount)))
-                    : QStringLiteral("–");
+         const std::optional<billing::Cents>& amount = cell.row.billed.amount;
+         return amount ? QStringLiteral("%1 %2").arg(cell.currency,
+                                                     to_qstring(billing::format_amount(*amount)))
+                       : QStringLiteral("–");
      },
      true},
-    {CUSTOMER_HEADING.data(), [](const Cell& cell) { return to_qstring(cell.session.customer); },
+    {CUSTOMER_HEADING.data(), [](const Cell& cell) { return to_qstring(cell.session().customer); },
      false, true},
     {u"Verbindung",
-     [](const Cell& cell) { return to_qstring(constants::type_label(cell.session.conn_type)); }},
-    {u"Notiz (Doppelklick)", [](const Cell& cell) { return to_qstring(cell.session.note); }, false,
-     true},
+     [](const Cell& cell) { return to_qstring(constants::type_label(cell.session().conn_type)); }},
+    {u"Notiz (Doppelklick)", [](const Cell& cell) { return to_qstring(cell.session().note); },
+     false, true},
 }};
 
 // Invoiced rows stand back behind the open ones.
@@ -70,17 +72,11 @@ QString invoiced_tip(const std::string& stamp) {
 
 void SessionTableModel::set_rows(std::vector<db::Session> rows, const billing::Settings& settings) {
     beginResetModel();
-    rows_ = std::move(rows);
-    billed_.clear();
-    billed_.reserve(rows_.size());
-    for (const db::Session& session : rows_) {
-        billed_.push_back(billing::bill(session, settings));
-    }
+    report_ = reports::Report(std::move(rows), settings);
     currency_ = to_qstring(settings.currency);
-    shows_billing_ = billing::any_rate(rows_, settings);
     columns_.clear();
     for (std::size_t column = 0; column < COLUMNS.size(); ++column) {
-        if (shows_billing_ || !COLUMNS[column].billing_only) {
+        if (shows_billing() || !COLUMNS[column].billing_only) {
             columns_.push_back(column);
         }
     }
@@ -88,7 +84,7 @@ void SessionTableModel::set_rows(std::vector<db::Session> rows, const billing::S
 }
 
 int SessionTableModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+    return parent.isValid() ? 0 : static_cast<int>(report_.rows().size());
 }
 
 int SessionTableModel::columnCount(const QModelIndex& parent) const {
@@ -99,18 +95,18 @@ QVariant SessionTableModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid()) {
         return {};
     }
-    const auto row = static_cast<std::size_t>(index.row());
-    const db::Session& session = rows_.at(row);
+    const Cell cell{report_.rows().at(static_cast<std::size_t>(index.row())), currency_};
+    const db::Session& session = cell.session();
     const Column& column = COLUMNS.at(columns_.at(static_cast<std::size_t>(index.column())));
     switch (role) {
     case Qt::DisplayRole:
-        return column.text(Cell{session, billed_.at(row), currency_});
+        return column.text(cell);
     case Qt::ForegroundRole:
         return session.invoiced_at ? QVariant(INVOICED_TEXT) : QVariant();
     case Qt::ToolTipRole: {
         QStringList tip;
         if (column.whole_in_tooltip) {
-            tip << column.text(Cell{session, billed_.at(row), currency_});
+            tip << column.text(cell);
         }
         if (session.invoiced_at) {
             tip << invoiced_tip(*session.invoiced_at);

@@ -4,8 +4,9 @@
 // or note cut short in its column is whole in the cell's tooltip.
 #pragma once
 
+#include "core/billing_settings.h"
 #include "core/db/records.h"
-#include "core/session_billing.h"
+#include "core/reports/report.h"
 
 #include <QAbstractTableModel>
 #include <vector>
@@ -18,9 +19,10 @@ public:
 
     // Replaces every row at once, billed under the given settings.
     void set_rows(std::vector<db::Session> rows, const billing::Settings& settings = {});
-    const std::vector<db::Session>& rows() const { return rows_; }
+    const std::vector<db::Session>& rows() const { return report_.sessions(); }
+    const reports::Report& report() const { return report_; }
     // Whether the billable minutes and amounts are shown (a rate is set).
-    bool shows_billing() const { return shows_billing_; }
+    bool shows_billing() const { return report_.any_rate(); }
     // Where the customer's name is shown; the note is the last column.
     int customer_column() const;
 
@@ -31,10 +33,8 @@ public:
                         int role = Qt::DisplayRole) const override;
 
 private:
-    std::vector<db::Session> rows_;
-    std::vector<billing::Billed> billed_;
+    reports::Report report_;
     QString currency_;
-    bool shows_billing_ = false;
     // Indexes into the list of all columns, in the order shown.
     std::vector<std::size_t> columns_;
 };

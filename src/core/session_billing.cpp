@@ -1,6 +1,5 @@
 #include "core/session_billing.h"
 
-#include <algorithm>
 #include <limits>
 
 namespace billing {
@@ -15,23 +14,6 @@ Billed bill(const db::Session& session, const Settings& settings) {
         billed.amount = amount(billed.minutes, *billed.rate);
     }
     return billed;
-}
-
-BilledTotals billed_totals(const std::vector<db::Session>& sessions, const Settings& settings) {
-    BilledTotals sum;
-    for (const db::Session& session : sessions) {
-        const Billed billed = bill(session, settings);
-        sum.minutes = add(sum.minutes, billed.minutes);
-        sum.hours = add(sum.hours, billed.hours);
-        sum.amount = add(sum.amount, billed.amount.value_or(0));
-    }
-    return sum;
-}
-
-bool any_rate(const std::vector<db::Session>& sessions, const Settings& settings) {
-    return settings.hourly_rate ||
-           std::any_of(sessions.begin(), sessions.end(),
-                       [](const db::Session& session) { return session.hourly_rate.has_value(); });
 }
 
 HourHundredths hours_of(std::int64_t minutes) {

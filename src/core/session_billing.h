@@ -1,4 +1,4 @@
-// A session's billable minutes and amount under the billing settings, and their totals.
+// A session's billable minutes and amount under the billing settings.
 #pragma once
 
 #include "core/billing_settings.h"
@@ -6,7 +6,7 @@
 
 #include <cstdint>
 #include <optional>
-#include <vector>
+#include <string>
 
 namespace billing {
 
@@ -23,18 +23,6 @@ struct Billed {
 };
 
 Billed bill(const db::Session& session, const Settings& settings);
-
-// The sums of what the lines show: hours as rounded per line, amounts in cents. Throws
-// AmountTooLarge rather than overflow.
-struct BilledTotals {
-    std::int64_t minutes = 0;
-    HourHundredths hours = 0;
-    Cents amount = 0;
-};
-BilledTotals billed_totals(const std::vector<db::Session>& sessions, const Settings& settings);
-
-// Whether amounts are worth showing: a default rate or a rate of one of the customers.
-bool any_rate(const std::vector<db::Session>& sessions, const Settings& settings);
 
 // Minutes as hundredths of an hour, rounded half up: 75 → 125, 1 → 2.
 HourHundredths hours_of(std::int64_t minutes);

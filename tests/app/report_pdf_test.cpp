@@ -12,7 +12,8 @@
 #include "core/billing_settings.h"
 #include "core/db/customers.h"
 #include "core/db/sessions.h"
-#include "core/invoice_sessions.h"
+#include "core/reports/invoice.h"
+#include "core/reports/report.h"
 #include "recorder/recording.h"
 #include "support/db_data.h"
 #include "ui_test_support.h"
@@ -300,8 +301,9 @@ private slots:
             session("2024-03-01T08:00:00", 45, "Bern AG", ""),
         };
         const QString pdf = file_in(env.folder, "rapport.pdf");
-        app::write_report_pdf(
-            app::report_html(rows, QDate(2024, 3, 1), QDate(2024, 3, 31), std::nullopt), pdf);
+        app::write_report_pdf(app::report_html(reports::Report(rows), QDate(2024, 3, 1),
+                                               QDate(2024, 3, 31), std::nullopt),
+                              pdf);
         QCOMPARE(a4_pages_in_file(pdf), 1);
         if (poppler_missing()) {
             QSKIP(NO_POPPLER);
@@ -344,11 +346,11 @@ private slots:
         minimum.rules.minimum_minutes = 15;
         const QDate from(2024, 3, 1);
         const QDate to(2024, 3, 31);
-        const QString report = app::report_html({broken}, from, to, std::nullopt);
+        const QString report = app::report_html(reports::Report({broken}), from, to, std::nullopt);
         QVERIFY2(report.contains("<td align='right'>unlesbar</td>"), qPrintable(report));
         QVERIFY2(report.contains("Total: 0 h 00 min (1 Sitzungen)"), qPrintable(report));
-        const QString invoice = app::invoice_html(billing::invoice_sessions({broken}, minimum),
-                                                  minimum, from, to, std::nullopt);
+        const QString invoice =
+            app::invoice_html(reports::invoice({broken}, minimum), from, to, std::nullopt);
         QVERIFY2(invoice.contains("<td align='right'>unlesbar</td><td align='right'>unlesbar</td>"),
                  qPrintable(invoice));
         QVERIFY2(!invoice.contains("0.25"), qPrintable(invoice));
@@ -357,8 +359,8 @@ private slots:
     void names_the_customer_only_when_one_is_chosen() {
         const std::vector<db::Session> rows = {session("2024-03-12T09:05:00", 65, "A&B <AG>", "x")};
         const QString pdf = file_in(env.folder, "kunde.pdf");
-        app::write_report_pdf(app::report_html(rows, QDate(2024, 3, 1), QDate(2024, 3, 31),
-                                               QStringLiteral("A&B <AG>")),
+        app::write_report_pdf(app::report_html(reports::Report(rows), QDate(2024, 3, 1),
+                                               QDate(2024, 3, 31), QStringLiteral("A&B <AG>")),
                               pdf);
         QCOMPARE(a4_pages_in_file(pdf), 1);
         if (poppler_missing()) {
@@ -378,8 +380,9 @@ private slots:
                                    "Eintrag " + std::to_string(i)));
         }
         const QString pdf = file_in(env.folder, "lang.pdf");
-        app::write_report_pdf(
-            app::report_html(rows, QDate(2023, 12, 1), QDate(2024, 1, 1), std::nullopt), pdf);
+        app::write_report_pdf(app::report_html(reports::Report(rows), QDate(2023, 12, 1),
+                                               QDate(2024, 1, 1), std::nullopt),
+                              pdf);
         const int pages = a4_pages_in_file(pdf);
         QVERIFY2(pages >= 3, qPrintable(QString::number(pages)));
         if (poppler_missing()) {
@@ -401,11 +404,12 @@ private slots:
         const QDate to(2024, 1, 1);
         const QStringList report_headings{"Datum", "Start", "Min.", "Kunde", "Tätigkeit"};
         QTest::newRow("one line per row")
-            << app::report_html(hourly_sessions(150, numbered_note(0)), from, to, std::nullopt)
+            << app::report_html(reports::Report(hourly_sessions(150, numbered_note(0))), from, to,
+                                std::nullopt)
             << "Rapport Fernwartung" << report_headings << 150;
         // Notes of up to about ten lines and some longer than a page, the last row among them.
         QTest::newRow("rows of several lines")
-            << app::report_html(hourly_sessions(260, numbered_note(20)), from, to,
+            << app::report_html(reports::Report(hourly_sessions(260, numbered_note(20))), from, to,
                                 QStringLiteral("Müller & Söhne"))
             << "Rapport Fernwartung" << report_headings << 260;
         billing::Settings rules;
@@ -416,8 +420,7 @@ private slots:
             two_customers[i].customer_id = 2;
         }
         QTest::newRow("invoice of two customers")
-            << app::invoice_html(billing::invoice_sessions(two_customers, rules), rules, from, to,
-                                 std::nullopt)
+            << app::invoice_html(reports::invoice(two_customers, rules), from, to, std::nullopt)
             << "Abrechnung Fernwartung"
             << QStringList{"Datum", "Start", "Min.", "Verr.", "Betrag", "Kunde", "Tätigkeit"}
             << 150;
@@ -472,11 +475,12 @@ private slots:
         QTest::addColumn<QString>("html");
         const QDate from(2023, 12, 1);
         const QDate to(2024, 1, 1);
-        QTest::newRow("one line per row")
-            << app::report_html(hourly_sessions(150, numbered_note(0)), from, to, std::nullopt);
-        QTest::newRow("rows of several lines") << app::report_html(
-            hourly_sessions(40, numbered_note(13)), from, to, QStringLiteral("Müller & Söhne"));
-        QTest::newRow("no sessions") << app::report_html({}, from, to, std::nullopt);
+        QTest::newRow("one line per row") << app::report_html(
+            reports::Report(hourly_sessions(150, numbered_note(0))), from, to, std::nullopt);
+        QTest::newRow("rows of several lines")
+            << app::report_html(reports::Report(hourly_sessions(40, numbered_note(13))), from, to,
+                                QStringLiteral("Müller & Söhne"));
+        QTest::newRow("no sessions") << app::report_html(reports::Report(), from, to, std::nullopt);
         QTest::newRow("no table") << QStringLiteral("<h2>Kein Rapport</h2><p>Text</p>");
     }
 
@@ -499,7 +503,8 @@ private slots:
     }
 
     void a_file_that_cannot_be_written_fails_and_keeps_what_was_there() {
-        const QString html = app::report_html({}, QDate(2024, 3, 1), QDate(2024, 3, 31), {});
+        const QString html =
+            app::report_html(reports::Report(), QDate(2024, 3, 1), QDate(2024, 3, 31), {});
         const QString missing_folder = file_in(env.folder, "fehlt/rapport.pdf");
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, app::write_report_pdf(html, missing_folder));
         QVERIFY(!QFile::exists(missing_folder));
@@ -748,7 +753,7 @@ private slots:
         billing::Settings settings;
         settings.hourly_rate = 100'00;
         settings.currency = "CHF</td></tr></table><h1>BEZAHLT</h1>";
-        billing::InvoiceSessions invoice;
+        std::vector<db::Session> rows;
         for (int minute = 0; minute < 3; ++minute) {
             db::Session row = session(QDateTime(QDate(2024, 3, 5), QTime(10, minute * 5))
                                           .toString(Qt::ISODate)
@@ -756,9 +761,9 @@ private slots:
                                       1, "Firma %1 AG %4", "%2 erledigt");
             row.seconds = 60;
             row.customer_id = 7;
-            invoice.billed.push_back(row);
+            rows.push_back(row);
         }
-        const QString html = app::invoice_html(invoice, settings, QDate(2024, 3, 1),
+        const QString html = app::invoice_html(reports::invoice(rows, settings), QDate(2024, 3, 1),
                                                QDate(2024, 3, 31), std::nullopt);
         QVERIFY2(!html.contains("<h1>") && html.contains("&lt;h1&gt;BEZAHLT&lt;/h1&gt;"),
                  qPrintable(html));

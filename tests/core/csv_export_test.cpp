@@ -1,6 +1,7 @@
 #include "core/db/csv.h"
 #include "core/db/customers.h"
 #include "core/paths.h"
+#include "core/reports/session_csv.h"
 #include "platform/platform.h"
 #include "support/db_data.h"
 #include "support/db_lines.h"
@@ -99,10 +100,10 @@ TEST_F(CsvExportTest, SessionReportMatchesTheFixtureByteForByte) {
     running.customer = "anna Alt";
     running.conn_type = "rdp";
 
-    db::export_sessions_csv({overnight, running}, file());
+    reports::export_sessions_csv(reports::Report({overnight, running}), file());
     EXPECT_EQ(read_file(file()), fixture("export_sessions.csv"));
 
-    db::export_sessions_csv({}, file());
+    reports::export_sessions_csv(reports::Report(), file());
     EXPECT_EQ(read_file(file()), "\xEF\xBB\xBF"
                                  "Datum;Start;Ende;Minuten;Kunde;Firma;Verbindung;Notiz\r\n");
 }
@@ -133,7 +134,8 @@ TEST_F(CsvExportTest, InvoiceListMatchesTheFixtureByteForByte) {
     billing::Settings quarter_hours;
     quarter_hours.rules.step_minutes = 15;
 
-    db::export_invoice_csv({overnight, without_rate, running}, quarter_hours, file());
+    reports::export_invoice_csv(reports::Report({overnight, without_rate, running}, quarter_hours),
+                                file());
     EXPECT_EQ(read_file(file()), fixture("export_invoice.csv"));
 }
 
@@ -175,9 +177,9 @@ TEST_F(CsvExportTest, FormulaLikeCellsAreWrittenAsTextInEveryExportAndImportUnch
         const std::string written = read_file(file());
         return written.substr(written.find("\r\n") + 2);
     };
-    db::export_sessions_csv({session}, file());
+    reports::export_sessions_csv(reports::Report({session}), file());
     EXPECT_EQ(record(), "05.03.2024;10:00;10:30;30" + cells + "\r\n");
-    db::export_invoice_csv({session}, billing::Settings(), file());
+    reports::export_invoice_csv(reports::Report({session}), file());
     // The hours between minutes and customer are the billing's; the cells around them count.
     EXPECT_TRUE(record().starts_with("05.03.2024;10:00;10:30;30;30;")) << record();
     EXPECT_TRUE(record().ends_with(cells + ";;;\r\n")) << record();
@@ -215,13 +217,13 @@ TEST_F(CsvExportTest, UnreadableTimesAreMarkedInsteadOfCountedAndReadableVariant
     short_form.seconds = 1800;
     short_form.hourly_rate = 120'00;
 
-    db::export_sessions_csv({broken_start, broken_end, short_form}, file());
+    reports::export_sessions_csv(reports::Report({broken_start, broken_end, short_form}), file());
     EXPECT_EQ(read_file(file()), "\xEF\xBB\xBF"
                                  "Datum;Start;Ende;Minuten;Kunde;Firma;Verbindung;Notiz\r\n"
                                  "05.03.2024 23:50;;00:20;unlesbar;;;;\r\n"
                                  "06.03.2024;10:00;später;unlesbar;;;;\r\n"
                                  "07.03.2024;08:05;08:35;30;;;;\r\n");
-    db::export_invoice_csv({broken_start, broken_end, short_form}, billing::Settings(), file());
+    reports::export_invoice_csv(reports::Report({broken_start, broken_end, short_form}), file());
     EXPECT_EQ(read_file(file()),
               "\xEF\xBB\xBF"
               "Datum;Start;Ende;Minuten;Verrechenbar;Stunden;Kunde;Firma;Verbindung;Notiz;"

@@ -1,13 +1,11 @@
 #include "core/db/csv.h"
 
-#include "core/atomic_file.h"
 #include "core/connectors/connection_kinds.h"
 #include "core/db/csv_format.h"
 #include "core/db/customers.h"
-#include "core/session_billing.h"
+#include "core/db/database.h"
 #include "core/text.h"
 #include "core/text_case.h"
-#include "core/time_stamp.h"
 #include "platform/platform.h"
 
 #include <exception>
@@ -23,33 +21,7 @@ namespace db {
 
 namespace {
 
-constexpr char DELIMITER = ';';
-constexpr std::string_view SESSION_HEADER[] = {
-    "Datum", "Start", "Ende", "Minuten", "Kunde", "Firma", "Verbindung", "Notiz",
-};
-
-constexpr std::string_view INVOICE_HEADER[] = {
-    "Datum", "Start",      "Ende",  "Minuten",     "Verrechenbar", "Stunden", "Kunde",
-    "Firma", "Verbindung", "Notiz", "Stundensatz", "Betrag",       "Währung",
-};
-
 enum Field { NAME, COMPANY, PHONE, EMAIL, TAGS, NOTES, FAVORITE, TYPE, ADDRESS, LABEL };
-
-// The text of a CSV file, record by record: the byte-order mark, then the records.
-class CsvText {
-public:
-    CsvText() { text_ += csv_format::BOM; }
-
-    void write(const std::vector<std::string>& cells) {
-        csv_format::append_record(text_, cells, DELIMITER);
-    }
-
-    // Replaces the file at `path` by the complete text; a failure leaves it as it was.
-    void save(const std::filesystem::path& path) const { atomic_file::write(path, text_); }
-
-private:
-    std::string text_;
-};
 
 std::string read_bytes(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -84,37 +56,6 @@ field_columns(const std::vector<std::string>& header) {
         }
     }
     return columns;
-}
-
-// The start as the date "DD.MM.YYYY" and the time "HH:MM"; a text that is no stamp as itself
-// and no time.
-struct StartCells {
-    std::string date;
-    std::string time;
-};
-
-StartCells start_cells(const Session& session) {
-    const std::optional<time_stamp::Stamp> start =
-        time_stamp::Stamp::read(session.started, session.started_offset);
-    if (!start) {
-        return {session.started, ""};
-    }
-    return {start->date_text(), start->time_text()};
-}
-
-// The end's time "HH:MM", a text that is no stamp as itself; empty while the session runs.
-std::string end_cell(const Session& session) {
-    if (!session.ended) {
-        return "";
-    }
-    const std::optional<time_stamp::Stamp> end =
-        time_stamp::Stamp::read(*session.ended, session.ended_offset);
-    return end ? end->time_text() : *session.ended;
-}
-
-// The session's minutes, or that its time is unreadable.
-std::string minutes_cell(const Session& session) {
-    return session.time_unreadable ? UNREADABLE_TIME : std::to_string(session.minutes);
 }
 
 // Saves the records of one import on one open connection, merging records of equal name and
@@ -179,7 +120,7 @@ private:
 } // namespace
 
 int export_csv(const std::filesystem::path& path) {
-    CsvText file;
+    csv_format::Writer file;
     const int written = connect([&](SQLite::Database& database) {
         file.write({CSV_FIELDS.begin(), CSV_FIELDS.end()});
         SQLite::Statement query(
@@ -242,35 +183,6 @@ int import_csv(const std::filesystem::path& path) {
         std::rethrow_exception(failure);
     }
     return created;
-}
-
-void export_sessions_csv(const std::vector<Session>& rows, const std::filesystem::path& path) {
-    CsvText file;
-    file.write({std::begin(SESSION_HEADER), std::end(SESSION_HEADER)});
-    for (const Session& session : rows) {
-        const StartCells start = start_cells(session);
-        file.write({start.date, start.time, end_cell(session), minutes_cell(session),
-                    session.customer, session.company, session.conn_type, session.note});
-    }
-    file.save(path);
-}
-
-void export_invoice_csv(const std::vector<Session>& rows, const billing::Settings& settings,
-                        const std::filesystem::path& path) {
-    CsvText file;
-    file.write({std::begin(INVOICE_HEADER), std::end(INVOICE_HEADER)});
-    for (const Session& session : rows) {
-        const StartCells start = start_cells(session);
-        const billing::Billed billed = billing::bill(session, settings);
-        file.write({start.date, start.time, end_cell(session), minutes_cell(session),
-                    session.time_unreadable ? UNREADABLE_TIME : std::to_string(billed.minutes),
-                    session.time_unreadable ? "" : billing::format_hours(billed.hours),
-                    session.customer, session.company, session.conn_type, session.note,
-                    billed.rate ? billing::format_cents(*billed.rate) : "",
-                    billed.amount ? billing::format_cents(*billed.amount) : "",
-                    billed.amount ? settings.currency : ""});
-    }
-    file.save(path);
 }
 
 } // namespace db

@@ -1,15 +1,11 @@
-// The customer CSV (export and import), the session report CSV and the invoice list: UTF-8 with
-// byte-order mark, ";" between cells, CR LF after every record. An export replaces its file only by
-// the complete new one: a failure leaves the file that was there.
+// The customer CSV, export and import: UTF-8 with byte-order mark, ";" between cells, CR LF after
+// every record. The export replaces its file only by the complete new one: a failure leaves the
+// file that was there.
 #pragma once
-
-#include "core/billing_settings.h"
-#include "core/db/database.h"
 
 #include <array>
 #include <filesystem>
 #include <string_view>
-#include <vector>
 
 namespace db {
 
@@ -27,13 +23,5 @@ int export_csv(const std::filesystem::path& path);
 // be read; a record with more cells than the header ends the import there with an error, the
 // records before it staying saved.
 int import_csv(const std::filesystem::path& path);
-
-// Writes the sessions as given (rows of list_sessions) as the session report.
-void export_sessions_csv(const std::vector<Session>& rows, const std::filesystem::path& path);
-
-// Writes the sessions as given as the invoice list: the session report's cells plus billable
-// minutes, hours, rate and amount under the billing settings.
-void export_invoice_csv(const std::vector<Session>& rows, const billing::Settings& settings,
-                        const std::filesystem::path& path);
 
 } // namespace db

@@ -1,5 +1,6 @@
 #include "core/db/csv_format.h"
 
+#include "core/atomic_file.h"
 #include "core/utf8.h"
 
 #include <algorithm>
@@ -9,6 +10,7 @@ namespace csv_format {
 
 namespace {
 
+constexpr char EXPORT_DELIMITER = ';';
 constexpr char QUOTE = '"';
 constexpr char TEXT_MARK = '\'';
 // The first characters that make a spreadsheet compute a cell or take it apart.
@@ -235,6 +237,16 @@ void append_record(std::string& out, const std::vector<std::string>& cells, char
         out += QUOTE;
     }
     out += "\r\n";
+}
+
+Writer::Writer() : text_(BOM) {}
+
+void Writer::write(const std::vector<std::string>& cells) {
+    append_record(text_, cells, EXPORT_DELIMITER);
+}
+
+void Writer::save(const std::filesystem::path& path) const {
+    atomic_file::write(path, text_);
 }
 
 std::string_view without_bom(std::string_view text) {

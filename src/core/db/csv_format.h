@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -38,6 +39,21 @@ struct Record {
 // that begins (after any apostrophes) with "=", "+", "-", "@", tab or CR is written quoted
 // behind an apostrophe, so that a spreadsheet shows it as text and computes nothing.
 void append_record(std::string& out, const std::vector<std::string>& cells, char delimiter);
+
+// The text of a CSV file as the exports write it, record by record: the byte-order mark, then the
+// records with ";" between cells.
+class Writer {
+public:
+    Writer();
+
+    void write(const std::vector<std::string>& cells);
+
+    // Replaces the file at `path` by the complete text; a failure leaves it as it was.
+    void save(const std::filesystem::path& path) const;
+
+private:
+    std::string text_;
+};
 
 // The text without a leading byte-order mark.
 std::string_view without_bom(std::string_view text);

@@ -64,7 +64,4 @@ struct Session {
     std::optional<std::int64_t> hourly_rate;
 };
 
-// Shown in place of the minutes of a session whose time is unreadable.
-inline constexpr const char* UNREADABLE_TIME = "unlesbar";
-
 } // namespace db

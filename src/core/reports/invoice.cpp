@@ -1,0 +1,40 @@
+#include "core/reports/invoice.h"
+
+#include "core/text_case.h"
+
+#include <map>
+#include <set>
+#include <utility>
+
+namespace reports {
+
+Invoice invoice(const std::vector<db::Session>& listed, const billing::Settings& settings) {
+    Invoice invoice;
+    std::vector<db::Session> billed;
+    for (const db::Session& session : listed) {
+        if (session.invoiced_at) {
+            ++invoice.already_invoiced;
+        } else if (!session.ended) {
+            ++invoice.running;
+        } else {
+            billed.push_back(session);
+        }
+    }
+    invoice.billed = Report(std::move(billed), settings);
+
+    std::set<db::Id> named;
+    std::map<std::pair<std::string, db::Id>, std::vector<Row>> by_customer;
+    for (const Row& row : invoice.billed.rows()) {
+        const db::Session& session = *row.session;
+        if (!row.billed.rate && named.insert(session.customer_id).second) {
+            invoice.without_rate.push_back(session.customer);
+        }
+        by_customer[{text_case::to_lower(session.customer), session.customer_id}].push_back(row);
+    }
+    for (auto& [customer, rows] : by_customer) {
+        invoice.by_customer.push_back(std::move(rows));
+    }
+    return invoice;
+}
+
+} // namespace reports

@@ -1,0 +1,30 @@
+// What an invoice bills of the listed sessions: the ended ones not yet invoiced, as rows of their
+// own and per customer. The others are counted, so that the invoice can say what it leaves out.
+#pragma once
+
+#include "core/billing_settings.h"
+#include "core/db/database.h"
+#include "core/reports/report.h"
+
+#include <string>
+#include <vector>
+
+namespace reports {
+
+// Holds its sessions, so it moves but is not copied.
+struct Invoice {
+    // The sessions billed, in the order listed.
+    Report billed;
+    int already_invoiced = 0;
+    int running = 0;
+    // The customers of billed sessions for which no rate applies, in order of appearance,
+    // each once.
+    std::vector<std::string> without_rate;
+    // The rows of `billed` per customer, each in the order listed; the customers by name
+    // regardless of case and then by id, so that namesakes stay apart.
+    std::vector<std::vector<Row>> by_customer;
+};
+
+Invoice invoice(const std::vector<db::Session>& listed, const billing::Settings& settings);
+
+} // namespace reports

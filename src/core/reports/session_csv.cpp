@@ -1,0 +1,50 @@
+#include "core/reports/session_csv.h"
+
+#include "core/db/csv_format.h"
+
+#include <iterator>
+#include <string_view>
+
+namespace reports {
+
+namespace {
+
+constexpr std::string_view SESSION_HEADER[] = {
+    "Datum", "Start", "Ende", "Minuten", "Kunde", "Firma", "Verbindung", "Notiz",
+};
+
+constexpr std::string_view INVOICE_HEADER[] = {
+    "Datum", "Start",      "Ende",  "Minuten",     "Verrechenbar", "Stunden", "Kunde",
+    "Firma", "Verbindung", "Notiz", "Stundensatz", "Betrag",       "Währung",
+};
+
+} // namespace
+
+void export_sessions_csv(const Report& report, const std::filesystem::path& path) {
+    csv_format::Writer file;
+    file.write({std::begin(SESSION_HEADER), std::end(SESSION_HEADER)});
+    for (const Row& row : report.rows()) {
+        const db::Session& session = *row.session;
+        file.write({date_text(row), start_text(row), end_text(row), minutes_text(row),
+                    session.customer, session.company, session.conn_type, session.note});
+    }
+    file.save(path);
+}
+
+void export_invoice_csv(const Report& report, const std::filesystem::path& path) {
+    csv_format::Writer file;
+    file.write({std::begin(INVOICE_HEADER), std::end(INVOICE_HEADER)});
+    for (const Row& row : report.rows()) {
+        const db::Session& session = *row.session;
+        const billing::Billed& billed = row.billed;
+        file.write({date_text(row), start_text(row), end_text(row), minutes_text(row),
+                    billable_text(row), hours_text(row), session.customer, session.company,
+                    session.conn_type, session.note,
+                    billed.rate ? billing::format_cents(*billed.rate) : "",
+                    billed.amount ? billing::format_cents(*billed.amount) : "",
+                    billed.amount ? report.currency() : ""});
+    }
+    file.save(path);
+}
+
+} // namespace reports

@@ -1,0 +1,19 @@
+// The session report and the invoice list as CSV files, in the form of the customer CSV: UTF-8
+// with byte-order mark, ";" between cells, CR LF after every record. A file is replaced only by
+// the complete new one: a failure leaves the file that was there.
+#pragma once
+
+#include "core/reports/report.h"
+
+#include <filesystem>
+
+namespace reports {
+
+// Writes the rows in their order as the session report.
+void export_sessions_csv(const Report& report, const std::filesystem::path& path);
+
+// Writes the rows in their order as the invoice list: the session report's cells plus billable
+// minutes, hours, rate, amount and currency.
+void export_invoice_csv(const Report& report, const std::filesystem::path& path);
+
+} // namespace reports
