@@ -1,6 +1,7 @@
 // The customer CSV export and import of 1,000 and 10,000 customers with three connections
 // each, beside the sqlite3 shell's ".import" of the same file into a plain table.
 #include "core/db/csv.h"
+#include "core/db/database.h"
 #include "core/paths.h"
 #include "large_database.h"
 #include "platform/platform.h"
