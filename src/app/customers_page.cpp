@@ -8,6 +8,7 @@
 #include "app/prompts.h"
 #include "app/qt_text.h"
 #include "app/reported_action.h"
+#include "app/session_timer_bar.h"
 #include "app/shape_sized_delegate.h"
 #include "core/connectors/rdp_credential.h"
 #include "platform/platform.h"
@@ -286,7 +287,7 @@ void CustomersPage::delete_customer() {
         return;
     }
     // The session would go with the customer while the timer bar still runs it.
-    if (main->runs_session_of(customer->id)) {
+    if (main->timer_bar->runs_session_of(customer->id)) {
         prompts::warning(this, QStringLiteral("Löschen"),
                          QStringLiteral("Für «%1» läuft gerade eine Sitzung. Beende sie zuerst "
                                         "mit «Sitzung beenden»; danach lässt sich der Kunde "

@@ -6,6 +6,7 @@
 #include "app/prompts.h"
 #include "app/qt_text.h"
 #include "app/reports_page.h"
+#include "app/session_timer_bar.h"
 #include "app/settings_page.h"
 #include "app/window_geometry.h"
 #include "core/constants.h"
@@ -115,8 +116,10 @@ MainWindow::MainWindow() {
     version->setWordWrap(true);
     side->addWidget(version);
 
-    timer_bar = build_timer_bar();
-    connect(customers, &CustomersPage::session_started, this, &MainWindow::start_session);
+    timer_bar = new SessionTimerBar;
+    connect(customers, &CustomersPage::session_started, timer_bar, &SessionTimerBar::start);
+    connect(timer_bar, &SessionTimerBar::notice, this, &MainWindow::toast);
+    connect(timer_bar, &SessionTimerBar::ended, customers, &CustomersPage::refresh);
 
     auto* content = new QWidget;
     auto* content_layout = new QVBoxLayout(content);
@@ -151,12 +154,12 @@ void MainWindow::toast(const QString& msg) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-    stop_session();
+    timer_bar->stop();
     // An end that could not be stored would lose the session's note: only on request.
-    if (session_id && !prompts::confirm_destructive(
-                          this, QStringLiteral("Sitzung"),
-                          QStringLiteral("Die laufende Sitzung konnte nicht gespeichert "
-                                         "werden. Trotzdem beenden?"))) {
+    if (timer_bar->running() && !prompts::confirm_destructive(
+                                    this, QStringLiteral("Sitzung"),
+                                    QStringLiteral("Die laufende Sitzung konnte nicht gespeichert "
+                                                   "werden. Trotzdem beenden?"))) {
         event->ignore();
         return;
     }

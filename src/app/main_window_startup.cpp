@@ -8,6 +8,7 @@
 #include "app/qt_text.h"
 #include "app/reported_action.h"
 #include "app/reports_page.h"
+#include "app/session_timer_bar.h"
 #include "core/backup_place.h"
 #include "core/db/backup.h"
 #include "core/db/customers.h"
@@ -136,7 +137,9 @@ void MainWindow::ask_missed_ends() {
         return;
     }
     // The session of this run's timer bar has its end still to come.
-    std::erase_if(missed, [this](const db::Session& session) { return session.id == session_id; });
+    std::erase_if(missed, [this](const db::Session& session) {
+        return session.id == timer_bar->session_id();
+    });
     if (missed.empty()) {
         return;
     }

@@ -7,6 +7,7 @@
 #include "app/prompts.h"
 #include "app/qt_text.h"
 #include "app/reported_action.h"
+#include "app/session_timer_bar.h"
 #include "app/time_stamps.h"
 #include "core/backup_place.h"
 #include "core/billing_settings.h"
@@ -515,7 +516,7 @@ void SettingsPage::restore() {
                  QFileInfo(path).lastModified().toString(app::date_format() + " HH:mm"))
             .arg(contents.customers)
             .arg(contents.sessions);
-    if (main->session_id) {
+    if (main->timer_bar->running()) {
         question += QStringLiteral("\n\nDie laufende Sitzung wird vorher beendet und gespeichert; "
                                    "danach ist sie nur in der Sicherungskopie der jetzigen "
                                    "Daten.");
@@ -524,8 +525,8 @@ void SettingsPage::restore() {
         return;
     }
     // The timer bar's session would end inside the replaced data.
-    main->stop_session();
-    if (main->session_id) {
+    main->timer_bar->stop();
+    if (main->timer_bar->running()) {
         prompts::warning(this, QStringLiteral("Wiederherstellen"),
                          QStringLiteral("Das Backup wurde nicht wiederhergestellt, weil die "
                                         "laufende Sitzung nicht gespeichert werden konnte."));

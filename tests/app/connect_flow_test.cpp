@@ -3,6 +3,7 @@
 #include "app/customers_page.h"
 #include "app/main_window.h"
 #include "app/password_clipboard.h"
+#include "app/session_timer_bar.h"
 #include "core/db/customers.h"
 #include "core/db/sessions.h"
 #include "core/logfile.h"
@@ -141,13 +142,13 @@ private slots:
         QCOMPARE(running[0].conn_type, std::string("vnc"));
         QVERIFY(!running[0].ended);
         QVERIFY(bar->isVisibleTo(&window));
-        QCOMPARE(window.timer_lbl->text(),
+        QCOMPARE(window.findChild<QLabel*>("timerLabel")->text(),
                  QStringLiteral("⏱  <b>Huber &amp; &#x27;Co&#x27; &lt;AG&gt;</b>  00:00:00"));
         QCOMPARE(toast(window), QStringLiteral("Verbinde mit Huber & 'Co' <AG> …"));
         QVERIFY(QString::fromStdString(testing_support::read_file(paths::log_path()))
                     .contains("[INFO] Verbindung vnc Huber & 'Co' <AG>"));
 
-        QTest::keyClicks(window.timer_note, "  Drucker eingerichtet  ");
+        QTest::keyClicks(window.findChild<QLineEdit*>("timerNote"), "  Drucker eingerichtet  ");
         button(bar, "Sitzung beenden")->click();
         const std::vector<db::Session> ended = sessions_of(cid);
         QCOMPARE(ended.size(), size_t(1));
@@ -169,7 +170,7 @@ private slots:
 
         connect_button(window)->click();
         QCOMPARE(recorded(), QStringList{"anna-pc"});
-        window.timer_note->setText("erste Sitzung");
+        window.findChild<QLineEdit*>("timerNote")->setText("erste Sitzung");
         window.customers->list->setCurrentIndex(window.customers->list->model()->index(1, 0));
         connect_button(window)->click();
         QCOMPARE(recorded(), QStringList{"bruno-pc"});
@@ -181,9 +182,10 @@ private slots:
         const std::vector<db::Session> bruno = sessions_of(second);
         QCOMPARE(bruno.size(), size_t(1));
         QVERIFY(!bruno[0].ended);
-        QCOMPARE(window.session_id, std::optional<qint64>(bruno[0].id));
-        QCOMPARE(window.timer_lbl->text(), QStringLiteral("⏱  <b>Bruno Baumann</b>  00:00:00"));
-        QVERIFY(window.timer_note->text().isEmpty());
+        QCOMPARE(window.timer_bar->session_id(), std::optional<qint64>(bruno[0].id));
+        QCOMPARE(window.findChild<QLabel*>("timerLabel")->text(),
+                 QStringLiteral("⏱  <b>Bruno Baumann</b>  00:00:00"));
+        QVERIFY(window.findChild<QLineEdit*>("timerNote")->text().isEmpty());
         QCOMPARE(toast(window), QStringLiteral("Verbinde mit Bruno Baumann …"));
     }
 
@@ -207,7 +209,7 @@ private slots:
         double_click(0);
         QCOMPARE(window.customers->current_id, std::optional<db::Id>(bare));
         QVERIFY(sessions_of(bare).empty());
-        QVERIFY(!window.session_id);
+        QVERIFY(!window.timer_bar->running());
 
         double_click(1);
         QCOMPARE(window.customers->current_id, std::optional<db::Id>(two));
@@ -326,7 +328,7 @@ private slots:
         }
         QVERIFY(recorders->once_settled().empty());
         QVERIFY(sessions_of(cid).empty());
-        QVERIFY(!window.session_id);
+        QVERIFY(!window.timer_bar->running());
         QVERIFY(toast(window).isEmpty());
 
         // The log keeps what was started and what the user was told, never the password.
@@ -354,7 +356,7 @@ private slots:
         QCOMPARE(boxes[0].title, QStringLiteral("Verbindung"));
         QVERIFY(boxes[0].text.startsWith(
             "Das Programm wurde gestartet, die Sitzung konnte aber nicht erfasst werden:\n"));
-        QVERIFY(!window.session_id);
+        QVERIFY(!window.timer_bar->running());
         QVERIFY(sessions_of(cid).empty());
 
         connect_button(window)->click();

@@ -4,6 +4,7 @@
 #include "app/customer_dialog.h"
 #include "app/customers_page.h"
 #include "app/main_window.h"
+#include "app/session_timer_bar.h"
 #include "core/db/customers.h"
 #include "core/db/sessions.h"
 #include "core/vault.h"
@@ -668,7 +669,7 @@ private slots:
         MainWindow window;
         window.show();
         CustomersPage* page = window.customers;
-        window.start_session(sid, "Anna Aebi");
+        window.timer_bar->start(sid, "Anna Aebi");
 
         page->delete_customer();
         QVERIFY(env.boxes(Kind::Question).isEmpty());
@@ -685,8 +686,8 @@ private slots:
         QCOMPARE(page->current_id, std::optional<db::Id>(bruno));
         page->delete_customer();
         QVERIFY(!db::get_customer(bruno));
-        QVERIFY(window.session_id);
-        window.stop_session();
+        QVERIFY(window.timer_bar->running());
+        window.timer_bar->stop();
         QCOMPARE(page->current_id, std::optional<db::Id>(anna));
         page->delete_customer();
         QVERIFY(!db::get_customer(anna));

@@ -1,6 +1,7 @@
 // The question at start-up about sessions that an earlier run left without an end.
 #include "app/main_window.h"
 #include "app/missed_ends_dialog.h"
+#include "app/session_timer_bar.h"
 #include "core/db/customers.h"
 #include "core/db/sessions.h"
 #include "core/logfile.h"
@@ -55,7 +56,7 @@ private slots:
         const db::Id own = db::start_session(cid, std::nullopt, "rdp");
         MainWindow window;
         window.show();
-        window.start_session(own, "Huber");
+        window.timer_bar->start(own, "Huber");
         bool asked = false;
         QTimer::singleShot(0, qApp, [&asked] {
             if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {

@@ -9,6 +9,7 @@
 #include "app/qt_text.h"
 #include "app/report_pdf.h"
 #include "app/reports_page.h"
+#include "app/session_timer_bar.h"
 #include "core/billing_settings.h"
 #include "core/db/customers.h"
 #include "core/db/sessions.h"
@@ -687,13 +688,13 @@ private slots:
         start.setTime(QTime(start.time().hour(), start.time().minute(), start.time().second()));
         const db::Id sid = add_session(kuhn, start, std::nullopt, "");
         MainWindow window;
-        window.start_session(sid, QStringLiteral("Kuhn"));
+        window.timer_bar->start(sid, QStringLiteral("Kuhn"));
         ReportsPage* page = show_reports(window);
         QCOMPARE(page->rows().size(), std::size_t{1});
         QVERIFY(!page->rows()[0].ended);
-        window.timer_note->setText(QStringLiteral("Drucker"));
+        window.findChild<QLineEdit*>("timerNote")->setText(QStringLiteral("Drucker"));
         ui_test::button(window.timer_bar, QStringLiteral("Sitzung beenden"))->click();
-        QVERIFY(!window.session_id);
+        QVERIFY(!window.timer_bar->running());
 
         answer_save = file_in(env.folder, "rapport.csv");
         page->export_csv();

@@ -2,6 +2,7 @@
 // actions with their dialogs, messages and refreshes, and a clear box for every failure.
 #include "app/customers_page.h"
 #include "app/main_window.h"
+#include "app/session_timer_bar.h"
 #include "app/settings_page.h"
 #include "core/db/backup.h"
 #include "core/db/customers.h"
@@ -402,8 +403,8 @@ private slots:
         const db::Id today = db::start_session(cid, std::nullopt, "vnc");
         MainWindow window;
         SettingsPage* settings_page = page(window);
-        window.start_session(today, "Anna Aebi");
-        window.timer_note->setText("Heute");
+        window.timer_bar->start(today, "Anna Aebi");
+        window.findChild<QLineEdit*>("timerNote")->setText("Heute");
 
         env.answers[Kind::OpenFile] = QString::fromStdString(older.string());
         settings_page->restore();
@@ -413,7 +414,7 @@ private slots:
                          "Die laufende Sitzung wird vorher beendet und gespeichert; danach ist sie "
                          "nur in der Sicherungskopie der jetzigen Daten."),
                  qPrintable(boxes(Kind::Question).value(0).text));
-        QVERIFY(!window.session_id);
+        QVERIFY(!window.timer_bar->running());
         QVERIFY(!window.timer_bar->isVisible());
         QCOMPARE(db::list_sessions("2000-01-01", "2999-12-31").size(), std::size_t{1});
 
@@ -438,12 +439,12 @@ private slots:
         const db::Id sid =
             db::start_session(db::save_customer(customer_named("Läuft")), std::nullopt, "vnc");
         MainWindow window;
-        window.start_session(sid, "Läuft");
+        window.timer_bar->start(sid, "Läuft");
         env.answers[Kind::OpenFile] = QString::fromStdString(legacy.string());
         page(window)->restore();
         QVERIFY(boxes(Kind::Question).isEmpty());
         QCOMPARE(boxes(Kind::Critical).size(), 1);
-        QVERIFY2(window.session_id, "the session runs on");
+        QVERIFY2(window.timer_bar->running(), "the session runs on");
     }
 
     void data_actions_report_their_result() {

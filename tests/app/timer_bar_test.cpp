@@ -1,6 +1,7 @@
 // The session timer bar of the main window: the running time, the escaped name, ending a session
 // with its note, and a session end that cannot be stored.
 #include "app/main_window.h"
+#include "app/session_timer_bar.h"
 #include "core/billing_settings.h"
 #include "core/db/customers.h"
 #include "core/db/sessions.h"
@@ -10,6 +11,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
@@ -28,8 +30,25 @@ db::Session stored(db::Id sid) {
     return {};
 }
 
-QFrame* bar(const MainWindow& window) {
-    return window.findChild<QFrame*>("timerBar");
+SessionTimerBar* bar(const MainWindow& window) {
+    return window.timer_bar;
+}
+
+QLabel* label(const MainWindow& window) {
+    return bar(window)->findChild<QLabel*>("timerLabel");
+}
+
+QLineEdit* note_field(const MainWindow& window) {
+    return bar(window)->findChild<QLineEdit*>("timerNote");
+}
+
+QTimer* tick(const MainWindow& window) {
+    return bar(window)->findChild<QTimer*>("sessionTick");
+}
+
+// The question in the bar once the session runs longer than the set limit.
+QFrame* question(const MainWindow& window) {
+    return bar(window)->findChild<QFrame*>("longRunning");
 }
 
 QAbstractButton* stop_button(const MainWindow& window) {
@@ -38,7 +57,7 @@ QAbstractButton* stop_button(const MainWindow& window) {
 
 // Redraws the label at once, as the next tick would.
 void tick_now(MainWindow& window) {
-    QMetaObject::invokeMethod(window.tick, "timeout");
+    QMetaObject::invokeMethod(tick(window), "timeout");
 }
 } // namespace
 
@@ -58,11 +77,11 @@ private slots:
         MainWindow window;
         window.show();
         QVERIFY(!bar(window)->isVisible());
-        QVERIFY(!window.tick->isActive());
+        QVERIFY(!tick(window)->isActive());
         QCOMPARE(stop_button(window)->objectName(), QStringLiteral("primary"));
-        QCOMPARE(window.timer_note->placeholderText(),
+        QCOMPARE(note_field(window)->placeholderText(),
                  QStringLiteral("Was wird gemacht? (für den Rapport)"));
-        window.stop_session();
+        window.timer_bar->stop();
         QVERIFY(window.statusBar()->currentMessage().isEmpty());
     }
 
@@ -80,14 +99,14 @@ private slots:
         QFETCH(QString, shown);
         MainWindow window;
         window.show();
-        window.start_session(db::start_session(cid, std::nullopt, "vnc"), "Anna Aebi");
-        QCOMPARE(window.timer_lbl->text(), QStringLiteral("⏱  <b>Anna Aebi</b>  00:00:00"));
-        QVERIFY(window.tick->isActive());
-        QCOMPARE(window.tick->interval(), 1000);
+        window.timer_bar->start(db::start_session(cid, std::nullopt, "vnc"), "Anna Aebi");
+        QCOMPARE(label(window)->text(), QStringLiteral("⏱  <b>Anna Aebi</b>  00:00:00"));
+        QVERIFY(tick(window)->isActive());
+        QCOMPARE(tick(window)->interval(), 1000);
 
-        window.session_start = QDateTime::currentDateTime().addSecs(-elapsed);
+        window.timer_bar->set_started(QDateTime::currentDateTime().addSecs(-elapsed));
         tick_now(window);
-        QCOMPARE(window.timer_lbl->text(), QStringLiteral("⏱  <b>Anna Aebi</b>  ") + shown);
+        QCOMPARE(label(window)->text(), QStringLiteral("⏱  <b>Anna Aebi</b>  ") + shown);
     }
 
     void a_session_past_the_limit_asks_once_without_taking_the_focus() {
@@ -95,35 +114,35 @@ private slots:
         const db::Id sid = db::start_session(cid, std::nullopt, "vnc");
         MainWindow window;
         window.show();
-        window.start_session(sid, "Anna Aebi");
-        window.timer_note->setFocus();
-        window.session_start = QDateTime::currentDateTime().addSecs(-2 * 3600 + 2);
+        window.timer_bar->start(sid, "Anna Aebi");
+        note_field(window)->setFocus();
+        window.timer_bar->set_started(QDateTime::currentDateTime().addSecs(-2 * 3600 + 2));
         tick_now(window);
-        QVERIFY(!window.long_running->isVisible());
+        QVERIFY(!question(window)->isVisible());
         QCOMPARE(bar(window)->property("longRunning").toBool(), false);
 
-        window.session_start = QDateTime::currentDateTime().addSecs(-2 * 3600);
+        window.timer_bar->set_started(QDateTime::currentDateTime().addSecs(-2 * 3600));
         tick_now(window);
-        QVERIFY(window.long_running->isVisible());
+        QVERIFY(question(window)->isVisible());
         QCOMPARE(bar(window)->property("longRunning").toBool(), true);
         QVERIFY(env.requests.isEmpty()); // no box
-        QCOMPARE(window.focusWidget(), window.timer_note);
+        QCOMPARE(window.focusWidget(), note_field(window));
 
         // "Läuft noch" hides the question for this session; it does not come back.
-        ui_test::button(window.long_running, "Läuft noch")->click();
+        ui_test::button(question(window), "Läuft noch")->click();
         tick_now(window);
-        QVERIFY(!window.long_running->isVisible());
-        QVERIFY(window.session_id);
+        QVERIFY(!question(window)->isVisible());
+        QVERIFY(window.timer_bar->running());
 
         // A new session starts without the warning; "Beenden" ends it now.
         const db::Id second = db::start_session(cid, std::nullopt, "vnc");
-        window.start_session(second, "Anna Aebi");
+        window.timer_bar->start(second, "Anna Aebi");
         QCOMPARE(bar(window)->property("longRunning").toBool(), false);
-        window.session_start = QDateTime::currentDateTime().addSecs(-3 * 3600);
+        window.timer_bar->set_started(QDateTime::currentDateTime().addSecs(-3 * 3600));
         tick_now(window);
-        window.timer_note->setText(QStringLiteral("Updates"));
-        ui_test::button(window.long_running, "Beenden")->click();
-        QVERIFY(!window.session_id);
+        note_field(window)->setText(QStringLiteral("Updates"));
+        ui_test::button(question(window), "Beenden")->click();
+        QVERIFY(!window.timer_bar->running());
         QVERIFY(stored(second).ended);
         QCOMPARE(stored(second).note, std::string("Updates"));
         settings::set(billing::LONG_RUNNING, 4);
@@ -141,24 +160,24 @@ private slots:
         });
         MainWindow window;
         window.show();
-        window.start_session(sid, "Anna Aebi");
-        window.session_start = start;
+        window.timer_bar->start(sid, "Anna Aebi");
+        window.timer_bar->set_started(start);
         tick_now(window);
         const QDateTime end = start.addSecs(90 * 60);
         for (const QString& wrong :
              {QStringLiteral("morgen"), start.addSecs(-3600).toString("dd.MM.yyyy HH:mm"),
               QDateTime::currentDateTime().addSecs(3600).toString("dd.MM.yyyy HH:mm")}) {
             env.answers[Kind::Text] = wrong;
-            ui_test::button(window.long_running, "Beenden um …")->click();
-            QVERIFY(window.session_id);
+            ui_test::button(question(window), "Beenden um …")->click();
+            QVERIFY(window.timer_bar->running());
         }
         QCOMPARE(env.boxes(Kind::Warning).size(), 3);
         QCOMPARE(env.boxes(Kind::Text).value(0).value,
                  QDateTime::currentDateTime().toString("dd.MM.yyyy HH:mm"));
 
         env.answers[Kind::Text] = end.toString("dd.MM.yyyy HH:mm");
-        ui_test::button(window.long_running, "Beenden um …")->click();
-        QVERIFY(!window.session_id);
+        ui_test::button(question(window), "Beenden um …")->click();
+        QVERIFY(!window.timer_bar->running());
         QVERIFY(!bar(window)->isVisible());
         QCOMPARE(stored(sid).ended,
                  std::optional<std::string>(end.toString("yyyy-MM-ddTHH:mm:00").toStdString()));
@@ -168,10 +187,10 @@ private slots:
     void name_shows_as_typed() {
         MainWindow window;
         window.show();
-        window.start_session(db::start_session(cid, std::nullopt, "vnc"), "A & <B> \"C\" 'D'");
-        QCOMPARE(window.timer_lbl->textFormat(), Qt::RichText);
+        window.timer_bar->start(db::start_session(cid, std::nullopt, "vnc"), "A & <B> \"C\" 'D'");
+        QCOMPARE(label(window)->textFormat(), Qt::RichText);
         QCOMPARE(
-            window.timer_lbl->text(),
+            label(window)->text(),
             QStringLiteral("⏱  <b>A &amp; &lt;B&gt; &quot;C&quot; &#x27;D&#x27;</b>  00:00:00"));
     }
 
@@ -179,7 +198,7 @@ private slots:
         const db::Id sid = db::start_session(cid, std::nullopt, "vnc");
         MainWindow window;
         window.show();
-        window.start_session(sid, "Anna Aebi");
+        window.timer_bar->start(sid, "Anna Aebi");
         db::update_session_note(sid, "Im Rapport notiert");
         stop_button(window)->click();
         QVERIFY(stored(sid).ended);
@@ -202,17 +221,17 @@ private slots:
         const db::Id sid = db::start_session(cid, std::nullopt, "vnc");
         MainWindow window;
         window.show();
-        window.start_session(sid, "Anna Aebi");
+        window.timer_bar->start(sid, "Anna Aebi");
         QVERIFY(bar(window)->isVisible());
-        QTest::keyClicks(window.timer_note, typed);
+        QTest::keyClicks(note_field(window), typed);
         stop_button(window)->click();
 
         const db::Session ended = stored(sid);
         QVERIFY(ended.ended);
         QCOMPARE(QString::fromStdString(ended.note), note);
-        QVERIFY(!window.session_id);
+        QVERIFY(!window.timer_bar->running());
         QVERIFY(!bar(window)->isVisible());
-        QVERIFY(!window.tick->isActive());
+        QVERIFY(!tick(window)->isActive());
         QCOMPARE(window.statusBar()->currentMessage(), QStringLiteral("Sitzung gespeichert"));
     }
 
@@ -221,20 +240,20 @@ private slots:
         const db::Id second = db::start_session(cid, std::nullopt, "ssh");
         MainWindow window;
         window.show();
-        window.start_session(first, "Anna Aebi");
-        window.timer_note->setText(" halb fertig ");
-        window.session_start = QDateTime::currentDateTime().addSecs(-65);
+        window.timer_bar->start(first, "Anna Aebi");
+        note_field(window)->setText(" halb fertig ");
+        window.timer_bar->set_started(QDateTime::currentDateTime().addSecs(-65));
         tick_now(window);
-        window.start_session(second, "Bruno Baumann");
+        window.timer_bar->start(second, "Bruno Baumann");
 
         QCOMPARE(stored(first).note, std::string("halb fertig"));
         QVERIFY(stored(first).ended);
         QVERIFY(!stored(second).ended);
-        QCOMPARE(window.session_id, std::optional<qint64>(second));
-        QVERIFY(window.timer_note->text().isEmpty());
-        QCOMPARE(window.timer_lbl->text(), QStringLiteral("⏱  <b>Bruno Baumann</b>  00:00:00"));
+        QCOMPARE(window.timer_bar->session_id(), std::optional<qint64>(second));
+        QVERIFY(note_field(window)->text().isEmpty());
+        QCOMPARE(label(window)->text(), QStringLiteral("⏱  <b>Bruno Baumann</b>  00:00:00"));
         QVERIFY(bar(window)->isVisible());
-        QVERIFY(window.tick->isActive());
+        QVERIFY(tick(window)->isActive());
     }
 
     void closing_the_window_ends_the_running_session() {
@@ -242,8 +261,8 @@ private slots:
         {
             MainWindow window;
             window.show();
-            window.start_session(sid, "Anna Aebi");
-            window.timer_note->setText("Updates eingespielt");
+            window.timer_bar->start(sid, "Anna Aebi");
+            note_field(window)->setText("Updates eingespielt");
             QVERIFY(window.close());
         }
         QVERIFY(stored(sid).ended);
@@ -258,8 +277,8 @@ private slots:
         const db::Id sid = db::start_session(cid, std::nullopt, "vnc");
         MainWindow window;
         window.show();
-        window.start_session(sid, "Anna Aebi");
-        window.timer_note->setText("Drucker");
+        window.timer_bar->start(sid, "Anna Aebi");
+        note_field(window)->setText("Drucker");
         {
             ui_test::VanishedDatabase vanished;
             stop_button(window)->click();
@@ -269,10 +288,10 @@ private slots:
         QCOMPARE(boxes[0].title, QStringLiteral("Sitzung"));
         QVERIFY2(boxes[0].text.startsWith("Die Sitzung konnte nicht gespeichert werden:\n"),
                  qPrintable(boxes[0].text));
-        QCOMPARE(window.session_id, std::optional<qint64>(sid));
+        QCOMPARE(window.timer_bar->session_id(), std::optional<qint64>(sid));
         QVERIFY(bar(window)->isVisible());
-        QVERIFY(window.tick->isActive());
-        QCOMPARE(window.timer_note->text(), QStringLiteral("Drucker"));
+        QVERIFY(tick(window)->isActive());
+        QCOMPARE(note_field(window)->text(), QStringLiteral("Drucker"));
         QVERIFY(!stored(sid).ended);
 
         stop_button(window)->click();
@@ -291,8 +310,8 @@ private slots:
         const db::Id sid = db::start_session(cid, std::nullopt, "vnc");
         MainWindow window;
         window.show();
-        window.start_session(sid, "Anna Aebi");
-        window.timer_note->setText("Heutige Notiz");
+        window.timer_bar->start(sid, "Anna Aebi");
+        note_field(window)->setText("Heutige Notiz");
         db::connect([&](SQLite::Database& database) {
             database.exec("DELETE FROM sessions");
             if (replaced) {
@@ -304,7 +323,7 @@ private slots:
         });
         stop_button(window)->click();
 
-        QVERIFY(!window.session_id);
+        QVERIFY(!window.timer_bar->running());
         QVERIFY(!bar(window)->isVisible());
         QVERIFY(window.statusBar()->currentMessage().isEmpty());
         const QList<prompts::Request> warnings = env.boxes(Kind::Warning);
@@ -321,11 +340,48 @@ private slots:
         }
     }
 
+    void stop_tells_whether_the_end_was_stored_data() {
+        QTest::addColumn<QString>("case_");
+        QTest::addColumn<bool>("stored");
+        QTest::addColumn<int>("ends");
+        QTest::addColumn<bool>("runs_on");
+        QTest::newRow("stored") << "stored" << true << 1 << false;
+        QTest::newRow("row gone") << "gone" << false << 1 << false;
+        QTest::newRow("database gone") << "failing" << false << 0 << true;
+        QTest::newRow("no session") << "none" << false << 0 << false;
+    }
+    void stop_tells_whether_the_end_was_stored() {
+        QFETCH(QString, case_);
+        QFETCH(bool, stored);
+        QFETCH(int, ends);
+        QFETCH(bool, runs_on);
+        const db::Id sid = db::start_session(cid, std::nullopt, "vnc");
+        MainWindow window;
+        if (case_ != "none") {
+            window.timer_bar->start(sid, "Anna Aebi");
+        }
+        if (case_ == "gone") {
+            db::connect([](SQLite::Database& database) { database.exec("DELETE FROM sessions"); });
+        }
+        const QSignalSpy ended(window.timer_bar, &SessionTimerBar::ended);
+        const QSignalSpy notices(window.timer_bar, &SessionTimerBar::notice);
+        std::optional<ui_test::VanishedDatabase> vanished;
+        if (case_ == "failing") {
+            vanished.emplace();
+        }
+        QCOMPARE(window.timer_bar->stop(), stored);
+        vanished.reset();
+        QCOMPARE(ended.size(), ends);
+        QCOMPARE(notices.size(), stored ? 1 : 0);
+        QCOMPARE(window.timer_bar->running(), runs_on);
+        QCOMPARE(window.timer_bar->runs_session_of(cid), runs_on);
+    }
+
     void closing_asks_when_the_end_cannot_be_stored() {
         const db::Id sid = db::start_session(cid, std::nullopt, "vnc");
         MainWindow window;
         window.show();
-        window.start_session(sid, "Anna Aebi");
+        window.timer_bar->start(sid, "Anna Aebi");
         {
             ui_test::VanishedDatabase vanished;
             env.answer = QStringLiteral("no");

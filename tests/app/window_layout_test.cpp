@@ -7,6 +7,7 @@
 #include "app/customers_page.h"
 #include "app/main_window.h"
 #include "app/reports_page.h"
+#include "app/session_timer_bar.h"
 #include "core/db/customers.h"
 #include "core/db/sessions.h"
 #include "support/db_data.h"
@@ -270,7 +271,8 @@ private slots:
         build_all_pages(window);
         window.show();
         settle();
-        for (const QLineEdit* field : {window.customers->search, window.timer_note}) {
+        for (const QLineEdit* field :
+             {window.customers->search, window.findChild<QLineEdit*>("timerNote")}) {
             const QPalette palette = field->palette();
             const QColor base = palette.color(QPalette::Base);
             const double ratio =
