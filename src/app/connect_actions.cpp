@@ -1,6 +1,5 @@
 // The connect and copy actions of the customers page.
 #include "app/customers_page.h"
-#include "app/main_window.h"
 #include "app/password_clipboard.h"
 #include "app/prompts.h"
 #include "app/qt_text.h"
@@ -101,12 +100,12 @@ void CustomersPage::connect(const db::Customer& customer, const db::Connection& 
     }
     const QString name = to_qstring(customer.name);
     emit session_started(sid, name);
-    main->toast(QStringLiteral("Verbinde mit %1 …").arg(name));
+    emit notice(QStringLiteral("Verbinde mit %1 …").arg(name));
 }
 
 void CustomersPage::_copy(const QString& text, const QString& message) {
     QGuiApplication::clipboard()->setText(text);
-    main->toast(message);
+    emit notice(message);
 }
 
 void CustomersPage::_copy_password(const db::Connection& connection) {
@@ -120,5 +119,5 @@ void CustomersPage::_copy_password(const db::Connection& connection) {
         return;
     }
     password_clipboard::copy(password);
-    main->toast(QStringLiteral("Passwort kopiert – wird in 30 s gelöscht"));
+    emit notice(QStringLiteral("Passwort kopiert – wird in 30 s gelöscht"));
 }

@@ -4,7 +4,6 @@
 #include "app/connection_dialog.h"
 #include "app/customer_dialog.h"
 #include "app/customer_list_model.h"
-#include "app/main_window.h"
 #include "app/prompts.h"
 #include "app/qt_text.h"
 #include "app/reported_action.h"
@@ -38,7 +37,8 @@ constexpr int EMPTY_STATE_SPACING = 80;
 
 } // namespace
 
-CustomersPage::CustomersPage(MainWindow* window) : main(window) {
+CustomersPage::CustomersPage(const SessionTimerBar& sessions, QWidget* parent)
+    : QWidget(parent), sessions_(sessions) {
     auto* page_layout = new QVBoxLayout(this);
     page_layout->setContentsMargins(0, 0, 0, 0);
 
@@ -140,8 +140,32 @@ void CustomersPage::reload_tags() {
     tag_filter->setCurrentIndex(std::max(0, index));
 }
 
+void CustomersPage::reload() {
+    reload_tags();
+    refresh();
+}
+
+void CustomersPage::data_changed() {
+    if (isVisible()) {
+        _refresh_if_changed();
+    }
+}
+
+void CustomersPage::showEvent(QShowEvent* event) {
+    _refresh_if_changed();
+    QWidget::showEvent(event);
+}
+
+void CustomersPage::_refresh_if_changed() {
+    if (list_loaded_at_ != db::change_count()) {
+        refresh();
+    }
+}
+
 void CustomersPage::refresh() {
     std::vector<db::Customer> customers;
+    const std::uint64_t loading_at = db::change_count();
+    list_loaded_at_.reset();
     const bool read = guarded([&] {
         customers = db::list_customers(to_utf8(search->text().trimmed()),
                                        to_utf8(tag_filter->currentData().toString()),
@@ -156,6 +180,7 @@ void CustomersPage::refresh() {
     if (!read) {
         return;
     }
+    list_loaded_at_ = loading_at;
 
     const int shown = static_cast<int>(customers.size());
     int row_to_select = 0;
@@ -246,8 +271,7 @@ void CustomersPage::new_customer() {
     }
     current_id = cid;
     search->clear();
-    reload_tags();
-    refresh();
+    reload();
 
     ConnectionDialog first(this);
     if (first.exec() != QDialog::Accepted) {
@@ -276,8 +300,7 @@ void CustomersPage::edit_customer() {
             db::save_customer(dialog.values(), customer->id);
             db::set_hourly_rate(customer->id, dialog.hourly_rate());
         })) {
-        reload_tags();
-        refresh();
+        reload();
     }
 }
 
@@ -287,7 +310,7 @@ void CustomersPage::delete_customer() {
         return;
     }
     // The session would go with the customer while the timer bar still runs it.
-    if (main->timer_bar->runs_session_of(customer->id)) {
+    if (sessions_.runs_session_of(customer->id)) {
         prompts::warning(this, QStringLiteral("Löschen"),
                          QStringLiteral("Für «%1» läuft gerade eine Sitzung. Beende sie zuerst "
                                         "mit «Sitzung beenden»; danach lässt sich der Kunde "
@@ -310,8 +333,7 @@ void CustomersPage::delete_customer() {
             connectors::forget_credential(connection.type, connection.address);
         }
         current_id.reset();
-        reload_tags();
-        refresh();
+        reload();
     }
 }
 

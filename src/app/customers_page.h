@@ -13,7 +13,6 @@
 
 class ConnectionDialog;
 class CustomerListModel;
-class MainWindow;
 class QComboBox;
 class QFrame;
 class QLabel;
@@ -23,18 +22,25 @@ class QModelIndex;
 class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
+class SessionTimerBar;
 
 class CustomersPage : public QWidget {
     Q_OBJECT
 
 public:
-    explicit CustomersPage(MainWindow* window);
+    // The timer bar is asked whether a customer's session runs before the customer is deleted.
+    explicit CustomersPage(const SessionTimerBar& sessions, QWidget* parent = nullptr);
 
     // Rebuilds the tag filter, keeping its choice while the tag exists; does not refresh.
     void reload_tags();
     // Rebuilds the list from the database and the detail pane of the current customer; a pane
     // that already shows the current customer over unchanged data stays as it is.
     void refresh();
+    // Both, after a change of many customers at once.
+    void reload();
+    // Refreshes when the data changed since the last load, while the page is shown; a page not
+    // shown does so when it is shown next.
+    void data_changed();
 
     void new_customer();
     void edit_customer();
@@ -63,8 +69,14 @@ public:
 
 signals:
     void session_started(qint64 session_id, const QString& customer_name);
+    // A short message for the status bar.
+    void notice(const QString& text);
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
+    void _refresh_if_changed();
     void _selected(const QModelIndex& item);
     // Starts a new, empty detail pane in `detail`; shown by _put_detail in place of the old.
     void _new_detail();
@@ -85,7 +97,9 @@ private:
     void store_connection(const ConnectionDialog& dialog, db::Id cid,
                           const std::optional<db::Connection>& stored);
 
-    MainWindow* main;
+    const SessionTimerBar& sessions_;
+    // The data store's change count at the list's last successful load; nothing before it.
+    std::optional<std::uint64_t> list_loaded_at_;
 
     // What the detail pane was built from: the customer, the data store's change count and
     // the day (its sessions run up to today). None while it shows anything else.

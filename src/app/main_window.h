@@ -2,11 +2,11 @@
 #pragma once
 
 #include <QMainWindow>
-#include <string>
 
 class QButtonGroup;
 class QStackedWidget;
 class CustomersPage;
+class DataChanges;
 class ReportsPage;
 class SessionTimerBar;
 class SettingsPage;
@@ -38,10 +38,6 @@ protected:
 
 private:
     void _nav(int idx);
-    // The day's backup, when switched on: at start-up and when a day begins while the program
-    // runs. A failure is logged; a chosen folder that cannot be reached is told in a toast.
-    void run_daily_backup();
-    void _check_backup_day();
     // The one-time offer to take over the predecessor's database.
     void _first_start();
 
@@ -50,6 +46,6 @@ private:
 
     ReportsPage* reports_ = nullptr;
     SettingsPage* settings_page_ = nullptr;
-    // The day (YYYY-MM-DD) whose daily backup was made or tried.
-    std::string _backup_day;
+    // Tells the pages built so far that the data changed.
+    DataChanges* data_changes_ = nullptr;
 };

@@ -7,7 +7,6 @@
 #include "app/file_dialogs.h"
 #include "app/invoice_files.h"
 #include "app/invoice_pdf.h"
-#include "app/main_window.h"
 #include "app/prompts.h"
 #include "app/qt_text.h"
 #include "app/report_pdf.h"
@@ -71,7 +70,7 @@ QLabel* label_for(const QString& text, QWidget* field) {
 }
 } // namespace
 
-ReportsPage::ReportsPage(MainWindow* window) : main(window) {
+ReportsPage::ReportsPage(QWidget* parent) : QWidget(parent) {
     auto* layout = new QVBoxLayout(this);
     auto* title = new QLabel(QStringLiteral("Rapporte"));
     title->setObjectName("pageTitle");
@@ -153,11 +152,21 @@ ReportsPage::ReportsPage(MainWindow* window) : main(window) {
 // Shown again over unchanged data and billing settings, the page already shows what a reload
 // would bring; the range and the filters refresh the table themselves whenever they change.
 void ReportsPage::showEvent(QShowEvent* event) {
+    _catch_up();
+    QWidget::showEvent(event);
+}
+
+void ReportsPage::data_changed() {
+    if (isVisible()) {
+        _catch_up();
+    }
+}
+
+void ReportsPage::_catch_up() {
     if (customers_loaded_at != db::change_count()) {
         reload_customers();
     }
     _bring_up_to_date();
-    QWidget::showEvent(event);
 }
 
 bool ReportsPage::_bring_up_to_date() {
@@ -386,7 +395,7 @@ void ReportsPage::export_csv() {
                               const BusyCursor busy;
                               db::export_sessions_csv(rows(), to_path(path));
                           })) {
-        main->toast(QStringLiteral("Rapport gespeichert"));
+        emit notice(QStringLiteral("Rapport gespeichert"));
     }
 }
 
@@ -411,7 +420,7 @@ void ReportsPage::export_pdf() {
                            })) {
         return;
     }
-    main->toast(QStringLiteral("PDF gespeichert"));
+    emit notice(QStringLiteral("PDF gespeichert"));
     app::run_reported(this, QStringLiteral("PDF öffnen"),
                       QStringLiteral("Das PDF ist gespeichert, konnte aber nicht geöffnet werden"),
                       [&] { platform::shell_open(to_utf8(QDir::toNativeSeparators(path))); });
@@ -498,7 +507,7 @@ void ReportsPage::export_invoice() {
                            })) {
         return;
     }
-    main->toast(QStringLiteral("Abrechnung gespeichert"));
+    emit notice(QStringLiteral("Abrechnung gespeichert"));
 
     std::vector<db::Id> billed;
     for (const db::Session& session : invoice.billed) {

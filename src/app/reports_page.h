@@ -12,7 +12,6 @@
 #include <optional>
 #include <vector>
 
-class MainWindow;
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
@@ -24,7 +23,7 @@ class ReportsPage : public QWidget {
     Q_OBJECT
 
 public:
-    explicit ReportsPage(MainWindow* window);
+    explicit ReportsPage(QWidget* parent = nullptr);
 
     // Rebuilds the customer filter, keeping the chosen customer while it exists; no refresh.
     void reload_customers();
@@ -36,6 +35,9 @@ public:
     // it, as invoice CSV, then offers to mark them as invoiced. Without a rate for one of them
     // nothing is written.
     void export_invoice();
+    // Loads anew what changed in the data since, while the page is shown; a page not shown
+    // does so when it is shown next.
+    void data_changed();
 
     QDateEdit* date_from = nullptr;
     QDateEdit* date_to = nullptr;
@@ -48,6 +50,10 @@ public:
     QLabel* billing_total = nullptr;
     // The sessions shown, newest first; row i of the table shows rows()[i].
     const std::vector<db::Session>& rows() const;
+
+signals:
+    // A short message for the status bar.
+    void notice(const QString& text);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -70,10 +76,11 @@ private:
     // load, so that what is shown and exported is what is stored; false when they could not
     // be read (the box has said why).
     bool _bring_up_to_date();
+    // Both lists anew where the data or the billing settings changed since they were loaded.
+    void _catch_up();
     // Whether every session of the invoice has a rate and there is one; says what is missing.
     bool _invoice_can_be_billed(const billing::InvoiceSessions& invoice);
 
-    MainWindow* main;
     // The data store's change count at the last successful load; nothing before the first.
     std::optional<std::uint64_t> customers_loaded_at;
     std::optional<std::uint64_t> rows_loaded_at;

@@ -1,9 +1,7 @@
 #include "app/settings_page.h"
 
 #include "app/accessible_names.h"
-#include "app/customers_page.h"
 #include "app/file_dialogs.h"
-#include "app/main_window.h"
 #include "app/prompts.h"
 #include "app/qt_text.h"
 #include "app/reported_action.h"
@@ -83,7 +81,8 @@ QString expected_columns() {
 }
 } // namespace
 
-SettingsPage::SettingsPage(MainWindow* window) : main(window) {
+SettingsPage::SettingsPage(SessionTimerBar& sessions, QWidget* parent)
+    : QWidget(parent), sessions_(sessions) {
     auto* layout = new QVBoxLayout(this);
     auto* title = new QLabel(QStringLiteral("Einstellungen"));
     title->setObjectName("pageTitle");
@@ -364,7 +363,7 @@ void SettingsPage::import_legacy() {
                           QStringLiteral("Das alte Wartorium konnte nicht übernommen werden"),
                           [&] { takeover = db::import_legacy(to_path(path)); });
     // A takeover that failed part-way keeps the customers before the failing row: show them.
-    _reload_customers();
+    emit customers_changed();
     if (done) {
         QString told = QStringLiteral("%1 Kunden übernommen.").arg(takeover.created);
         const std::string notes = db::takeover_notes(takeover);
@@ -388,7 +387,7 @@ void SettingsPage::import_csv() {
                                         [&] { count = db::import_csv(to_path(path)); });
     // An import that stopped at a bad record keeps the customers before it: show them, so
     // that nobody imports them a second time.
-    _reload_customers();
+    emit customers_changed();
     if (!done) {
         return;
     }
@@ -409,7 +408,7 @@ void SettingsPage::export_csv() {
     if (app::run_reported(this, QStringLiteral("Export"),
                           QStringLiteral("CSV konnte nicht gespeichert werden"),
                           [&] { count = db::export_csv(to_path(path)); })) {
-        main->toast(QStringLiteral("%1 Zeilen exportiert").arg(count));
+        emit notice(QStringLiteral("%1 Zeilen exportiert").arg(count));
     }
 }
 
@@ -481,7 +480,7 @@ void SettingsPage::backup_now() {
                            })) {
         return;
     }
-    main->toast(QStringLiteral("Backup gespeichert: %1").arg(path_to_qstring(file.filename())));
+    emit notice(QStringLiteral("Backup gespeichert: %1").arg(path_to_qstring(file.filename())));
     if (place.unreachable) {
         prompts::warning(this, QStringLiteral("Backup"),
                          to_qstring(backup_place::fallback_message(place)));
@@ -516,7 +515,7 @@ void SettingsPage::restore() {
                  QFileInfo(path).lastModified().toString(app::date_format() + " HH:mm"))
             .arg(contents.customers)
             .arg(contents.sessions);
-    if (main->timer_bar->running()) {
+    if (sessions_.running()) {
         question += QStringLiteral("\n\nDie laufende Sitzung wird vorher beendet und gespeichert; "
                                    "danach ist sie nur in der Sicherungskopie der jetzigen "
                                    "Daten.");
@@ -525,8 +524,8 @@ void SettingsPage::restore() {
         return;
     }
     // The timer bar's session would end inside the replaced data.
-    main->timer_bar->stop();
-    if (main->timer_bar->running()) {
+    sessions_.stop();
+    if (sessions_.running()) {
         prompts::warning(this, QStringLiteral("Wiederherstellen"),
                          QStringLiteral("Das Backup wurde nicht wiederhergestellt, weil die "
                                         "laufende Sitzung nicht gespeichert werden konnte."));
@@ -537,8 +536,8 @@ void SettingsPage::restore() {
                            [&] { db::restore(chosen); })) {
         return;
     }
-    _reload_customers();
-    main->toast(QStringLiteral("Backup wiederhergestellt"));
+    emit customers_changed();
+    emit notice(QStringLiteral("Backup wiederhergestellt"));
     prompts::information(
         this, QStringLiteral("Wiederherstellen"),
         QStringLiteral("Backup wiederhergestellt. Die Daten von vorher liegen in der "
@@ -551,9 +550,4 @@ void SettingsPage::_open_data_dir() {
     app::run_reported(this, QStringLiteral("Datenordner"),
                       QStringLiteral("Der Datenordner konnte nicht geöffnet werden"),
                       [] { platform::shell_open(platform::path_to_utf8(paths::user_data_dir())); });
-}
-
-void SettingsPage::_reload_customers() {
-    main->customers->reload_tags();
-    main->customers->refresh();
 }

@@ -8,7 +8,6 @@
 #include <utility>
 #include <vector>
 
-class MainWindow;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -16,12 +15,14 @@ class QLayout;
 class QLineEdit;
 class QSpinBox;
 class QPushButton;
+class SessionTimerBar;
 
 class SettingsPage : public QWidget {
     Q_OBJECT
 
 public:
-    explicit SettingsPage(MainWindow* window);
+    // The timer bar's session is ended before a restore replaces the data it lives in.
+    explicit SettingsPage(SessionTimerBar& sessions, QWidget* parent = nullptr);
 
     void import_legacy();
     void import_csv();
@@ -47,6 +48,13 @@ public:
     QSpinBox* billing_minimum = nullptr;
     QSpinBox* long_running = nullptr;
 
+signals:
+    // A short message for the status bar.
+    void notice(const QString& text);
+    // Many customers changed at once: after an import, a takeover or a restore, also one that
+    // stopped part-way.
+    void customers_changed();
+
 private:
     QWidget* _programs_group();
     QWidget* _data_group();
@@ -64,8 +72,6 @@ private:
     void _choose_backup_folder();
     void _save_backup_folder();
     void _open_data_dir();
-    // Rebuilds the customers page after a bulk change of customers.
-    void _reload_customers();
 
-    MainWindow* main;
+    SessionTimerBar& sessions_;
 };

@@ -156,6 +156,8 @@ private slots:
         QCOMPARE(ended[0].note, std::string("Drucker eingerichtet"));
         QVERIFY(!bar->isVisibleTo(&window));
         QCOMPARE(toast(window), QStringLiteral("Sitzung gespeichert"));
+        // The pages hear of the change once the event loop runs.
+        QCoreApplication::processEvents();
         const QString line = label_texts(pane(window), "subtle").value(0);
         QVERIFY2(line.endsWith("  ·  0 min  ·  VNC – Drucker eingerichtet"), qPrintable(line));
     }

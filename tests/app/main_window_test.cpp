@@ -1,5 +1,6 @@
 #include "app/customers_page.h"
 #include "app/main_window.h"
+#include "app/reports_page.h"
 #include "core/db/customers.h"
 #include "core/db/database.h"
 #include "support/db_data.h"
@@ -9,6 +10,7 @@
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QButtonGroup>
+#include <QComboBox>
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
@@ -100,6 +102,30 @@ private slots:
         buttons[0]->setFocus();
         QTest::keyClick(buttons[0], Qt::Key_Space);
         QCOMPARE(window.stack->currentIndex(), 0);
+    }
+
+    void pagesFollowTheDataShownOrWhenShownNext() {
+        db::save_customer(testing_support::customer_named("Aare AG"));
+        MainWindow window;
+        window.show();
+        const auto buttons = window.findChildren<QPushButton*>("navBtn");
+        QCOMPARE(window.customers->count_lbl->text(), QStringLiteral("1 Kunden"));
+
+        // The page shown loads anew once the event loop runs, after the whole action.
+        db::save_customer(testing_support::customer_named("Bern AG"));
+        db::save_customer(testing_support::customer_named("Chur AG"));
+        QCoreApplication::processEvents();
+        QCOMPARE(window.customers->count_lbl->text(), QStringLiteral("3 Kunden"));
+
+        buttons[1]->click();
+        QCOMPARE(window.reports()->customer->count(), 4); // "Alle Kunden" and three
+        db::save_customer(testing_support::customer_named("Davos AG"));
+        QCoreApplication::processEvents();
+        QCOMPARE(window.reports()->customer->count(), 5);
+
+        // The hidden customers page catches up when it is shown.
+        buttons[0]->click();
+        QCOMPARE(window.customers->count_lbl->text(), QStringLiteral("4 Kunden"));
     }
 
     void toastReplacesThePreviousMessage() {

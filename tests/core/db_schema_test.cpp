@@ -248,16 +248,25 @@ TEST_F(SchemaTest, TheChangeCountGrowsWithEveryCommittedChangeAndWithNothingElse
         {"session delete", [sid] { db::delete_session(sid); }, true},
         {"customer delete", [cid] { db::delete_customer(cid); }, true},
     };
+    // The change hook hears of every step of the count, and of nothing else.
+    std::uint64_t heard = 0;
+    db::set_change_hook([&heard] { ++heard; });
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::uint64_t before = db::change_count();
+        heard = 0;
         c.operation();
         if (c.changes) {
             EXPECT_GT(db::change_count(), before);
         } else {
             EXPECT_EQ(db::change_count(), before);
         }
+        EXPECT_EQ(heard, db::change_count() - before);
     }
+    db::set_change_hook({});
+    heard = 0;
+    db::save_customer(customer_named("Ohne Hook"));
+    EXPECT_EQ(heard, 0u);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <SQLiteCpp/Statement.h>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -87,6 +88,10 @@ SQLite::Database open_connection();
 std::uint64_t change_count();
 // Counts a change made outside `connect`, such as a restore.
 void note_change();
+// Calls the hook each time the change count grows; one hook at a time, the next call replaces
+// it and an empty one removes it. The hook runs inside the operation that changed the data, so
+// it only takes note: it must not throw nor use the data store.
+void set_change_hook(std::function<void()> hook);
 
 // Commits the operation's transaction and counts it when it changed a row.
 void commit(SQLite::Database& database);
