@@ -1,7 +1,9 @@
 #include "app/customers_page.h"
 
 #include "app/accessible_names.h"
+#include "app/connect_flow.h"
 #include "app/connection_dialog.h"
+#include "app/customer_detail_pane.h"
 #include "app/customer_dialog.h"
 #include "app/customer_list_model.h"
 #include "app/prompts.h"
@@ -10,9 +12,12 @@
 #include "app/session_timer_bar.h"
 #include "app/shape_sized_delegate.h"
 #include "core/connectors/rdp_credential.h"
+#include "core/db/sessions.h"
 #include "platform/platform.h"
 
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
 #include <QKeySequence>
@@ -20,7 +25,6 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QShortcut>
 #include <QSplitter>
 #include <QVBoxLayout>
@@ -29,11 +33,9 @@
 
 namespace {
 constexpr int LEFT_MIN_WIDTH = 320;
-// The narrowest detail pane that still shows a connection row's buttons on a line of their own.
-constexpr int RIGHT_MIN_WIDTH = 330;
 constexpr int LEFT_WIDTH = 380;
 constexpr int RIGHT_WIDTH = 620;
-constexpr int EMPTY_STATE_SPACING = 80;
+constexpr const char* SESSIONS_SINCE = "2000-01-01";
 
 } // namespace
 
@@ -74,7 +76,7 @@ CustomersPage::CustomersPage(const SessionTimerBar& sessions, QWidget* parent)
     list->setTextElideMode(Qt::ElideRight);
     connect(list->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) { _selected(current); });
-    connect(list, &QListView::doubleClicked, this, [this] { connect_first(); });
+    connect(list, &QListView::doubleClicked, this, [this] { launch_first(); });
     left_layout->addWidget(list, 1);
 
     auto* footer = new QHBoxLayout;
@@ -88,22 +90,26 @@ CustomersPage::CustomersPage(const SessionTimerBar& sessions, QWidget* parent)
     footer->addWidget(add);
     left_layout->addLayout(footer);
 
-    scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setMinimumWidth(RIGHT_MIN_WIDTH);
-    scroll->setAccessibleName(QStringLiteral("Kundendetails"));
-    // The scrolled widget holds the pane; a pane replaced stays in it, hidden, until deleted.
-    auto* holder = new QWidget;
-    auto* holder_layout = new QVBoxLayout(holder);
-    holder_layout->setContentsMargins(0, 0, 0, 0);
-    scroll->setWidget(holder);
-    _new_detail();
-    _put_detail();
+    detail = new CustomerDetailPane;
+    connect(detail, &CustomerDetailPane::connect_requested, this, &CustomersPage::launch);
+    connect(detail, &CustomerDetailPane::edit_customer_requested, this,
+            &CustomersPage::edit_customer);
+    connect(detail, &CustomerDetailPane::delete_customer_requested, this,
+            &CustomersPage::delete_customer);
+    connect(detail, &CustomerDetailPane::add_connection_requested, this,
+            [this] { edit_connection(); });
+    connect(detail, &CustomerDetailPane::edit_connection_requested, this,
+            [this](const db::Connection& connection) { edit_connection(connection); });
+    connect(detail, &CustomerDetailPane::delete_connection_requested, this,
+            &CustomersPage::delete_connection);
+    connect(detail, &CustomerDetailPane::copy_requested, this, &CustomersPage::_copy_address);
+    connect(detail, &CustomerDetailPane::copy_password_requested, this,
+            &CustomersPage::_copy_password);
+    connect(detail, &CustomerDetailPane::favorite_toggled, this, &CustomersPage::_set_favorite);
 
     auto* splitter = new QSplitter(Qt::Horizontal);
     splitter->addWidget(left);
-    splitter->addWidget(scroll);
+    splitter->addWidget(detail);
     splitter->setStretchFactor(1, 1);
     // Neither side can be dragged below its minimum, so the search and the list never vanish.
     splitter->setChildrenCollapsible(false);
@@ -200,10 +206,12 @@ void CustomersPage::refresh() {
         list->setCurrentIndex(list_model->index(row_to_select));
     } else if (total > 0) {
         current_id.reset();
-        _show_notice(QStringLiteral("Keine Treffer."));
+        pane_source.reset();
+        detail->show_notice(QStringLiteral("Keine Treffer."));
     } else {
         current_id.reset();
-        _show_empty();
+        pane_source.reset();
+        detail->show_empty();
     }
 }
 
@@ -215,42 +223,38 @@ void CustomersPage::_selected(const QModelIndex& item) {
     _show_detail();
 }
 
-void CustomersPage::_new_detail() {
-    pane_source.reset();
-    detail = new QWidget;
-    detail_lay = new QVBoxLayout(detail);
-    detail_lay->setAlignment(Qt::AlignTop);
-    detail_lay->setContentsMargins(12, 0, 4, 0);
-}
-
-void CustomersPage::_put_detail() {
-    QLayout* holder = scroll->widget()->layout();
-    if (QLayoutItem* shown = holder->takeAt(0)) {
-        QWidget* old = shown->widget();
-        delete shown;
-        old->hide();
-        // Deleted later: the action that replaced the pane may have come from one of its
-        // buttons. It is not taken out of the holder, which would style all of it anew.
-        old->deleteLater();
+void CustomersPage::_show_detail() {
+    const std::optional<PaneSource> source =
+        current_id
+            ? std::optional(PaneSource{*current_id, db::change_count(), QDate::currentDate()})
+            : std::nullopt;
+    if (source && source == pane_source) {
+        return;
     }
-    holder->addWidget(detail);
-}
-
-void CustomersPage::_show_empty() {
-    _show_notice(QStringLiteral(
-        "Noch keine Kunden.\n\nLege mit «＋ Neuer Kunde» den ersten an\noder übernimm dein "
-        "altes Wartorium unter Einstellungen → Import."));
-}
-
-void CustomersPage::_show_notice(const QString& text) {
-    _new_detail();
-    detail_lay->addSpacing(EMPTY_STATE_SPACING);
-    auto* notice = new QLabel(text);
-    notice->setAlignment(Qt::AlignCenter);
-    notice->setObjectName("subtle");
-    notice->setWordWrap(true);
-    detail_lay->addWidget(notice);
-    _put_detail();
+    pane_source.reset();
+    std::optional<db::Customer> customer;
+    std::vector<db::Connection> connections;
+    std::vector<db::Session> sessions;
+    const bool read =
+        current_id && guarded([&] {
+            customer = db::get_customer(*current_id);
+            if (customer) {
+                connections = db::list_connections(customer->id);
+                sessions = db::list_sessions(
+                    SESSIONS_SINCE, to_utf8(source->day.toString(Qt::ISODate)), customer->id);
+            }
+        });
+    if (!read) {
+        // A failed read leaves the pane empty.
+        detail->clear();
+        return;
+    }
+    if (!customer) {
+        detail->show_empty();
+        return;
+    }
+    detail->show_customer(*customer, connections, sessions);
+    pane_source = source;
 }
 
 void CustomersPage::new_customer() {
@@ -384,5 +388,47 @@ void CustomersPage::delete_connection(const db::Connection& connection) {
     if (guarded([&] { db::delete_connection(connection.id); })) {
         connectors::forget_credential(connection.type, connection.address);
         refresh();
+    }
+}
+
+void CustomersPage::launch_first() {
+    if (!current_id) {
+        return;
+    }
+    std::optional<db::Customer> customer;
+    std::vector<db::Connection> connections;
+    const bool read = guarded([&] {
+        connections = db::list_connections(*current_id);
+        if (!connections.empty()) {
+            customer = db::get_customer(*current_id);
+        }
+    });
+    if (read && customer) {
+        launch(*customer, connections.front());
+    }
+}
+
+void CustomersPage::launch(const db::Customer& customer, const db::Connection& connection) {
+    if (const std::optional<db::Id> sid = connect_flow::launch(this, customer, connection)) {
+        const QString name = to_qstring(customer.name);
+        emit session_started(*sid, name);
+        emit notice(QStringLiteral("Verbinde mit %1 …").arg(name));
+    }
+}
+
+void CustomersPage::_set_favorite(db::Id customer_id, bool favorite) {
+    if (guarded([&] { db::set_favorite(customer_id, favorite); })) {
+        refresh();
+    }
+}
+
+void CustomersPage::_copy_address(const QString& text) {
+    QGuiApplication::clipboard()->setText(text);
+    emit notice(QStringLiteral("ID kopiert"));
+}
+
+void CustomersPage::_copy_password(const db::Connection& connection) {
+    if (connect_flow::copy_password(this, connection)) {
+        emit notice(QStringLiteral("Passwort kopiert – wird in 30 s gelöscht"));
     }
 }

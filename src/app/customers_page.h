@@ -9,19 +9,16 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
-#include <string_view>
 
 class ConnectionDialog;
+class CustomerDetailPane;
 class CustomerListModel;
 class QComboBox;
-class QFrame;
 class QLabel;
 class QLineEdit;
 class QListView;
 class QModelIndex;
 class QPushButton;
-class QScrollArea;
-class QVBoxLayout;
 class SessionTimerBar;
 
 class CustomersPage : public QWidget {
@@ -50,10 +47,9 @@ public:
     void delete_connection(const db::Connection& connection);
 
     // Connects the current customer's first connection.
-    void connect_first();
+    void launch_first();
     // Starts the connection's program, records a session and hands it to the timer bar.
-    void connect(const db::Customer& customer, const db::Connection& connection);
-    using QObject::connect;
+    void launch(const db::Customer& customer, const db::Connection& connection);
 
     std::optional<db::Id> current_id;
 
@@ -63,9 +59,7 @@ public:
     QListView* list = nullptr;
     CustomerListModel* list_model = nullptr;
     QLabel* count_lbl = nullptr;
-    QScrollArea* scroll = nullptr;
-    QWidget* detail = nullptr;
-    QVBoxLayout* detail_lay = nullptr;
+    CustomerDetailPane* detail = nullptr;
 
 signals:
     void session_started(qint64 session_id, const QString& customer_name);
@@ -78,15 +72,11 @@ protected:
 private:
     void _refresh_if_changed();
     void _selected(const QModelIndex& item);
-    // Starts a new, empty detail pane in `detail`; shown by _put_detail in place of the old.
-    void _new_detail();
-    void _put_detail();
-    void _show_empty();
-    // A centred line of secondary text in place of the detail pane.
-    void _show_notice(const QString& text);
+    // Shows the current customer in the detail pane, read anew unless the pane shows it over
+    // unchanged data already.
     void _show_detail();
-    QFrame* _conn_row(const db::Customer& customer, const db::Connection& connection);
-    void _copy(const QString& text, const QString& message);
+    void _set_favorite(db::Id customer_id, bool favorite);
+    void _copy_address(const QString& text);
     void _copy_password(const db::Connection& connection);
 
     // Runs an action on the data store; a failure is shown in a message box, and the action
@@ -101,7 +91,7 @@ private:
     // The data store's change count at the list's last successful load; nothing before it.
     std::optional<std::uint64_t> list_loaded_at_;
 
-    // What the detail pane was built from: the customer, the data store's change count and
+    // What the detail pane shows: the customer, the data store's change count and
     // the day (its sessions run up to today). None while it shows anything else.
     struct PaneSource {
         db::Id customer = 0;
@@ -114,9 +104,3 @@ private:
     int total = 0;
     std::optional<std::uint64_t> total_counted_at;
 };
-
-namespace app {
-// A stored time stamp as "DD.MM.YYYY HH:MM"; "–" for none, the text itself when it is no
-// time stamp.
-QString _fmt_dt(std::string_view stamp);
-} // namespace app

@@ -1,9 +1,19 @@
 #include "app/time_stamps.h"
 
+#include "app/qt_text.h"
+
 namespace app {
 
 QString date_format() {
     return QStringLiteral("dd.MM.yyyy");
+}
+
+QString _fmt_dt(std::string_view stamp) {
+    if (stamp.empty()) {
+        return QStringLiteral("–");
+    }
+    const auto moment = read_stamp(stamp);
+    return moment ? moment->toString(date_format() + QStringLiteral(" HH:mm")) : to_qstring(stamp);
 }
 
 std::optional<QDateTime> read_stamp(std::string_view stamp) {

@@ -1,5 +1,6 @@
 // Connecting from the customers page, end to end with a recording program in place of the
 // remote-support program, and the two copy actions with the clipboard.
+#include "app/customer_detail_pane.h"
 #include "app/customers_page.h"
 #include "app/main_window.h"
 #include "app/password_clipboard.h"
@@ -51,7 +52,7 @@ std::vector<db::Session> sessions_of(db::Id cid) {
 }
 
 QWidget* pane(const MainWindow& window) {
-    return window.customers->detail;
+    return window.customers->detail->content();
 }
 
 // The "Verbinden" button of the n-th connection row of the detail pane.

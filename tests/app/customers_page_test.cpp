@@ -1,10 +1,12 @@
 // The customers page: list, filters, count, current customer, editing flows, detail pane and the
 // handling of a failing data store.
 #include "app/connection_dialog.h"
+#include "app/customer_detail_pane.h"
 #include "app/customer_dialog.h"
 #include "app/customers_page.h"
 #include "app/main_window.h"
 #include "app/session_timer_bar.h"
+#include "app/time_stamps.h"
 #include "core/db/customers.h"
 #include "core/db/sessions.h"
 #include "core/vault.h"
@@ -49,7 +51,7 @@ QStringList list_lines(const CustomersPage* page) {
 }
 
 QWidget* pane(const CustomersPage* page) {
-    return page->detail;
+    return page->detail->content();
 }
 
 QString detail_name(const CustomersPage* page) {

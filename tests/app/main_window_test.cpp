@@ -1,3 +1,4 @@
+#include "app/customer_detail_pane.h"
 #include "app/customers_page.h"
 #include "app/main_window.h"
 #include "app/reports_page.h"
@@ -58,13 +59,13 @@ private slots:
         // loop deletes it: one such pane means one rebuild.
         MainWindow window;
         const auto panes =
-            window.customers->scroll->widget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+            window.customers->detail->widget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
         QCOMPARE(panes.size(), 2);
-        QVERIFY(panes.contains(window.customers->detail));
+        QVERIFY(panes.contains(window.customers->detail->content()));
         QCOMPARE(window.customers->list->model()->rowCount(), 2);
         QCOMPARE(window.customers->current_id, std::optional(aare));
         QCOMPARE(window.customers->count_lbl->text(), QStringLiteral("2 Kunden"));
-        const auto labels = window.customers->detail->findChildren<QLabel*>();
+        const auto labels = window.customers->detail->content()->findChildren<QLabel*>();
         QVERIFY(std::any_of(labels.begin(), labels.end(),
                             [](const QLabel* label) { return label->text() == "Aare AG"; }));
     }

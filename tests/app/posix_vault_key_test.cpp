@@ -2,6 +2,7 @@
 // it: a damaged key stores no connection, a lost one is named instead of replaced, and a
 // password it can no longer open is not copied. Windows has no key file to damage or lose.
 #include "app/connection_dialog.h"
+#include "app/customer_detail_pane.h"
 #include "app/customers_page.h"
 #include "app/main_window.h"
 #include "core/db/customers.h"
@@ -22,7 +23,7 @@ using ui_test::button;
 
 namespace {
 QWidget* pane(const CustomersPage* page) {
-    return page->detail;
+    return page->detail->content();
 }
 } // namespace
 

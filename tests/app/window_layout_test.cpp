@@ -3,6 +3,7 @@
 // page the whole dates and the columns after a long name in sight, every control that takes focus
 // has a name a screen reader can say, and the reports menu opens from the keyboard.
 #include "app/connection_dialog.h"
+#include "app/customer_detail_pane.h"
 #include "app/customer_dialog.h"
 #include "app/customers_page.h"
 #include "app/main_window.h"
@@ -64,16 +65,16 @@ void settle() {
 }
 
 QWidget* pane(const CustomersPage* page) {
-    return page->detail;
+    return page->detail->content();
 }
 
 // The visible part of the detail pane, in the pane's viewport coordinates.
 QRect pane_area(const CustomersPage* page) {
-    return page->scroll->viewport()->rect();
+    return page->detail->viewport()->rect();
 }
 
 QRect in_viewport(const CustomersPage* page, const QWidget* widget) {
-    return QRect(widget->mapTo(page->scroll->viewport(), QPoint(0, 0)), widget->size());
+    return QRect(widget->mapTo(page->detail->viewport(), QPoint(0, 0)), widget->size());
 }
 
 // Every button of the pane: shown, of its natural width at least, and inside the pane's width.

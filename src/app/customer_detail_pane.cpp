@@ -1,8 +1,7 @@
-// The detail pane of the customers page: header, contact line, tags, connection rows, notes,
-// the last sessions and the time stamps of the current customer.
+#include "app/customer_detail_pane.h"
+
 #include "app/adaptive_row.h"
 #include "app/customer_dialog.h"
-#include "app/customers_page.h"
 #include "app/elided_label.h"
 #include "app/flow_layout.h"
 #include "app/html.h"
@@ -27,7 +26,9 @@ namespace {
 constexpr int TYPE_BADGE_WIDTH = 92;
 constexpr std::size_t SESSIONS_SHOWN = 8;
 constexpr int FOOTER_SPACING = 12;
-constexpr const char* SESSIONS_SINCE = "2000-01-01";
+// The narrowest pane that still shows a connection row's buttons on a line of their own.
+constexpr int MIN_WIDTH = 330;
+constexpr int EMPTY_STATE_SPACING = 80;
 
 QLabel* plain_label(const QString& text, const char* object_name = nullptr) {
     auto* label = new QLabel(text);
@@ -132,48 +133,74 @@ QString session_line(const db::Session& session) {
 }
 } // namespace
 
-namespace app {
-QString _fmt_dt(std::string_view stamp) {
-    if (stamp.empty()) {
-        return QStringLiteral("–");
-    }
-    const auto moment = read_stamp(stamp);
-    return moment ? moment->toString(date_format() + QStringLiteral(" HH:mm")) : to_qstring(stamp);
+CustomerDetailPane::CustomerDetailPane(QWidget* parent) : QScrollArea(parent) {
+    setWidgetResizable(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setMinimumWidth(MIN_WIDTH);
+    setAccessibleName(QStringLiteral("Kundendetails"));
+    // The scrolled widget holds the content; a content replaced stays in it, hidden, until
+    // deleted.
+    auto* holder = new QWidget;
+    auto* holder_layout = new QVBoxLayout(holder);
+    holder_layout->setContentsMargins(0, 0, 0, 0);
+    setWidget(holder);
+    clear();
 }
-} // namespace app
 
-void CustomersPage::_show_detail() {
-    const std::optional<PaneSource> source =
-        current_id
-            ? std::optional(PaneSource{*current_id, db::change_count(), QDate::currentDate()})
-            : std::nullopt;
-    if (source && source == pane_source) {
-        return;
+QWidget* CustomerDetailPane::content() const {
+    return content_;
+}
+
+QVBoxLayout* CustomerDetailPane::_begin() {
+    next_ = new QWidget;
+    auto* layout = new QVBoxLayout(next_);
+    layout->setAlignment(Qt::AlignTop);
+    layout->setContentsMargins(12, 0, 4, 0);
+    return layout;
+}
+
+void CustomerDetailPane::_put() {
+    QLayout* holder = widget()->layout();
+    if (QLayoutItem* shown = holder->takeAt(0)) {
+        QWidget* old = shown->widget();
+        delete shown;
+        old->hide();
+        // Deleted later: the action that replaced the content may have come from one of its
+        // buttons. It is not taken out of the holder, which would style all of it anew.
+        old->deleteLater();
     }
-    std::optional<db::Customer> customer;
-    std::vector<db::Connection> connections;
-    std::vector<db::Session> sessions;
-    const bool read =
-        current_id && guarded([&] {
-            customer = db::get_customer(*current_id);
-            if (customer) {
-                connections = db::list_connections(customer->id);
-                sessions = db::list_sessions(
-                    SESSIONS_SINCE, to_utf8(source->day.toString(Qt::ISODate)), customer->id);
-            }
-        });
-    if (!read) {
-        // A failed read leaves the pane empty.
-        _new_detail();
-        _put_detail();
-        return;
-    }
-    if (!customer) {
-        _show_empty();
-        return;
-    }
-    _new_detail();
-    const db::Customer& shown = *customer;
+    content_ = next_;
+    next_ = nullptr;
+    holder->addWidget(content_);
+}
+
+void CustomerDetailPane::clear() {
+    _begin();
+    _put();
+}
+
+void CustomerDetailPane::show_empty() {
+    show_notice(QStringLiteral(
+        "Noch keine Kunden.\n\nLege mit «＋ Neuer Kunde» den ersten an\noder übernimm dein "
+        "altes Wartorium unter Einstellungen → Import."));
+}
+
+void CustomerDetailPane::show_notice(const QString& text) {
+    QVBoxLayout* layout = _begin();
+    layout->addSpacing(EMPTY_STATE_SPACING);
+    auto* notice = new QLabel(text);
+    notice->setAlignment(Qt::AlignCenter);
+    notice->setObjectName("subtle");
+    notice->setWordWrap(true);
+    layout->addWidget(notice);
+    _put();
+}
+
+void CustomerDetailPane::show_customer(const db::Customer& customer,
+                                       const std::vector<db::Connection>& connections,
+                                       const std::vector<db::Session>& sessions) {
+    QVBoxLayout* layout = _begin();
+    const db::Customer& shown = customer;
 
     auto* header = new AdaptiveRow;
     const QString whole_name = to_qstring(shown.name);
@@ -186,21 +213,18 @@ void CustomersPage::_show_detail() {
     name->setTextInteractionFlags(Qt::TextSelectableByMouse);
     QPushButton* star = button(shown.favorite ? QStringLiteral("★") : QStringLiteral("☆"),
                                QStringLiteral("Favorit"), "flat");
-    connect(star, &QPushButton::clicked, this, [this, id = shown.id, fav = shown.favorite != 0] {
-        if (guarded([&] { db::set_favorite(id, !fav); })) {
-            refresh();
-        }
-    });
+    connect(star, &QPushButton::clicked, this,
+            [this, id = shown.id, fav = shown.favorite != 0] { emit favorite_toggled(id, !fav); });
     QPushButton* edit = button(QStringLiteral("Bearbeiten"));
-    connect(edit, &QPushButton::clicked, this, &CustomersPage::edit_customer);
+    connect(edit, &QPushButton::clicked, this, &CustomerDetailPane::edit_customer_requested);
     QPushButton* remove = button(QStringLiteral("Löschen"), {}, "danger");
-    connect(remove, &QPushButton::clicked, this, &CustomersPage::delete_customer);
+    connect(remove, &QPushButton::clicked, this, &CustomerDetailPane::delete_customer_requested);
     header->leading()->addWidget(name);
     header->leading()->addWidget(star);
     header->leading()->addStretch();
     header->trailing()->addWidget(edit);
     header->trailing()->addWidget(remove);
-    detail_lay->addWidget(header);
+    layout->addWidget(header);
 
     if (const QString contact = contact_html(shown); !contact.isEmpty()) {
         auto* line = wrapped(new QLabel(contact));
@@ -208,7 +232,7 @@ void CustomersPage::_show_detail() {
         line->setAccessibleName(QTextDocumentFragment::fromHtml(contact).toPlainText());
         line->setOpenExternalLinks(true);
         line->setTextInteractionFlags(Qt::TextBrowserInteraction);
-        detail_lay->addWidget(line);
+        layout->addWidget(line);
     }
 
     if (const QStringList tags = split_tags(to_qstring(shown.tags.value_or(std::string())));
@@ -217,45 +241,45 @@ void CustomersPage::_show_detail() {
         for (const QString& tag : tags) {
             badges->addWidget(plain_label(tag, "badge"));
         }
-        detail_lay->addLayout(badges);
+        layout->addLayout(badges);
     }
 
-    detail_lay->addWidget(plain_label(QStringLiteral("Verbindungen"), "sectionTitle"));
+    layout->addWidget(plain_label(QStringLiteral("Verbindungen"), "sectionTitle"));
     for (const db::Connection& connection : connections) {
-        detail_lay->addWidget(_conn_row(shown, connection));
+        layout->addWidget(_connection_row(shown, connection));
     }
     QPushButton* add = button(QStringLiteral("＋ Verbindung hinzufügen"), {}, "flat");
-    connect(add, &QPushButton::clicked, this, [this] { edit_connection(); });
-    detail_lay->addWidget(add, 0, Qt::AlignLeft);
+    connect(add, &QPushButton::clicked, this, &CustomerDetailPane::add_connection_requested);
+    layout->addWidget(add, 0, Qt::AlignLeft);
 
     if (!shown.notes.empty()) {
-        detail_lay->addWidget(plain_label(QStringLiteral("Notizen"), "sectionTitle"));
+        layout->addWidget(plain_label(QStringLiteral("Notizen"), "sectionTitle"));
         QLabel* notes = wrapped(plain_label(to_qstring(shown.notes)));
         notes->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        detail_lay->addWidget(notes);
+        layout->addWidget(notes);
     }
 
-    detail_lay->addWidget(plain_label(QStringLiteral("Letzte Sitzungen"), "sectionTitle"));
+    layout->addWidget(plain_label(QStringLiteral("Letzte Sitzungen"), "sectionTitle"));
     if (sessions.empty()) {
-        detail_lay->addWidget(wrapped(plain_label(
+        layout->addWidget(wrapped(plain_label(
             QStringLiteral(
                 "Noch keine Sitzungen – «Verbinden» startet automatisch die Zeiterfassung."),
             "subtle")));
     }
     for (std::size_t i = 0; i < std::min(sessions.size(), SESSIONS_SHOWN); ++i) {
-        detail_lay->addWidget(wrapped(plain_label(session_line(sessions[i]), "subtle")));
+        layout->addWidget(wrapped(plain_label(session_line(sessions[i]), "subtle")));
     }
 
-    detail_lay->addSpacing(FOOTER_SPACING);
-    detail_lay->addWidget(
+    layout->addSpacing(FOOTER_SPACING);
+    layout->addWidget(
         wrapped(plain_label(QStringLiteral("Erfasst %1 · geändert %2")
                                 .arg(app::_fmt_dt(shown.created), app::_fmt_dt(shown.updated)),
                             "subtle")));
-    _put_detail();
-    pane_source = source;
+    _put();
 }
 
-QFrame* CustomersPage::_conn_row(const db::Customer& customer, const db::Connection& connection) {
+QFrame* CustomerDetailPane::_connection_row(const db::Customer& customer,
+                                            const db::Connection& connection) {
     auto* row = new AdaptiveRow;
     row->setObjectName("connRow");
 
@@ -290,25 +314,25 @@ QFrame* CustomersPage::_conn_row(const db::Customer& customer, const db::Connect
             QStringLiteral("Passwort kopieren (wird nach 30 s aus der Zwischenablage gelöscht)"));
         key->setAccessibleName(QStringLiteral("Passwort kopieren: %1").arg(named));
         connect(key, &QPushButton::clicked, this,
-                [this, connection] { _copy_password(connection); });
+                [this, connection] { emit copy_password_requested(connection); });
         row->trailing()->addWidget(key);
     }
     QPushButton* copy_id = button(QStringLiteral("ID"), QStringLiteral("ID / Adresse kopieren"));
     copy_id->setAccessibleName(QStringLiteral("ID / Adresse kopieren: %1").arg(named));
-    connect(copy_id, &QPushButton::clicked, this, [this, text = to_qstring(connection.address)] {
-        _copy(text, QStringLiteral("ID kopiert"));
-    });
+    connect(copy_id, &QPushButton::clicked, this,
+            [this, text = to_qstring(connection.address)] { emit copy_requested(text); });
     QPushButton* edit = button(QStringLiteral("✎"), QStringLiteral("Bearbeiten"));
     edit->setAccessibleName(QStringLiteral("Bearbeiten: %1").arg(named));
-    connect(edit, &QPushButton::clicked, this, [this, connection] { edit_connection(connection); });
+    connect(edit, &QPushButton::clicked, this,
+            [this, connection] { emit edit_connection_requested(connection); });
     QPushButton* remove = button(QStringLiteral("✕"), QStringLiteral("Verbindung löschen"));
     remove->setAccessibleName(QStringLiteral("Verbindung löschen: %1").arg(named));
     connect(remove, &QPushButton::clicked, this,
-            [this, connection] { delete_connection(connection); });
+            [this, connection] { emit delete_connection_requested(connection); });
     QPushButton* start = button(QStringLiteral("Verbinden"), {}, "connectBtn");
     start->setAccessibleName(QStringLiteral("Verbinden: %1").arg(named));
     connect(start, &QPushButton::clicked, this,
-            [this, customer, connection] { this->connect(customer, connection); });
+            [this, customer, connection] { emit connect_requested(customer, connection); });
     row->trailing()->addWidget(copy_id);
     row->trailing()->addWidget(edit);
     row->trailing()->addWidget(remove);

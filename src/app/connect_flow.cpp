@@ -1,5 +1,5 @@
-// The connect and copy actions of the customers page.
-#include "app/customers_page.h"
+#include "app/connect_flow.h"
+
 #include "app/password_clipboard.h"
 #include "app/prompts.h"
 #include "app/qt_text.h"
@@ -14,8 +14,6 @@
 #include "core/vault.h"
 #include "platform/platform.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
 #include <exception>
 
 namespace {
@@ -38,24 +36,10 @@ void log_failure(const db::Customer& customer, const db::Connection& connection,
 }
 } // namespace
 
-void CustomersPage::connect_first() {
-    if (!current_id) {
-        return;
-    }
-    std::optional<db::Customer> customer;
-    std::vector<db::Connection> connections;
-    const bool read = guarded([&] {
-        connections = db::list_connections(*current_id);
-        if (!connections.empty()) {
-            customer = db::get_customer(*current_id);
-        }
-    });
-    if (read && customer) {
-        connect(*customer, connections.front());
-    }
-}
+namespace connect_flow {
 
-void CustomersPage::connect(const db::Customer& customer, const db::Connection& connection) {
+std::optional<db::Id> launch(QWidget* parent, const db::Customer& customer,
+                             const db::Connection& connection) {
     std::string password;
     const secret::WipedOnExit wiped(password);
     try {
@@ -83,8 +67,8 @@ void CustomersPage::connect(const db::Customer& customer, const db::Connection& 
     }
     if (!failure.isEmpty()) {
         log_failure(customer, connection, started, failure);
-        prompts::critical(this, QStringLiteral("Verbindung"), failure);
-        return;
+        prompts::critical(parent, QStringLiteral("Verbindung"), failure);
+        return std::nullopt;
     }
     logfile::info("Verbindung " + connection.type + " " + customer.name);
 
@@ -92,32 +76,27 @@ void CustomersPage::connect(const db::Customer& customer, const db::Connection& 
     try {
         sid = db::start_session(customer.id, connection.id, connection.type);
     } catch (const std::exception& error) {
-        prompts::critical(this, QStringLiteral("Verbindung"),
+        prompts::critical(parent, QStringLiteral("Verbindung"),
                           QStringLiteral("Das Programm wurde gestartet, die Sitzung konnte aber "
                                          "nicht erfasst werden:\n") +
                               app::failure_text(error));
-        return;
+        return std::nullopt;
     }
-    const QString name = to_qstring(customer.name);
-    emit session_started(sid, name);
-    emit notice(QStringLiteral("Verbinde mit %1 …").arg(name));
+    return sid;
 }
 
-void CustomersPage::_copy(const QString& text, const QString& message) {
-    QGuiApplication::clipboard()->setText(text);
-    emit notice(message);
-}
-
-void CustomersPage::_copy_password(const db::Connection& connection) {
+bool copy_password(QWidget* parent, const db::Connection& connection) {
     QString password;
     try {
         std::string plain = vault::decrypt(connection.password_enc);
         const secret::WipedOnExit wiped(plain);
         password = to_qstring(plain);
     } catch (const platform::OsError& error) {
-        prompts::warning(this, QStringLiteral("Tresor"), app::undecryptable_text(error));
-        return;
+        prompts::warning(parent, QStringLiteral("Tresor"), app::undecryptable_text(error));
+        return false;
     }
     password_clipboard::copy(password);
-    emit notice(QStringLiteral("Passwort kopiert – wird in 30 s gelöscht"));
+    return true;
 }
+
+} // namespace connect_flow
