@@ -55,8 +55,7 @@ bool of_another_computer(const Holder& holder) {
 // " seit DD.MM.YYYY HH:MM", or nothing when the record tells no valid start.
 QString since(const Holder& holder) {
     const std::optional<QDateTime> started = read_stamp(to_utf8(holder.started));
-    return started ? " seit " + started->toString(date_format() + QStringLiteral(" HH:mm"))
-                   : QString();
+    return started ? " seit " + started->toString(date_time_format()) : QString();
 }
 
 QString lock_file_line(const std::filesystem::path& file) {

@@ -16,12 +16,6 @@
 #include <QVBoxLayout>
 #include <optional>
 
-namespace {
-QString shown_format() {
-    return app::date_format() + QStringLiteral(" HH:mm");
-}
-} // namespace
-
 MissedEndsDialog::MissedEndsDialog(QWidget* parent, std::vector<db::Session> sessions)
     : QDialog(parent) {
     setWindowTitle(QStringLiteral("Sitzungen ohne Ende"));
@@ -51,12 +45,13 @@ MissedEndsDialog::MissedEndsDialog(QWidget* parent, std::vector<db::Session> ses
         const QDateTime proposed = started ? app::local_moment(missed_end::proposed_end(
                                                  *started, next_start, paths::log_path()))
                                            : start;
-        const QString who = QStringLiteral("%1, gestartet %2")
-                                .arg(to_qstring(session.customer), start.toString(shown_format()));
+        const QString who =
+            QStringLiteral("%1, gestartet %2")
+                .arg(to_qstring(session.customer), start.toString(app::date_time_format()));
         auto* label = new QLabel(who);
         label->setTextFormat(Qt::PlainText);
         auto* end = new QDateTimeEdit(proposed);
-        end->setDisplayFormat(shown_format());
+        end->setDisplayFormat(app::date_time_format());
         end->setCalendarPopup(true);
         end->setMinimumDateTime(start);
         end->setMaximumDateTime(std::max(now, start));

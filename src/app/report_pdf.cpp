@@ -4,6 +4,7 @@
 #include "app/html.h"
 #include "app/qt_text.h"
 #include "app/report_rows.h"
+#include "app/time_stamps.h"
 #include "core/atomic_file.h"
 
 #include <QBuffer>
@@ -31,7 +32,7 @@ QString row_html(const db::Session& row) {
 
 QString report_heading_html(const QString& title, QDate from, QDate to,
                             const std::optional<QString>& customer) {
-    const QString date_format = QStringLiteral("dd.MM.yyyy");
+    const QString date_format = app::date_format();
     QString html = QStringLiteral("<h2 style='color:#8a6d2a'>%1</h2>").arg(title);
     html += QStringLiteral("<p>Zeitraum: %1 – %2")
                 .arg(from.toString(date_format), to.toString(date_format));

@@ -12,7 +12,7 @@ QString start_date(const db::Session& session) {
 
 QString start_time(const db::Session& session) {
     const auto start = read_stamp(session.started);
-    return start ? start->time().toString(QStringLiteral("HH:mm")) : QString();
+    return start ? start->time().toString(time_format()) : QString();
 }
 
 QString minutes_text(const db::Session& session, int minutes) {

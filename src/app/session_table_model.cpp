@@ -63,8 +63,7 @@ const QColor INVOICED_TEXT(0x8d, 0x93, 0xa0);
 QString invoiced_tip(const std::string& stamp) {
     const std::optional<QDateTime> when = app::read_stamp(stamp);
     return QStringLiteral("Verrechnet am %1")
-        .arg(when ? when->toString(app::date_format() + QStringLiteral(" HH:mm"))
-                  : to_qstring(stamp));
+        .arg(when ? when->toString(app::date_time_format()) : to_qstring(stamp));
 }
 } // namespace
 

@@ -110,7 +110,7 @@ void SessionTimerBar::stop_at() {
     if (!session_id_) {
         return;
     }
-    const QString shown = app::date_format() + QStringLiteral(" HH:mm");
+    const QString shown = app::date_time_format();
     const QDateTime now = QDateTime::currentDateTime();
     const std::optional<QString> typed = prompts::get_text(
         this, QStringLiteral("Beenden um"),

@@ -512,7 +512,7 @@ void SettingsPage::restore() {
         QStringLiteral("Aktuelle Daten durch das Backup ersetzen?\n\n%1\nStand %2: %3 Kunden, "
                        "%4 Sitzungen.")
             .arg(QDir::toNativeSeparators(path),
-                 QFileInfo(path).lastModified().toString(app::date_format() + " HH:mm"))
+                 QFileInfo(path).lastModified().toString(app::date_time_format()))
             .arg(contents.customers)
             .arg(contents.sessions);
     if (sessions_.running()) {

@@ -8,12 +8,20 @@ QString date_format() {
     return QStringLiteral("dd.MM.yyyy");
 }
 
+QString time_format() {
+    return QStringLiteral("HH:mm");
+}
+
+QString date_time_format() {
+    return date_format() + ' ' + time_format();
+}
+
 QString _fmt_dt(std::string_view stamp) {
     if (stamp.empty()) {
         return QStringLiteral("–");
     }
     const auto moment = read_stamp(stamp);
-    return moment ? moment->toString(date_format() + QStringLiteral(" HH:mm")) : to_qstring(stamp);
+    return moment ? moment->toString(date_time_format()) : to_qstring(stamp);
 }
 
 std::optional<QDateTime> read_stamp(std::string_view stamp) {

@@ -12,6 +12,10 @@ namespace app {
 
 // The date form of every window and report: DD.MM.YYYY.
 QString date_format();
+// The time of day to the minute: HH:MM.
+QString time_format();
+// Both: DD.MM.YYYY HH:MM.
+QString date_time_format();
 
 // A stored time stamp as "DD.MM.YYYY HH:MM"; "–" for none, the text itself when it is no
 // time stamp.
