@@ -66,7 +66,7 @@ const QString EMPTY_STATE = QStringLiteral(
 // Runs a statement on the database file directly, as another program or a repair would.
 // Runs a statement through the data store, which counts the change as the program's own.
 void sql(const std::string& statement) {
-    db::connect([&](SQLite::Database& database) { database.exec(statement); });
+    db::with_database([&](SQLite::Database& database) { database.exec(statement); });
 }
 } // namespace
 

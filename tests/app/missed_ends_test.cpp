@@ -17,7 +17,7 @@ using testing_support::customer_named;
 
 namespace {
 db::Id add_running(db::Id cid, const QDateTime& start) {
-    return db::connect([&](SQLite::Database& database) {
+    return db::with_database([&](SQLite::Database& database) {
         SQLite::Statement insert(
             database,
             "INSERT INTO sessions (customer_id, conn_type, started) VALUES (?, 'rdp', ?)");

@@ -40,7 +40,7 @@ QString stamp(const QDateTime& moment) {
 // A session that started at `start` and ran `minutes` (nothing: still running).
 db::Id add_session(db::Id cid, const QDateTime& start, std::optional<int> minutes,
                    const std::string& note = {}, const std::string& type = "anydesk") {
-    return db::connect([&](SQLite::Database& database) {
+    return db::with_database([&](SQLite::Database& database) {
         SQLite::Statement insert(database, "INSERT INTO sessions (customer_id, conn_type, started, "
                                            "ended, note) VALUES (?, ?, ?, ?, ?)");
         insert.bind(1, cid);
@@ -60,7 +60,7 @@ QDateTime today_at(int hour, int minute = 0) {
 }
 
 std::string stored_note(db::Id sid) {
-    return db::connect([&](SQLite::Database& database) {
+    return db::with_database([&](SQLite::Database& database) {
         SQLite::Statement query(database, "SELECT note FROM sessions WHERE id = ?");
         query.bind(1, sid);
         return query.executeStep() ? query.getColumn(0).getString() : std::string("<gelöscht>");
@@ -457,7 +457,7 @@ private slots:
         settings::set(billing::MINIMUM, 20);
         add_session(meier, today_at(0, 1), 30);
         const db::Id broken = add_session(meier, today_at(0, 2), std::nullopt);
-        db::connect([&](SQLite::Database& database) {
+        db::with_database([&](SQLite::Database& database) {
             SQLite::Statement update(database, "UPDATE sessions SET ended = 'später' WHERE id = ?");
             update.bind(1, broken);
             update.exec();

@@ -392,7 +392,7 @@ private slots:
 
     void restoring_while_a_session_runs_stores_it_first_and_its_undo_brings_it_back() {
         const db::Id cid = db::save_customer(customer_named("Anna Aebi"));
-        const db::Id old_session = db::connect([&](SQLite::Database& database) {
+        const db::Id old_session = db::with_database([&](SQLite::Database& database) {
             database.exec("INSERT INTO sessions (customer_id, conn_type, started, ended, note) "
                           "VALUES (" +
                           std::to_string(cid) +

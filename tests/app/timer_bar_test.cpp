@@ -152,7 +152,7 @@ private slots:
         // The stored start lies in the past, as for a session that ran over the limit.
         QDateTime start = QDateTime::currentDateTime().addSecs(-5 * 3600);
         start.setTime(QTime(start.time().hour(), start.time().minute()));
-        const db::Id sid = db::connect([&](SQLite::Database& database) {
+        const db::Id sid = db::with_database([&](SQLite::Database& database) {
             database.exec("INSERT INTO sessions (customer_id, conn_type, started) VALUES (" +
                           std::to_string(cid) + ", 'vnc', '" +
                           start.toString(Qt::ISODate).toStdString() + "')");
@@ -312,7 +312,7 @@ private slots:
         window.show();
         window.timer_bar->start(sid, "Anna Aebi");
         note_field(window)->setText("Heutige Notiz");
-        db::connect([&](SQLite::Database& database) {
+        db::with_database([&](SQLite::Database& database) {
             database.exec("DELETE FROM sessions");
             if (replaced) {
                 database.exec("INSERT INTO sessions (id, customer_id, conn_type, started, ended, "
@@ -361,7 +361,8 @@ private slots:
             window.timer_bar->start(sid, "Anna Aebi");
         }
         if (case_ == "gone") {
-            db::connect([](SQLite::Database& database) { database.exec("DELETE FROM sessions"); });
+            db::with_database(
+                [](SQLite::Database& database) { database.exec("DELETE FROM sessions"); });
         }
         const QSignalSpy ended(window.timer_bar, &SessionTimerBar::ended);
         const QSignalSpy notices(window.timer_bar, &SessionTimerBar::notice);

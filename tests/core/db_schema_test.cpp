@@ -202,7 +202,7 @@ TEST_F(SchemaTest, AFailingOperationLeavesTheDatabaseExactlyAsBefore) {
          [cid, missing] { db::start_session(cid, missing, "ssh"); }},
         {"second statement of one access fails",
          [cid] {
-             db::connect([cid](SQLite::Database& database) {
+             db::with_database([cid](SQLite::Database& database) {
                  database.exec("DELETE FROM sessions");
                  database.exec("UPDATE customers SET name = 'Neu' WHERE id = " +
                                std::to_string(cid));

@@ -86,7 +86,7 @@ SQLite::Database open_connection();
 // operation that changed a row and with every restore. Equal numbers mean the same data, so a
 // screen filled at one number needs no reload at the same number.
 std::uint64_t change_count();
-// Counts a change made outside `connect`, such as a restore.
+// Counts a change made outside `with_database`, such as a restore.
 void note_change();
 // Calls the hook each time the change count grows; one hook at a time, the next call replaces
 // it and an empty one removes it. The hook runs inside the operation that changed the data, so
@@ -98,7 +98,7 @@ void commit(SQLite::Database& database);
 
 // Runs one operation on its own connection: committed when the operation returns normally,
 // rolled back when it throws; the connection is closed in both cases.
-template <class Operation> auto connect(Operation&& operation) {
+template <class Operation> auto with_database(Operation&& operation) {
     SQLite::Database database = open_connection();
     database.exec("BEGIN");
     if constexpr (std::is_void_v<decltype(operation(database))>) {
