@@ -18,7 +18,7 @@ AdaptiveRow::AdaptiveRow(Spare spare)
     outer_->addLayout(trailing_, spare == Spare::Trailing ? 1 : 0);
 }
 
-bool AdaptiveRow::fits_side_by_side(int width) const {
+bool AdaptiveRow::_fits_side_by_side(int width) const {
     const QMargins margins = outer_->contentsMargins();
     const int needed = margins.left() + leading_->minimumSize().width() + outer_->spacing() +
                        trailing_->sizeHint().width() + margins.right();
@@ -33,8 +33,8 @@ QSize AdaptiveRow::minimumSizeHint() const {
 }
 
 void AdaptiveRow::resizeEvent(QResizeEvent* event) {
-    const auto direction = fits_side_by_side(event->size().width()) ? QBoxLayout::LeftToRight
-                                                                    : QBoxLayout::TopToBottom;
+    const auto direction = _fits_side_by_side(event->size().width()) ? QBoxLayout::LeftToRight
+                                                                     : QBoxLayout::TopToBottom;
     if (outer_->direction() != direction) {
         outer_->setDirection(direction);
         // A stretch factor would give a stacked part spare height: a badge or field beside

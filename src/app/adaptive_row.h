@@ -29,7 +29,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    bool fits_side_by_side(int width) const;
+    bool _fits_side_by_side(int width) const;
 
     Spare spare_;
     QBoxLayout* outer_;

@@ -27,7 +27,7 @@ constexpr std::string_view DEFAULT_TYPE = "anydesk";
 } // namespace
 
 ConnectionDialog::ConnectionDialog(QWidget* parent, const std::optional<db::Connection>& record)
-    : QDialog(parent), _old_pw_enc(record ? record->password_enc : std::string()) {
+    : QDialog(parent), old_pw_enc_(record ? record->password_enc : std::string()) {
     setWindowTitle(record ? QStringLiteral("Verbindung bearbeiten")
                           : QStringLiteral("Neue Verbindung"));
     setMinimumWidth(MIN_WIDTH);
@@ -38,7 +38,7 @@ ConnectionDialog::ConnectionDialog(QWidget* parent, const std::optional<db::Conn
     form->setLabelAlignment(Qt::AlignRight);
     layout->addLayout(form);
 
-    type = dialogs::_form_row(form, QStringLiteral("Typ"), new QComboBox);
+    type = dialogs::form_row(form, QStringLiteral("Typ"), new QComboBox);
     app::name_combo(type, QStringLiteral("Typ"));
     for (const constants::ConnectionType& kind : constants::CONNECTION_TYPES) {
         type->addItem(to_qstring(kind.label), to_qstring(kind.key));
@@ -50,26 +50,26 @@ ConnectionDialog::ConnectionDialog(QWidget* parent, const std::optional<db::Conn
         type->addItem(to_qstring(constants::type_label(to_utf8(wanted))), wanted);
     }
     type->setCurrentIndex(type->findData(wanted));
-    address = dialogs::_form_row(form, QStringLiteral("ID / Adresse *"),
-                                 new QLineEdit(to_qstring(connection.address)));
-    label = dialogs::_form_row(form, QStringLiteral("Bezeichnung"),
-                               new QLineEdit(to_qstring(connection.label)));
+    address = dialogs::form_row(form, QStringLiteral("ID / Adresse *"),
+                                new QLineEdit(to_qstring(connection.address)));
+    label = dialogs::form_row(form, QStringLiteral("Bezeichnung"),
+                              new QLineEdit(to_qstring(connection.label)));
     label->setPlaceholderText(QStringLiteral("z. B. Empfang-PC, Server, Laptop Chef"));
 
     auto* credentials = new QGroupBox(QStringLiteral("Zugangsdaten"));
     auto* credentials_form = new QFormLayout(credentials);
-    username = dialogs::_form_row(credentials_form, QStringLiteral("Benutzer"),
-                                  new QLineEdit(to_qstring(connection.username)));
-    password = dialogs::_form_row(credentials_form, QStringLiteral("Passwort"), new QLineEdit);
+    username = dialogs::form_row(credentials_form, QStringLiteral("Benutzer"),
+                                 new QLineEdit(to_qstring(connection.username)));
+    password = dialogs::form_row(credentials_form, QStringLiteral("Passwort"), new QLineEdit);
     password->setEchoMode(QLineEdit::Password);
-    connect(password, &QLineEdit::textEdited, this, [this] { _shows_stored = false; });
+    connect(password, &QLineEdit::textEdited, this, [this] { shows_stored_ = false; });
     auto* password_actions = new QHBoxLayout;
     show_pw = new QPushButton(QStringLiteral("anzeigen"));
     show_pw->setCheckable(true);
     show_pw->setAccessibleName(QStringLiteral("Passwort anzeigen"));
     connect(show_pw, &QPushButton::toggled, this, &ConnectionDialog::_toggle_shown);
     password_actions->addWidget(show_pw);
-    if (!_old_pw_enc.empty()) {
+    if (!old_pw_enc_.empty()) {
         password->setPlaceholderText(QStringLiteral("unverändert"));
         remove_pw = new QPushButton(QStringLiteral("Passwort entfernen"));
         connect(remove_pw, &QPushButton::clicked, this, &ConnectionDialog::_remove_password);
@@ -108,12 +108,12 @@ void ConnectionDialog::_accept() {
 
 void ConnectionDialog::_toggle_shown(bool shown) {
     show_pw->setText(shown ? QStringLiteral("verbergen") : QStringLiteral("anzeigen"));
-    if (shown && password->text().isEmpty() && !_pw_removed && !_old_pw_enc.empty()) {
+    if (shown && password->text().isEmpty() && !pw_removed_ && !old_pw_enc_.empty()) {
         try {
-            std::string plain = vault::decrypt(_old_pw_enc);
+            std::string plain = vault::decrypt(old_pw_enc_);
             const secret::WipedOnExit wiped(plain);
             password->setText(to_qstring(plain));
-            _shows_stored = true;
+            shows_stored_ = true;
         } catch (const platform::OsError& error) {
             const QSignalBlocker unchanged(show_pw);
             show_pw->setChecked(false);
@@ -126,8 +126,8 @@ void ConnectionDialog::_toggle_shown(bool shown) {
 }
 
 void ConnectionDialog::_remove_password() {
-    _pw_removed = true;
-    _shows_stored = false;
+    pw_removed_ = true;
+    shows_stored_ = false;
     password->clear();
     password->setPlaceholderText(QStringLiteral("wird entfernt"));
     remove_pw->setEnabled(false);
@@ -139,8 +139,8 @@ db::ConnectionData ConnectionDialog::values(bool others_stored) const {
     fields.address = to_utf8(address->text().trimmed());
     fields.label = to_utf8(label->text().trimmed());
     fields.username = to_utf8(username->text().trimmed());
-    if (password->text().isEmpty() || _shows_stored) {
-        fields.password_enc = _pw_removed ? std::string() : _old_pw_enc;
+    if (password->text().isEmpty() || shows_stored_) {
+        fields.password_enc = pw_removed_ ? std::string() : old_pw_enc_;
     } else {
         std::string typed = to_utf8(password->text());
         const secret::WipedOnExit wiped(typed);

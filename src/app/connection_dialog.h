@@ -42,8 +42,8 @@ private:
     void _toggle_shown(bool shown);
     void _remove_password();
 
-    std::string _old_pw_enc;
-    bool _pw_removed = false;
+    std::string old_pw_enc_;
+    bool pw_removed_ = false;
     // The field holds the stored password as opened, unedited.
-    bool _shows_stored = false;
+    bool shows_stored_ = false;
 };

@@ -122,7 +122,7 @@ QLabel* wrapped(QLabel* label) {
 }
 
 QString session_line(const db::Session& session) {
-    QString line = app::_fmt_dt(session.started) + QStringLiteral("  ·  ") +
+    QString line = app::stamp_text(session.started) + QStringLiteral("  ·  ") +
                    app::minutes_text(session, session.minutes) +
                    (session.time_unreadable ? QString() : QStringLiteral(" min")) +
                    QStringLiteral("  ·  ") + to_qstring(constants::type_label(session.conn_type));
@@ -271,10 +271,10 @@ void CustomerDetailPane::show_customer(const db::Customer& customer,
     }
 
     layout->addSpacing(FOOTER_SPACING);
-    layout->addWidget(
-        wrapped(plain_label(QStringLiteral("Erfasst %1 · geändert %2")
-                                .arg(app::_fmt_dt(shown.created), app::_fmt_dt(shown.updated)),
-                            "subtle")));
+    layout->addWidget(wrapped(
+        plain_label(QStringLiteral("Erfasst %1 · geändert %2")
+                        .arg(app::stamp_text(shown.created), app::stamp_text(shown.updated)),
+                    "subtle")));
     _put();
 }
 

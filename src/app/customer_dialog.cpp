@@ -44,12 +44,12 @@ CustomerDialog::CustomerDialog(QWidget* parent, const std::optional<db::Customer
     form->setLabelAlignment(Qt::AlignRight);
     layout->addLayout(form);
 
-    name = dialogs::_form_row(form, QStringLiteral("Name *"), line_edit(customer.name));
-    company = dialogs::_form_row(form, QStringLiteral("Firma"), line_edit(customer.company));
-    phone = dialogs::_form_row(form, QStringLiteral("Telefon"), line_edit(customer.phone));
-    email = dialogs::_form_row(form, QStringLiteral("E-Mail"), line_edit(customer.email));
-    tags = dialogs::_form_row(form, QStringLiteral("Tags"),
-                              line_edit(customer.tags.value_or(std::string())));
+    name = dialogs::form_row(form, QStringLiteral("Name *"), line_edit(customer.name));
+    company = dialogs::form_row(form, QStringLiteral("Firma"), line_edit(customer.company));
+    phone = dialogs::form_row(form, QStringLiteral("Telefon"), line_edit(customer.phone));
+    email = dialogs::form_row(form, QStringLiteral("E-Mail"), line_edit(customer.email));
+    tags = dialogs::form_row(form, QStringLiteral("Tags"),
+                             line_edit(customer.tags.value_or(std::string())));
     tags->setPlaceholderText(QStringLiteral("z. B. Wartungsvertrag, Privat"));
     if (!known_tags.empty()) {
         QStringList words;
@@ -60,15 +60,15 @@ CustomerDialog::CustomerDialog(QWidget* parent, const std::optional<db::Customer
         completer->setCaseSensitivity(Qt::CaseInsensitive);
         tags->setCompleter(completer);
     }
-    rate = dialogs::_form_row(
+    rate = dialogs::form_row(
         form, QStringLiteral("Stundensatz"),
         line_edit(customer.hourly_rate ? billing::format_cents(*customer.hourly_rate) : ""));
     rate->setPlaceholderText(QStringLiteral("leer = Standardsatz aus den Einstellungen"));
-    favorite = dialogs::_form_row(form, QString(),
-                                  new QCheckBox(QStringLiteral("Als Favorit oben anzeigen")));
+    favorite = dialogs::form_row(form, QString(),
+                                 new QCheckBox(QStringLiteral("Als Favorit oben anzeigen")));
     favorite->setChecked(customer.favorite != 0);
-    notes = dialogs::_form_row(form, QStringLiteral("Notizen"),
-                               new QPlainTextEdit(to_qstring(customer.notes)));
+    notes = dialogs::form_row(form, QStringLiteral("Notizen"),
+                              new QPlainTextEdit(to_qstring(customer.notes)));
     notes->setPlaceholderText(QStringLiteral("Notizen, Besonderheiten, Ansprechpartner …"));
     notes->setMinimumHeight(NOTES_MIN_HEIGHT);
     // Tab leaves the notes like every other field, so it reaches "Speichern".

@@ -124,7 +124,7 @@ CustomersPage::CustomersPage(const SessionTimerBar& sessions, QWidget* parent)
     // after the start-up backup.
 }
 
-bool CustomersPage::guarded(const std::function<void()>& action) {
+bool CustomersPage::_guarded(const std::function<void()>& action) {
     return app::run_reported(
         this, QStringLiteral("Datenbank"),
         QStringLiteral("Die Kundendaten konnten nicht gelesen oder gespeichert werden"), action);
@@ -132,7 +132,7 @@ bool CustomersPage::guarded(const std::function<void()>& action) {
 
 void CustomersPage::reload_tags() {
     std::vector<std::string> tags;
-    if (!guarded([&] { tags = db::all_tags(); })) {
+    if (!_guarded([&] { tags = db::all_tags(); })) {
         return;
     }
     const QSignalBlocker blocker(tag_filter);
@@ -172,15 +172,15 @@ void CustomersPage::refresh() {
     std::vector<db::Customer> customers;
     const std::uint64_t loading_at = db::change_count();
     list_loaded_at_.reset();
-    const bool read = guarded([&] {
+    const bool read = _guarded([&] {
         customers = db::list_customers(to_utf8(search->text().trimmed()),
                                        to_utf8(tag_filter->currentData().toString()),
                                        fav_only->isChecked());
         // The number of all customers changes only with the data: counted again only then.
-        if (const std::uint64_t now = db::change_count(); total_counted_at != now) {
-            total_counted_at.reset();
-            total = db::count_customers();
-            total_counted_at = now;
+        if (const std::uint64_t now = db::change_count(); total_counted_at_ != now) {
+            total_counted_at_.reset();
+            total_ = db::count_customers();
+            total_counted_at_ = now;
         }
     });
     if (!read) {
@@ -200,17 +200,17 @@ void CustomersPage::refresh() {
         }
     }
 
-    count_lbl->setText(shown != total ? QStringLiteral("%1 von %2 Kunden").arg(shown).arg(total)
-                                      : QStringLiteral("%1 Kunden").arg(total));
+    count_lbl->setText(shown != total_ ? QStringLiteral("%1 von %2 Kunden").arg(shown).arg(total_)
+                                       : QStringLiteral("%1 Kunden").arg(total_));
     if (shown > 0) {
         list->setCurrentIndex(list_model->index(row_to_select));
-    } else if (total > 0) {
+    } else if (total_ > 0) {
         current_id.reset();
-        pane_source.reset();
+        pane_source_.reset();
         detail->show_notice(QStringLiteral("Keine Treffer."));
     } else {
         current_id.reset();
-        pane_source.reset();
+        pane_source_.reset();
         detail->show_empty();
     }
 }
@@ -228,15 +228,15 @@ void CustomersPage::_show_detail() {
         current_id
             ? std::optional(PaneSource{*current_id, db::change_count(), QDate::currentDate()})
             : std::nullopt;
-    if (source && source == pane_source) {
+    if (source && source == pane_source_) {
         return;
     }
-    pane_source.reset();
+    pane_source_.reset();
     std::optional<db::Customer> customer;
     std::vector<db::Connection> connections;
     std::vector<db::Session> sessions;
     const bool read =
-        current_id && guarded([&] {
+        current_id && _guarded([&] {
             customer = db::get_customer(*current_id);
             if (customer) {
                 connections = db::list_connections(customer->id);
@@ -254,12 +254,12 @@ void CustomersPage::_show_detail() {
         return;
     }
     detail->show_customer(*customer, connections, sessions);
-    pane_source = source;
+    pane_source_ = source;
 }
 
 void CustomersPage::new_customer() {
     std::vector<std::string> tags;
-    if (!guarded([&] { tags = db::all_tags(); })) {
+    if (!_guarded([&] { tags = db::all_tags(); })) {
         return;
     }
     CustomerDialog dialog(this, std::nullopt, tags);
@@ -267,7 +267,7 @@ void CustomersPage::new_customer() {
         return;
     }
     db::Id cid = 0;
-    if (!guarded([&] {
+    if (!_guarded([&] {
             cid = db::save_customer(dialog.values());
             db::set_hourly_rate(cid, dialog.hourly_rate());
         })) {
@@ -281,13 +281,13 @@ void CustomersPage::new_customer() {
     if (first.exec() != QDialog::Accepted) {
         return;
     }
-    store_connection(first, cid, std::nullopt);
+    _store_connection(first, cid, std::nullopt);
 }
 
 void CustomersPage::edit_customer() {
     std::optional<db::Customer> customer;
     std::vector<std::string> tags;
-    if (!current_id || !guarded([&] {
+    if (!current_id || !_guarded([&] {
             customer = db::get_customer(*current_id);
             tags = db::all_tags();
         })) {
@@ -300,7 +300,7 @@ void CustomersPage::edit_customer() {
     if (dialog.exec() != QDialog::Accepted) {
         return;
     }
-    if (guarded([&] {
+    if (_guarded([&] {
             db::save_customer(dialog.values(), customer->id);
             db::set_hourly_rate(customer->id, dialog.hourly_rate());
         })) {
@@ -310,7 +310,7 @@ void CustomersPage::edit_customer() {
 
 void CustomersPage::delete_customer() {
     std::optional<db::Customer> customer;
-    if (!current_id || !guarded([&] { customer = db::get_customer(*current_id); }) || !customer) {
+    if (!current_id || !_guarded([&] { customer = db::get_customer(*current_id); }) || !customer) {
         return;
     }
     // The session would go with the customer while the timer bar still runs it.
@@ -329,7 +329,7 @@ void CustomersPage::delete_customer() {
         return;
     }
     std::vector<db::Connection> connections;
-    if (guarded([&] {
+    if (_guarded([&] {
             connections = db::list_connections(customer->id);
             db::delete_customer(customer->id);
         })) {
@@ -350,14 +350,14 @@ void CustomersPage::edit_connection(const std::optional<db::Connection>& connect
     if (dialog.exec() != QDialog::Accepted) {
         return;
     }
-    store_connection(dialog, cid, connection);
+    _store_connection(dialog, cid, connection);
 }
 
-void CustomersPage::store_connection(const ConnectionDialog& dialog, db::Id cid,
-                                     const std::optional<db::Connection>& stored) {
+void CustomersPage::_store_connection(const ConnectionDialog& dialog, db::Id cid,
+                                      const std::optional<db::Connection>& stored) {
     const std::optional<db::Id> conn_id = stored ? std::optional(stored->id) : std::nullopt;
     bool others_stored = false;
-    if (!guarded([&] { others_stored = db::has_stored_passwords(conn_id); })) {
+    if (!_guarded([&] { others_stored = db::has_stored_passwords(conn_id); })) {
         return;
     }
     db::ConnectionData fields;
@@ -370,7 +370,7 @@ void CustomersPage::store_connection(const ConnectionDialog& dialog, db::Id cid,
                               .arg(app::failure_text(error)));
         return;
     }
-    if (guarded([&] { db::save_connection(cid, fields, conn_id); })) {
+    if (_guarded([&] { db::save_connection(cid, fields, conn_id); })) {
         // The next connect writes the credential anew from what was saved.
         if (stored) {
             connectors::forget_credential(stored->type, stored->address);
@@ -385,7 +385,7 @@ void CustomersPage::delete_connection(const db::Connection& connection) {
             QStringLiteral("Verbindung %1 löschen?").arg(to_qstring(connection.address)))) {
         return;
     }
-    if (guarded([&] { db::delete_connection(connection.id); })) {
+    if (_guarded([&] { db::delete_connection(connection.id); })) {
         connectors::forget_credential(connection.type, connection.address);
         refresh();
     }
@@ -397,7 +397,7 @@ void CustomersPage::launch_first() {
     }
     std::optional<db::Customer> customer;
     std::vector<db::Connection> connections;
-    const bool read = guarded([&] {
+    const bool read = _guarded([&] {
         connections = db::list_connections(*current_id);
         if (!connections.empty()) {
             customer = db::get_customer(*current_id);
@@ -417,7 +417,7 @@ void CustomersPage::launch(const db::Customer& customer, const db::Connection& c
 }
 
 void CustomersPage::_set_favorite(db::Id customer_id, bool favorite) {
-    if (guarded([&] { db::set_favorite(customer_id, favorite); })) {
+    if (_guarded([&] { db::set_favorite(customer_id, favorite); })) {
         refresh();
     }
 }

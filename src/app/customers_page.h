@@ -81,11 +81,11 @@ private:
 
     // Runs an action on the data store; a failure is shown in a message box, and the action
     // stops where it failed. Returns whether the action ran to its end.
-    bool guarded(const std::function<void()>& action);
+    bool _guarded(const std::function<void()>& action);
     // Stores the accepted dialog's connection for the customer, in place of the stored one when
     // given, then refreshes; a password that cannot be encrypted stores nothing.
-    void store_connection(const ConnectionDialog& dialog, db::Id cid,
-                          const std::optional<db::Connection>& stored);
+    void _store_connection(const ConnectionDialog& dialog, db::Id cid,
+                           const std::optional<db::Connection>& stored);
 
     const SessionTimerBar& sessions_;
     // The data store's change count at the list's last successful load; nothing before it.
@@ -99,8 +99,8 @@ private:
         QDate day;
         bool operator==(const PaneSource&) const = default;
     };
-    std::optional<PaneSource> pane_source;
+    std::optional<PaneSource> pane_source_;
     // The number of all customers, and the change count at which it was counted.
-    int total = 0;
-    std::optional<std::uint64_t> total_counted_at;
+    int total_ = 0;
+    std::optional<std::uint64_t> total_counted_at_;
 };

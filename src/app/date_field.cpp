@@ -17,7 +17,7 @@ DateField::DateField(QDate date) : QDateEdit(date) {
     setDisplayFormat(app::date_format());
 }
 
-int DateField::whole_date_width() const {
+int DateField::_whole_date_width() const {
     const QFontMetrics metrics = lineEdit()->fontMetrics();
     QChar widest_digit = '0';
     for (char digit = '1'; digit <= '9'; ++digit) {
@@ -42,12 +42,12 @@ int DateField::whole_date_width() const {
 
 QSize DateField::sizeHint() const {
     QSize size = QDateEdit::sizeHint();
-    size.setWidth(std::max(size.width(), whole_date_width()));
+    size.setWidth(std::max(size.width(), _whole_date_width()));
     return size;
 }
 
 QSize DateField::minimumSizeHint() const {
     QSize size = QDateEdit::minimumSizeHint();
-    size.setWidth(std::max(size.width(), whole_date_width()));
+    size.setWidth(std::max(size.width(), _whole_date_width()));
     return size;
 }

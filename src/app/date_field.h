@@ -15,5 +15,5 @@ public:
 
 private:
     // The width that shows the widest date of the display format beside the drop-down part.
-    int whole_date_width() const;
+    int _whole_date_width() const;
 };

@@ -7,7 +7,7 @@
 
 namespace dialogs {
 
-void _repolish(QDialogButtonBox* box) {
+void repolish(QDialogButtonBox* box) {
     for (QAbstractButton* button : box->buttons()) {
         button->style()->unpolish(button);
         button->style()->polish(button);
@@ -20,7 +20,7 @@ QDialogButtonBox* save_cancel_box() {
     save->setText(QStringLiteral("Speichern"));
     save->setObjectName("primary");
     box->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Abbrechen"));
-    _repolish(box);
+    repolish(box);
     return box;
 }
 

@@ -20,21 +20,21 @@ ElidedLabel::ElidedLabel(Render render, const QString& whole_text, Qt::TextForma
     setText(whole_);
 }
 
-void ElidedLabel::remeasure() {
+void ElidedLabel::_remeasure() {
     natural_.reset();
     if (isVisible()) {
         if (text() != whole_) {
             setText(whole_);
         }
         natural_ = QLabel::sizeHint();
-        fit(contentsRect().width());
+        _fit(contentsRect().width());
     } else if (text() != whole_) {
         setText(whole_);
     }
     updateGeometry();
 }
 
-void ElidedLabel::fit(int width) {
+void ElidedLabel::_fit(int width) {
     // Until it is shown the label has no width of its own yet: it holds the whole text.
     const QString text =
         isVisible() ? render_(font(), std::max(0, width - 2 * margin() - indent())) : whole_;
@@ -60,17 +60,17 @@ bool ElidedLabel::event(QEvent* event) {
     const bool handled = QLabel::event(event);
     // The style sheet sets the font when the label is polished: measure again with it.
     if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
-        remeasure();
+        _remeasure();
     }
     return handled;
 }
 
 void ElidedLabel::showEvent(QShowEvent* event) {
     QLabel::showEvent(event);
-    fit(contentsRect().width());
+    _fit(contentsRect().width());
 }
 
 void ElidedLabel::resizeEvent(QResizeEvent* event) {
     QLabel::resizeEvent(event);
-    fit(contentsRect().width());
+    _fit(contentsRect().width());
 }

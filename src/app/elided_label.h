@@ -27,8 +27,8 @@ protected:
 private:
     // Forgets the natural size after a change of font or style: a hidden label shows the whole
     // text and is measured when its size is first asked for; a shown one is measured now.
-    void remeasure();
-    void fit(int width);
+    void _remeasure();
+    void _fit(int width);
 
     Render render_;
     // The rendering for a width that any text fits; it does not depend on the font.

@@ -23,7 +23,7 @@ public:
 
 private:
     // Places the items (or only measures when `place` is false); gives the height used.
-    int arrange(const QRect& rect, bool place) const;
+    int _arrange(const QRect& rect, bool place) const;
 
     QList<QLayoutItem*> items_;
     int spacing_;

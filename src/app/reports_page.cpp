@@ -163,24 +163,24 @@ void ReportsPage::data_changed() {
 }
 
 void ReportsPage::_catch_up() {
-    if (customers_loaded_at != db::change_count()) {
+    if (customers_loaded_at_ != db::change_count()) {
         reload_customers();
     }
     _bring_up_to_date();
 }
 
 bool ReportsPage::_bring_up_to_date() {
-    if (rows_loaded_at != db::change_count() ||
-        billing::load(settings::store()) != rows_billed_with) {
+    if (rows_loaded_at_ != db::change_count() ||
+        billing::load(settings::store()) != rows_billed_with_) {
         refresh();
     }
-    return rows_loaded_at.has_value();
+    return rows_loaded_at_.has_value();
 }
 
 void ReportsPage::reload_customers() {
     const QVariant remembered = customer->currentData();
     const std::uint64_t loading_at = db::change_count();
-    customers_loaded_at.reset();
+    customers_loaded_at_.reset();
     std::vector<db::Customer> customers;
     const bool read = app::run_reported(this, QStringLiteral("Rapporte"),
                                         QStringLiteral("Die Kunden konnten nicht gelesen werden"),
@@ -196,7 +196,7 @@ void ReportsPage::reload_customers() {
     }
     const int index = remembered.isValid() ? customer->findData(remembered) : 0;
     customer->setCurrentIndex(index < 0 ? 0 : index);
-    customers_loaded_at = loading_at;
+    customers_loaded_at_ = loading_at;
 }
 
 void ReportsPage::_quick(int index) {
@@ -230,8 +230,8 @@ void ReportsPage::refresh() {
     }
     const billing::Settings rules = billing::load(settings::store());
     model->set_rows(std::move(sessions), rules);
-    rows_loaded_at = read ? std::optional(loading_at) : std::nullopt;
-    rows_billed_with = rules;
+    rows_loaded_at_ = read ? std::optional(loading_at) : std::nullopt;
+    rows_billed_with_ = rules;
     table->resizeColumnsToContents();
     _bound_customer_column();
 

@@ -82,8 +82,8 @@ private:
     bool _invoice_can_be_billed(const billing::InvoiceSessions& invoice);
 
     // The data store's change count at the last successful load; nothing before the first.
-    std::optional<std::uint64_t> customers_loaded_at;
-    std::optional<std::uint64_t> rows_loaded_at;
+    std::optional<std::uint64_t> customers_loaded_at_;
+    std::optional<std::uint64_t> rows_loaded_at_;
     // The billing settings the shown amounts were worked out with.
-    billing::Settings rows_billed_with;
+    billing::Settings rows_billed_with_;
 };

@@ -16,7 +16,7 @@ QString date_time_format() {
     return date_format() + ' ' + time_format();
 }
 
-QString _fmt_dt(std::string_view stamp) {
+QString stamp_text(std::string_view stamp) {
     if (stamp.empty()) {
         return QStringLiteral("–");
     }

@@ -19,7 +19,7 @@ QString date_time_format();
 
 // A stored time stamp as "DD.MM.YYYY HH:MM"; "–" for none, the text itself when it is no
 // time stamp.
-QString _fmt_dt(std::string_view stamp);
+QString stamp_text(std::string_view stamp);
 
 // The date and time that the clock showed when the stamp was written, to the minute, for
 // showing it: held as UTC, so that no rule of the local zone shifts it. Nothing for text that

@@ -460,7 +460,7 @@ private slots:
         QCOMPARE(label_texts(shown, ""), QStringList());
     }
 
-    void fmt_dt_data() {
+    void stamp_text_data() {
         QTest::addColumn<QString>("stamp");
         QTest::addColumn<QString>("shown");
         QTest::newRow("none") << ""
@@ -476,10 +476,10 @@ private slots:
         QTest::newRow("impossible date") << "2024-02-30T10:00:00"
                                          << "2024-02-30T10:00:00";
     }
-    void fmt_dt() {
+    void stamp_text() {
         QFETCH(QString, stamp);
         QFETCH(QString, shown);
-        QCOMPARE(app::_fmt_dt(stamp.toStdString()), shown);
+        QCOMPARE(app::stamp_text(stamp.toStdString()), shown);
     }
 
     // Types that imports and the takeover bring, which the catalogue lacks.

@@ -323,7 +323,7 @@ private slots:
         QPushButton* save = box.button(QDialogButtonBox::Save);
         save->setObjectName("primary");
         QVERIFY(save->palette().color(QPalette::ButtonText) != QColor(1, 2, 3));
-        dialogs::_repolish(&box);
+        dialogs::repolish(&box);
         QCOMPARE(save->palette().color(QPalette::ButtonText), QColor(1, 2, 3));
         qApp->setStyleSheet({});
     }
