@@ -3,8 +3,8 @@
 // 10,000 customers and 200,000 sessions over two years, beside the bare list_sessions query
 // behind it.
 #include "app/main_window.h"
-#include "app/report_pdf.h"
-#include "app/reports_page.h"
+#include "app/reports/report_pdf.h"
+#include "app/reports/reports_page.h"
 #include "core/db/database.h"
 #include "core/db/sessions.h"
 #include "core/paths.h"

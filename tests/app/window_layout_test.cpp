@@ -2,13 +2,13 @@
 // button of its header and connection rows in sight and its type badges one line high, the reports
 // page the whole dates and the columns after a long name in sight, every control that takes focus
 // has a name a screen reader can say, and the reports menu opens from the keyboard.
-#include "app/connection_dialog.h"
-#include "app/customer_detail_pane.h"
-#include "app/customer_dialog.h"
-#include "app/customers_page.h"
+#include "app/customers/connection_dialog.h"
+#include "app/customers/customer_detail_pane.h"
+#include "app/customers/customer_dialog.h"
+#include "app/customers/customers_page.h"
 #include "app/main_window.h"
-#include "app/reports_page.h"
-#include "app/session_timer_bar.h"
+#include "app/reports/reports_page.h"
+#include "app/sessions/session_timer_bar.h"
 #include "core/db/customers.h"
 #include "core/db/sessions.h"
 #include "support/db_data.h"
