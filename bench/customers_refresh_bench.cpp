@@ -4,7 +4,7 @@
 // keystroke in the anchor window and the bare list_customers SQL run in the sqlite3 shell on
 // the same file.
 #include "anchor_window.h"
-#include "app/customers_page.h"
+#include "app/customers/customers_page.h"
 #include "app/main_window.h"
 #include "core/db/customer_list_query.h"
 #include "core/db/customers.h"

@@ -3,9 +3,9 @@
 // 10,000 customers and 200,000 sessions over two years, beside the bare list_sessions query
 // behind it.
 #include "app/main_window.h"
-#include "app/report_pdf.h"
-#include "app/reports_page.h"
-#include "app/session_table_model.h"
+#include "app/reports/report_pdf.h"
+#include "app/reports/reports_page.h"
+#include "app/reports/session_table_model.h"
 #include "core/billing_settings.h"
 #include "core/db/database.h"
 #include "core/db/sessions.h"

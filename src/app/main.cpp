@@ -1,10 +1,10 @@
 // Start-up: log, process identity, Qt application with icon and style sheet, the data folder
 // claimed for this program, database, window.
-#include "app/data_folder_lock.h"
-#include "app/database_start.h"
+#include "app/common/qt_text.h"
+#include "app/common/reported_action.h"
 #include "app/main_window.h"
-#include "app/qt_text.h"
-#include "app/reported_action.h"
+#include "app/startup/data_folder_lock.h"
+#include "app/startup/database_start.h"
 #include "core/constants.h"
 #include "core/logfile.h"
 #include "core/paths.h"

@@ -1,13 +1,17 @@
 #include "app/main_window.h"
 
-#include "app/customers_page.h"
-#include "app/html.h"
-#include "app/password_clipboard.h"
-#include "app/prompts.h"
-#include "app/qt_text.h"
-#include "app/reports_page.h"
-#include "app/settings_page.h"
-#include "app/window_geometry.h"
+#include "app/common/data_changes.h"
+#include "app/common/html.h"
+#include "app/common/password_clipboard.h"
+#include "app/common/prompts.h"
+#include "app/common/qt_text.h"
+#include "app/common/window_geometry.h"
+#include "app/customers/customers_page.h"
+#include "app/reports/reports_page.h"
+#include "app/sessions/session_timer_bar.h"
+#include "app/settings/settings_page.h"
+#include "app/startup/daily_backup.h"
+#include "app/startup/start_offers.h"
 #include "core/constants.h"
 #include "core/paths.h"
 
@@ -26,7 +30,6 @@
 namespace {
 constexpr int TOAST_MS = 4000;
 constexpr int SIDEBAR_WIDTH = 210;
-constexpr int BACKUP_DAY_CHECK_MS = 60 * 1000;
 
 constexpr QSize MIN_SIZE(900, 600);
 // The first size, where the screen has room for it.
@@ -71,7 +74,13 @@ MainWindow::MainWindow() {
     nav->setExclusive(true);
     stack = new QStackedWidget;
 
-    customers = new CustomersPage(this);
+    timer_bar = new SessionTimerBar;
+    connect(timer_bar, &SessionTimerBar::notice, this, &MainWindow::toast);
+    customers = new CustomersPage(*timer_bar);
+    connect(customers, &CustomersPage::notice, this, &MainWindow::toast);
+    connect(customers, &CustomersPage::session_started, timer_bar, &SessionTimerBar::start);
+    data_changes_ = new DataChanges(this);
+    connect(data_changes_, &DataChanges::changed, customers, &CustomersPage::data_changed);
 
     struct Page {
         QString text;
@@ -115,9 +124,6 @@ MainWindow::MainWindow() {
     version->setWordWrap(true);
     side->addWidget(version);
 
-    timer_bar = build_timer_bar();
-    connect(customers, &CustomersPage::session_started, this, &MainWindow::start_session);
-
     auto* content = new QWidget;
     auto* content_layout = new QVBoxLayout(content);
     content_layout->setContentsMargins(16, 14, 16, 10);
@@ -134,16 +140,21 @@ MainWindow::MainWindow() {
 
     statusBar()->setSizeGripEnabled(false);
 
-    run_daily_backup();
-    // A program left open over night makes the new day's backup too.
-    auto* backup_day = new QTimer(this);
-    backup_day->setObjectName("dailyBackup");
-    backup_day->setInterval(BACKUP_DAY_CHECK_MS);
-    connect(backup_day, &QTimer::timeout, this, &MainWindow::_check_backup_day);
-    backup_day->start();
-    customers->reload_tags();
-    customers->refresh();
+    auto* daily_backup = new DailyBackup(this);
+    connect(daily_backup, &DailyBackup::notice, this, &MainWindow::toast);
+    daily_backup->start();
+    customers->reload();
     QTimer::singleShot(400, this, &MainWindow::_first_start);
+}
+
+void MainWindow::ask_missed_ends() {
+    app::ask_missed_ends(this, timer_bar->session_id());
+}
+
+void MainWindow::_first_start() {
+    if (const std::optional<QString> told = app::offer_legacy_takeover(this)) {
+        toast(*told);
+    }
 }
 
 void MainWindow::toast(const QString& msg) {
@@ -151,12 +162,12 @@ void MainWindow::toast(const QString& msg) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-    stop_session();
+    timer_bar->stop();
     // An end that could not be stored would lose the session's note: only on request.
-    if (session_id && !prompts::confirm_destructive(
-                          this, QStringLiteral("Sitzung"),
-                          QStringLiteral("Die laufende Sitzung konnte nicht gespeichert "
-                                         "werden. Trotzdem beenden?"))) {
+    if (timer_bar->running() && !prompts::confirm_destructive(
+                                    this, QStringLiteral("Sitzung"),
+                                    QStringLiteral("Die laufende Sitzung konnte nicht gespeichert "
+                                                   "werden. Trotzdem beenden?"))) {
         event->ignore();
         return;
     }
@@ -167,7 +178,9 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 
 ReportsPage* MainWindow::reports() {
     if (!reports_) {
-        reports_ = new ReportsPage(this);
+        reports_ = new ReportsPage;
+        connect(reports_, &ReportsPage::notice, this, &MainWindow::toast);
+        connect(data_changes_, &DataChanges::changed, reports_, &ReportsPage::data_changed);
         _place_page(REPORTS_PAGE, reports_);
     }
     return reports_;
@@ -175,7 +188,10 @@ ReportsPage* MainWindow::reports() {
 
 SettingsPage* MainWindow::settings_page() {
     if (!settings_page_) {
-        settings_page_ = new SettingsPage(this);
+        settings_page_ = new SettingsPage(*timer_bar);
+        connect(settings_page_, &SettingsPage::notice, this, &MainWindow::toast);
+        connect(settings_page_, &SettingsPage::customers_changed, customers,
+                &CustomersPage::reload);
         _place_page(SETTINGS_PAGE, settings_page_);
     }
     return settings_page_;

@@ -1,5 +1,7 @@
-#include "app/customers_page.h"
+#include "app/customers/customer_detail_pane.h"
+#include "app/customers/customers_page.h"
 #include "app/main_window.h"
+#include "app/reports/reports_page.h"
 #include "core/db/customers.h"
 #include "core/db/database.h"
 #include "support/db_data.h"
@@ -9,6 +11,7 @@
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QButtonGroup>
+#include <QComboBox>
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
@@ -56,13 +59,13 @@ private slots:
         // loop deletes it: one such pane means one rebuild.
         MainWindow window;
         const auto panes =
-            window.customers->scroll->widget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+            window.customers->detail->widget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
         QCOMPARE(panes.size(), 2);
-        QVERIFY(panes.contains(window.customers->detail));
+        QVERIFY(panes.contains(window.customers->detail->content()));
         QCOMPARE(window.customers->list->model()->rowCount(), 2);
         QCOMPARE(window.customers->current_id, std::optional(aare));
         QCOMPARE(window.customers->count_lbl->text(), QStringLiteral("2 Kunden"));
-        const auto labels = window.customers->detail->findChildren<QLabel*>();
+        const auto labels = window.customers->detail->content()->findChildren<QLabel*>();
         QVERIFY(std::any_of(labels.begin(), labels.end(),
                             [](const QLabel* label) { return label->text() == "Aare AG"; }));
     }
@@ -100,6 +103,30 @@ private slots:
         buttons[0]->setFocus();
         QTest::keyClick(buttons[0], Qt::Key_Space);
         QCOMPARE(window.stack->currentIndex(), 0);
+    }
+
+    void pagesFollowTheDataShownOrWhenShownNext() {
+        db::save_customer(testing_support::customer_named("Aare AG"));
+        MainWindow window;
+        window.show();
+        const auto buttons = window.findChildren<QPushButton*>("navBtn");
+        QCOMPARE(window.customers->count_lbl->text(), QStringLiteral("1 Kunden"));
+
+        // The page shown loads anew once the event loop runs, after the whole action.
+        db::save_customer(testing_support::customer_named("Bern AG"));
+        db::save_customer(testing_support::customer_named("Chur AG"));
+        QCoreApplication::processEvents();
+        QCOMPARE(window.customers->count_lbl->text(), QStringLiteral("3 Kunden"));
+
+        buttons[1]->click();
+        QCOMPARE(window.reports()->customer->count(), 4); // "Alle Kunden" and three
+        db::save_customer(testing_support::customer_named("Davos AG"));
+        QCoreApplication::processEvents();
+        QCOMPARE(window.reports()->customer->count(), 5);
+
+        // The hidden customers page catches up when it is shown.
+        buttons[0]->click();
+        QCOMPARE(window.customers->count_lbl->text(), QStringLiteral("4 Kunden"));
     }
 
     void toastReplacesThePreviousMessage() {

@@ -1,9 +1,9 @@
 // Where the file dialogs of the pages start: exports and imports in the folder last used for
 // their kind, else in Documents; programs in the programs folder; never the working folder.
+#include "app/common/qt_text.h"
 #include "app/main_window.h"
-#include "app/qt_text.h"
-#include "app/reports_page.h"
-#include "app/settings_page.h"
+#include "app/reports/reports_page.h"
+#include "app/settings/settings_page.h"
 #include "support/temp_data_dir.h"
 #include "ui_test_support.h"
 

@@ -3,7 +3,7 @@
 // by their object name or text.
 #pragma once
 
-#include "app/prompts.h"
+#include "app/common/prompts.h"
 #include "core/db/database.h"
 #include "core/paths.h"
 #include "core/settings.h"

@@ -2,8 +2,8 @@
 // starts take size, place and maximised state from the last close, unless that place is off
 // every screen. The window tests run on two screens: a 1366 × 768 laptop at 100 % without its
 // taskbar and, right of it, a 1920 × 1080 monitor at 150 % without its taskbar.
+#include "app/common/window_geometry.h"
 #include "app/main_window.h"
-#include "app/window_geometry.h"
 #include "support/temp_data_dir.h"
 #include "ui_test_support.h"
 

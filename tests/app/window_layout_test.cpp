@@ -2,11 +2,13 @@
 // button of its header and connection rows in sight and its type badges one line high, the reports
 // page the whole dates and the columns after a long name in sight, every control that takes focus
 // has a name a screen reader can say, and the reports menu opens from the keyboard.
-#include "app/connection_dialog.h"
-#include "app/customer_dialog.h"
-#include "app/customers_page.h"
+#include "app/customers/connection_dialog.h"
+#include "app/customers/customer_detail_pane.h"
+#include "app/customers/customer_dialog.h"
+#include "app/customers/customers_page.h"
 #include "app/main_window.h"
-#include "app/reports_page.h"
+#include "app/reports/reports_page.h"
+#include "app/sessions/session_timer_bar.h"
 #include "core/db/customers.h"
 #include "core/db/sessions.h"
 #include "support/db_data.h"
@@ -63,16 +65,16 @@ void settle() {
 }
 
 QWidget* pane(const CustomersPage* page) {
-    return page->detail;
+    return page->detail->content();
 }
 
 // The visible part of the detail pane, in the pane's viewport coordinates.
 QRect pane_area(const CustomersPage* page) {
-    return page->scroll->viewport()->rect();
+    return page->detail->viewport()->rect();
 }
 
 QRect in_viewport(const CustomersPage* page, const QWidget* widget) {
-    return QRect(widget->mapTo(page->scroll->viewport(), QPoint(0, 0)), widget->size());
+    return QRect(widget->mapTo(page->detail->viewport(), QPoint(0, 0)), widget->size());
 }
 
 // Every button of the pane: shown, of its natural width at least, and inside the pane's width.
@@ -270,7 +272,8 @@ private slots:
         build_all_pages(window);
         window.show();
         settle();
-        for (const QLineEdit* field : {window.customers->search, window.timer_note}) {
+        for (const QLineEdit* field :
+             {window.customers->search, window.findChild<QLineEdit*>("timerNote")}) {
             const QPalette palette = field->palette();
             const QColor base = palette.color(QPalette::Base);
             const double ratio =

@@ -202,7 +202,7 @@ TEST_F(SchemaTest, AFailingOperationLeavesTheDatabaseExactlyAsBefore) {
          [cid, missing] { db::start_session(cid, missing, "ssh"); }},
         {"second statement of one access fails",
          [cid] {
-             db::connect([cid](SQLite::Database& database) {
+             db::with_database([cid](SQLite::Database& database) {
                  database.exec("DELETE FROM sessions");
                  database.exec("UPDATE customers SET name = 'Neu' WHERE id = " +
                                std::to_string(cid));
@@ -248,16 +248,25 @@ TEST_F(SchemaTest, TheChangeCountGrowsWithEveryCommittedChangeAndWithNothingElse
         {"session delete", [sid] { db::delete_session(sid); }, true},
         {"customer delete", [cid] { db::delete_customer(cid); }, true},
     };
+    // The change hook hears of every step of the count, and of nothing else.
+    std::uint64_t heard = 0;
+    db::set_change_hook([&heard] { ++heard; });
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::uint64_t before = db::change_count();
+        heard = 0;
         c.operation();
         if (c.changes) {
             EXPECT_GT(db::change_count(), before);
         } else {
             EXPECT_EQ(db::change_count(), before);
         }
+        EXPECT_EQ(heard, db::change_count() - before);
     }
+    db::set_change_hook({});
+    heard = 0;
+    db::save_customer(customer_named("Ohne Hook"));
+    EXPECT_EQ(heard, 0u);
 }
 
 } // namespace

@@ -196,7 +196,7 @@ TEST_F(SessionsTest, AnEndForOneSessionNeverLandsInAnotherThatHasItsIdNow) {
     EXPECT_EQ(db::get_session(ran + 1), std::nullopt);
 
     // What a restore of older data leaves: the id belongs to a session of another day.
-    db::connect([&](SQLite::Database& database) {
+    db::with_database([&](SQLite::Database& database) {
         database.exec("DELETE FROM sessions");
         database.exec("INSERT INTO sessions (id, customer_id, conn_type, started, ended, note) "
                       "VALUES (" +

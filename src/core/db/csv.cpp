@@ -121,7 +121,7 @@ private:
 
 int export_csv(const std::filesystem::path& path) {
     csv_format::Writer file;
-    const int written = connect([&](SQLite::Database& database) {
+    const int written = with_database([&](SQLite::Database& database) {
         file.write({CSV_FIELDS.begin(), CSV_FIELDS.end()});
         SQLite::Statement query(
             database, "SELECT cu.name, cu.company, cu.phone, cu.email, cu.tags, cu.notes, "
@@ -154,7 +154,7 @@ int import_csv(const std::filesystem::path& path) {
     // One transaction with a savepoint per record: a failing record is undone alone, the
     // records before it are committed, and then the failure passes on.
     std::exception_ptr failure;
-    const int created = connect([&](SQLite::Database& database) {
+    const int created = with_database([&](SQLite::Database& database) {
         RecordSaver saver(database, records.front().cells);
         SQLite::Statement begin_record(database, "SAVEPOINT csv_record");
         SQLite::Statement end_record(database, "RELEASE csv_record");

@@ -95,7 +95,7 @@ void add_tags(std::string_view stored, std::set<std::string>& tags) {
 
 std::vector<Customer> list_customers(const std::string& search, const std::string& tag,
                                      bool favorites_only) {
-    return connect([&](SQLite::Database& database) {
+    return with_database([&](SQLite::Database& database) {
         SQLite::Statement query(database, LIST_CUSTOMERS_SQL);
         query.bind(":search", search);
         query.bind(":pattern", "%" + search + "%");
@@ -115,7 +115,7 @@ std::vector<Customer> list_customers(const std::string& search, const std::strin
 }
 
 std::optional<Customer> get_customer(Id cid) {
-    return connect([&](SQLite::Database& database) -> std::optional<Customer> {
+    return with_database([&](SQLite::Database& database) -> std::optional<Customer> {
         SQLite::Statement query(database, "SELECT * FROM customers WHERE id = ?");
         query.bind(1, cid);
         if (!query.executeStep()) {
@@ -126,7 +126,7 @@ std::optional<Customer> get_customer(Id cid) {
 }
 
 Id save_customer(const CustomerData& data, std::optional<Id> cid) {
-    return connect([&](SQLite::Database& database) -> Id {
+    return with_database([&](SQLite::Database& database) -> Id {
         if (is_given(cid)) {
             SQLite::Statement update(database,
                                      "UPDATE customers SET name = ?1, company = ?2, phone = ?3, "
@@ -148,7 +148,7 @@ void set_hourly_rate(Id cid, std::optional<std::int64_t> cents) {
                                     " liegt nicht zwischen 0.00 und " +
                                     billing::format_cents(billing::LARGEST_CENTS) + ".");
     }
-    connect([&](SQLite::Database& database) {
+    with_database([&](SQLite::Database& database) {
         SQLite::Statement update(database, "UPDATE customers SET hourly_rate = ? WHERE id = ?");
         if (cents) {
             update.bind(1, *cents);
@@ -161,7 +161,7 @@ void set_hourly_rate(Id cid, std::optional<std::int64_t> cents) {
 }
 
 void set_favorite(Id cid, bool fav) {
-    connect([&](SQLite::Database& database) {
+    with_database([&](SQLite::Database& database) {
         SQLite::Statement update(database, "UPDATE customers SET favorite = ? WHERE id = ?");
         update.bind(1, fav ? 1 : 0);
         update.bind(2, cid);
@@ -170,7 +170,7 @@ void set_favorite(Id cid, bool fav) {
 }
 
 void delete_customer(Id cid) {
-    connect([&](SQLite::Database& database) {
+    with_database([&](SQLite::Database& database) {
         SQLite::Statement remove(database, "DELETE FROM customers WHERE id = ?");
         remove.bind(1, cid);
         remove.exec();
@@ -178,7 +178,7 @@ void delete_customer(Id cid) {
 }
 
 std::vector<std::string> all_tags() {
-    const std::set<std::string> distinct = connect([](SQLite::Database& database) {
+    const std::set<std::string> distinct = with_database([](SQLite::Database& database) {
         SQLite::Statement query(database,
                                 "SELECT tags FROM customers WHERE tags IS NOT NULL AND tags != ''");
         std::set<std::string> tags;
@@ -203,13 +203,13 @@ std::vector<std::string> all_tags() {
 }
 
 int count_customers() {
-    return connect([](SQLite::Database& database) {
+    return with_database([](SQLite::Database& database) {
         return database.execAndGet("SELECT COUNT(*) FROM customers").getInt();
     });
 }
 
 std::vector<Connection> list_connections(Id cid) {
-    return connect([&](SQLite::Database& database) {
+    return with_database([&](SQLite::Database& database) {
         SQLite::Statement query(database,
                                 "SELECT * FROM connections WHERE customer_id = ? ORDER BY id");
         query.bind(1, cid);
@@ -222,7 +222,7 @@ std::vector<Connection> list_connections(Id cid) {
 }
 
 std::optional<Connection> get_connection(Id conn_id) {
-    return connect([&](SQLite::Database& database) -> std::optional<Connection> {
+    return with_database([&](SQLite::Database& database) -> std::optional<Connection> {
         SQLite::Statement query(database, "SELECT * FROM connections WHERE id = ?");
         query.bind(1, conn_id);
         if (!query.executeStep()) {
@@ -233,7 +233,7 @@ std::optional<Connection> get_connection(Id conn_id) {
 }
 
 Id save_connection(Id cid, const ConnectionData& data, std::optional<Id> conn_id) {
-    return connect([&](SQLite::Database& database) -> Id {
+    return with_database([&](SQLite::Database& database) -> Id {
         if (is_given(conn_id)) {
             SQLite::Statement update(database,
                                      "UPDATE connections SET type = ?1, address = ?2, label = ?3, "
@@ -248,7 +248,7 @@ Id save_connection(Id cid, const ConnectionData& data, std::optional<Id> conn_id
 }
 
 void delete_connection(Id conn_id) {
-    connect([&](SQLite::Database& database) {
+    with_database([&](SQLite::Database& database) {
         SQLite::Statement remove(database, "DELETE FROM connections WHERE id = ?");
         remove.bind(1, conn_id);
         remove.exec();
@@ -256,7 +256,7 @@ void delete_connection(Id conn_id) {
 }
 
 bool has_stored_passwords(std::optional<Id> apart_from) {
-    return connect([&](SQLite::Database& database) {
+    return with_database([&](SQLite::Database& database) {
         SQLite::Statement query(database, "SELECT EXISTS (SELECT 1 FROM connections WHERE "
                                           "password_enc != '' AND id IS NOT ?)");
         if (apart_from) {

@@ -7,6 +7,7 @@
 #include "platform/platform.h"
 
 #include <sqlite3.h>
+#include <utility>
 
 namespace db {
 
@@ -91,6 +92,7 @@ SQLite::Database open_connection() {
 namespace {
 // One process, one thread: every change of the data goes through this process.
 std::uint64_t changes_seen = 0;
+std::function<void()> change_hook;
 } // namespace
 
 std::uint64_t change_count() {
@@ -99,6 +101,13 @@ std::uint64_t change_count() {
 
 void note_change() {
     ++changes_seen;
+    if (change_hook) {
+        change_hook();
+    }
+}
+
+void set_change_hook(std::function<void()> hook) {
+    change_hook = std::move(hook);
 }
 
 void commit(SQLite::Database& database) {

@@ -30,7 +30,7 @@ void commit(SQLite::Database& database);
 
 // Runs one operation on its own connection: committed when the operation returns normally,
 // rolled back when it throws; the connection is closed in both cases.
-template <class Operation> auto connect(Operation&& operation) {
+template <class Operation> auto with_database(Operation&& operation) {
     SQLite::Database database = open_connection();
     database.exec("BEGIN");
     if constexpr (std::is_void_v<decltype(operation(database))>) {

@@ -150,7 +150,7 @@ std::vector<LegacyRow> read_legacy_rows(const std::filesystem::path& path) {
 using RowKey = std::tuple<std::string, std::string, std::string>;
 
 std::set<RowKey> connected_customers() {
-    return connect([](SQLite::Database& database) {
+    return with_database([](SQLite::Database& database) {
         SQLite::Statement query(database,
                                 "SELECT cu.name, co.type, co.address FROM customers AS cu "
                                 "JOIN connections AS co ON co.customer_id = cu.id");

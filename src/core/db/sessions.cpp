@@ -115,7 +115,7 @@ void write_end(SQLite::Database& database, Id sid, const Stamp& ended, const std
 } // namespace
 
 Id start_session(Id cid, std::optional<Id> conn_id, const std::string& conn_type) {
-    return connect([&](SQLite::Database& database) {
+    return with_database([&](SQLite::Database& database) {
         const Stamp started = Stamp::now();
         SQLite::Statement insert(database, "INSERT INTO sessions (customer_id, connection_id, "
                                            "conn_type, started, started_offset) "
@@ -139,12 +139,12 @@ void end_session(Id sid, const std::string& note) {
 }
 
 void end_session_at(Id sid, const Stamp& ended, const std::string& note) {
-    connect([&](SQLite::Database& database) { write_end(database, sid, ended, note); });
+    with_database([&](SQLite::Database& database) { write_end(database, sid, ended, note); });
 }
 
 bool end_same_session(Id sid, const std::string& started, const Stamp& ended,
                       const std::string& note) {
-    return connect([&](SQLite::Database& database) {
+    return with_database([&](SQLite::Database& database) {
         SQLite::Statement same(database, "SELECT 1 FROM sessions WHERE id = ? AND started = ?");
         same.bind(1, sid);
         same.bind(2, started);
@@ -157,7 +157,7 @@ bool end_same_session(Id sid, const std::string& started, const Stamp& ended,
 }
 
 std::optional<Session> get_session(Id sid) {
-    return connect([&](SQLite::Database& database) -> std::optional<Session> {
+    return with_database([&](SQLite::Database& database) -> std::optional<Session> {
         SQLite::Statement query(database, GET_SESSION);
         query.bind(1, sid);
         if (!query.executeStep()) {
@@ -169,7 +169,7 @@ std::optional<Session> get_session(Id sid) {
 
 std::vector<Session> list_sessions(const std::string& date_from, const std::string& date_to,
                                    std::optional<Id> cid) {
-    return connect([&](SQLite::Database& database) {
+    return with_database([&](SQLite::Database& database) {
         const bool one_customer = cid.value_or(0) != 0;
         SQLite::Statement query(database, one_customer ? LIST_CUSTOMER_SESSIONS : LIST_SESSIONS);
         query.bind(":date_from", date_from);
@@ -182,14 +182,14 @@ std::vector<Session> list_sessions(const std::string& date_from, const std::stri
 }
 
 std::vector<Session> list_running_sessions() {
-    return connect([](SQLite::Database& database) {
+    return with_database([](SQLite::Database& database) {
         SQLite::Statement query(database, LIST_RUNNING_SESSIONS);
         return read_sessions(query);
     });
 }
 
 int set_invoiced(const std::vector<Id>& sids, bool invoiced) {
-    return connect([&](SQLite::Database& database) {
+    return with_database([&](SQLite::Database& database) {
         // Only ended sessions can be invoiced; a mark once set keeps its first stamp.
         SQLite::Statement update(database,
                                  invoiced ? "UPDATE sessions SET invoiced_at = ? WHERE id = ? AND "
@@ -211,7 +211,7 @@ int set_invoiced(const std::vector<Id>& sids, bool invoiced) {
 }
 
 void update_session_note(Id sid, const std::string& note) {
-    connect([&](SQLite::Database& database) {
+    with_database([&](SQLite::Database& database) {
         refuse_invoiced(database, sid);
         SQLite::Statement update(database, "UPDATE sessions SET note = ? WHERE id = ?");
         update.bind(1, note);
@@ -221,7 +221,7 @@ void update_session_note(Id sid, const std::string& note) {
 }
 
 void delete_session(Id sid) {
-    connect([&](SQLite::Database& database) {
+    with_database([&](SQLite::Database& database) {
         refuse_invoiced(database, sid);
         SQLite::Statement remove(database, "DELETE FROM sessions WHERE id = ?");
         remove.bind(1, sid);

@@ -1,0 +1,25 @@
+// The data store's changes as one Qt signal: the core's change hook, bridged to the windows.
+#pragma once
+
+#include <QObject>
+
+class DataChanges : public QObject {
+    Q_OBJECT
+
+public:
+    // Hears the data store's changes while it lives; the newest of several hears them alone.
+    explicit DataChanges(QObject* parent = nullptr);
+    ~DataChanges() override;
+    DataChanges(const DataChanges&) = delete;
+    DataChanges& operator=(const DataChanges&) = delete;
+
+signals:
+    // The data changed: emitted once by the event loop after the operations that changed it,
+    // however many they were, so that no screen reloads in the middle of an action.
+    void changed();
+
+private:
+    void _heard();
+
+    bool pending_ = false;
+};

@@ -1,0 +1,102 @@
+#include "app/customers/connect_flow.h"
+
+#include "app/common/password_clipboard.h"
+#include "app/common/prompts.h"
+#include "app/common/qt_text.h"
+#include "app/common/reported_action.h"
+#include "app/common/vault_failure.h"
+#include "core/connectors/connection_kinds.h"
+#include "core/connectors/connectors.h"
+#include "core/constants.h"
+#include "core/db/sessions.h"
+#include "core/logfile.h"
+#include "core/secret.h"
+#include "core/vault.h"
+#include "platform/platform.h"
+
+#include <exception>
+
+namespace {
+// Where the program of the kind can be set, for the kinds whose path can be set at all.
+QString path_hint(const std::string& kind) {
+    if (connectors::installed_program(kind) == nullptr) {
+        return {};
+    }
+    return QStringLiteral("\n\nDen Programmpfad kannst du unter Einstellungen › Programme › %1 "
+                          "festlegen.")
+        .arg(to_qstring(constants::type_label(kind)));
+}
+
+// What was to be started and what the user was told; the password is in neither.
+void log_failure(const db::Customer& customer, const db::Connection& connection,
+                 const std::string& started, const QString& message) {
+    logfile::warning("Verbindung fehlgeschlagen: " + connection.type + " " + customer.name +
+                     ", gestartet: " + (started.empty() ? "nichts" : started) + ": " +
+                     to_utf8(message));
+}
+} // namespace
+
+namespace connect_flow {
+
+std::optional<db::Id> launch(QWidget* parent, const db::Customer& customer,
+                             const db::Connection& connection) {
+    std::string password;
+    const secret::WipedOnExit wiped(password);
+    try {
+        password = vault::decrypt(connection.password_enc);
+    } catch (const platform::OsError&) {
+        // A password made under another account: the program starts without it.
+    }
+    std::string started;
+    QString failure;
+    try {
+        connectors::connect(connection.type, connection.address, connection.username, password);
+    } catch (const connectors::ProgramNotFound& error) {
+        started = error.program();
+        failure = QString::fromUtf8(error.what()) + path_hint(connection.type);
+    } catch (const connectors::ConnectError& error) {
+        // An unknown kind, or a refusal of the connection's own values: no program path helps.
+        failure = QString::fromUtf8(error.what());
+    } catch (const std::exception& error) {
+        // Operating-system errors, and anything unforeseen, which must not end the program.
+        if (const auto* refused = dynamic_cast<const connectors::StartFailed*>(&error)) {
+            started = refused->program();
+        }
+        failure =
+            QStringLiteral("Programm konnte nicht gestartet werden:\n") + app::failure_text(error);
+    }
+    if (!failure.isEmpty()) {
+        log_failure(customer, connection, started, failure);
+        prompts::critical(parent, QStringLiteral("Verbindung"), failure);
+        return std::nullopt;
+    }
+    logfile::info("Verbindung " + connection.type + " " + customer.name);
+
+    db::Id sid = 0;
+    try {
+        sid = db::start_session(customer.id, connection.id, connection.type);
+    } catch (const std::exception& error) {
+        prompts::critical(parent, QStringLiteral("Verbindung"),
+                          QStringLiteral("Das Programm wurde gestartet, die Sitzung konnte aber "
+                                         "nicht erfasst werden:\n") +
+                              app::failure_text(error));
+        return std::nullopt;
+    }
+    return sid;
+}
+
+bool copy_password(QWidget* parent, const db::Connection& connection) {
+    QString password;
+    try {
+        std::string plain = vault::decrypt(connection.password_enc);
+        const secret::WipedOnExit wiped(plain);
+        password = to_qstring(plain);
+    } catch (const platform::OsError& error) {
+        prompts::warning(parent, QStringLiteral("Tresor"), app::undecryptable_text(error));
+        return false;
+    }
+    password_clipboard::copy(password);
+    return true;
+}
+
+} // namespace connect_flow

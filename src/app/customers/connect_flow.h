@@ -1,0 +1,22 @@
+// Connecting: the program of a connection started with its password, and the session recorded;
+// and a connection's password handed over through the clipboard.
+#pragma once
+
+#include "core/db/database.h"
+
+#include <optional>
+
+class QWidget;
+
+namespace connect_flow {
+
+// Starts the connection's program and records a session of it. What fails is logged (never the
+// password) and told in a box; returns the session recorded, nothing after a failure.
+std::optional<db::Id> launch(QWidget* parent, const db::Customer& customer,
+                             const db::Connection& connection);
+
+// Puts the connection's password on the clipboard for 30 s. A password made under another
+// account is told in a box; returns whether it was copied.
+bool copy_password(QWidget* parent, const db::Connection& connection);
+
+} // namespace connect_flow

@@ -1,0 +1,151 @@
+#include "app/customers/connection_dialog.h"
+
+#include "app/common/accessible_names.h"
+#include "app/common/dialog_helpers.h"
+#include "app/common/prompts.h"
+#include "app/common/qt_text.h"
+#include "app/common/vault_failure.h"
+#include "core/connectors/connection_kinds.h"
+#include "core/constants.h"
+#include "core/secret.h"
+#include "core/vault.h"
+#include "platform/platform.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int MIN_WIDTH = 440;
+} // namespace
+
+ConnectionDialog::ConnectionDialog(QWidget* parent, const std::optional<db::Connection>& record)
+    : QDialog(parent), old_pw_enc_(record ? record->password_enc : std::string()) {
+    setWindowTitle(record ? QStringLiteral("Verbindung bearbeiten")
+                          : QStringLiteral("Neue Verbindung"));
+    setMinimumWidth(MIN_WIDTH);
+    const db::Connection connection = record.value_or(db::Connection{});
+
+    auto* layout = new QVBoxLayout(this);
+    auto* form = new QFormLayout;
+    form->setLabelAlignment(Qt::AlignRight);
+    layout->addLayout(form);
+
+    type = dialogs::form_row(form, QStringLiteral("Typ"), new QComboBox);
+    app::name_combo(type, QStringLiteral("Typ"));
+    for (const connectors::ConnectionKind& kind : connectors::CONNECTION_KINDS) {
+        type->addItem(to_qstring(kind.label), to_qstring(kind.key));
+    }
+    const QString wanted =
+        to_qstring(record ? std::string_view(connection.type) : connectors::DEFAULT_KIND);
+    // A type from an import or the takeover that the catalogue lacks shows as itself and is
+    // kept unless another is picked.
+    if (type->findData(wanted) < 0) {
+        type->addItem(to_qstring(constants::type_label(to_utf8(wanted))), wanted);
+    }
+    type->setCurrentIndex(type->findData(wanted));
+    address = dialogs::form_row(form, QStringLiteral("ID / Adresse *"),
+                                new QLineEdit(to_qstring(connection.address)));
+    label = dialogs::form_row(form, QStringLiteral("Bezeichnung"),
+                              new QLineEdit(to_qstring(connection.label)));
+    label->setPlaceholderText(QStringLiteral("z. B. Empfang-PC, Server, Laptop Chef"));
+
+    auto* credentials = new QGroupBox(QStringLiteral("Zugangsdaten"));
+    auto* credentials_form = new QFormLayout(credentials);
+    username = dialogs::form_row(credentials_form, QStringLiteral("Benutzer"),
+                                 new QLineEdit(to_qstring(connection.username)));
+    password = dialogs::form_row(credentials_form, QStringLiteral("Passwort"), new QLineEdit);
+    password->setEchoMode(QLineEdit::Password);
+    connect(password, &QLineEdit::textEdited, this, [this] { shows_stored_ = false; });
+    auto* password_actions = new QHBoxLayout;
+    show_pw = new QPushButton(QStringLiteral("anzeigen"));
+    show_pw->setCheckable(true);
+    show_pw->setAccessibleName(QStringLiteral("Passwort anzeigen"));
+    connect(show_pw, &QPushButton::toggled, this, &ConnectionDialog::_toggle_shown);
+    password_actions->addWidget(show_pw);
+    if (!old_pw_enc_.empty()) {
+        password->setPlaceholderText(QStringLiteral("unverändert"));
+        remove_pw = new QPushButton(QStringLiteral("Passwort entfernen"));
+        connect(remove_pw, &QPushButton::clicked, this, &ConnectionDialog::_remove_password);
+        password_actions->addWidget(remove_pw);
+    }
+    password_actions->addStretch();
+    credentials_form->addRow(QString(), password_actions);
+    auto* hint = new QLabel(QStringLiteral("Wird mit Windows-DPAPI verschlüsselt und nur für "
+                                           "deinen Windows-Benutzer lesbar gespeichert."));
+    hint->setObjectName("subtle");
+    hint->setWordWrap(true);
+    credentials_form->addRow(hint);
+    layout->addWidget(credentials);
+
+    QDialogButtonBox* buttons = dialogs::save_cancel_box();
+    connect(buttons, &QDialogButtonBox::accepted, this, &ConnectionDialog::_accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(buttons);
+
+    connect(type, &QComboBox::currentIndexChanged, this, &ConnectionDialog::_type_changed);
+    _type_changed();
+}
+
+void ConnectionDialog::_type_changed() {
+    address->setPlaceholderText(
+        to_qstring(constants::type_placeholder(to_utf8(type->currentData().toString()))));
+}
+
+void ConnectionDialog::_accept() {
+    if (address->text().trimmed().isEmpty()) {
+        address->setFocus();
+        return;
+    }
+    accept();
+}
+
+void ConnectionDialog::_toggle_shown(bool shown) {
+    show_pw->setText(shown ? QStringLiteral("verbergen") : QStringLiteral("anzeigen"));
+    if (shown && password->text().isEmpty() && !pw_removed_ && !old_pw_enc_.empty()) {
+        try {
+            std::string plain = vault::decrypt(old_pw_enc_);
+            const secret::WipedOnExit wiped(plain);
+            password->setText(to_qstring(plain));
+            shows_stored_ = true;
+        } catch (const platform::OsError& error) {
+            const QSignalBlocker unchanged(show_pw);
+            show_pw->setChecked(false);
+            show_pw->setText(QStringLiteral("anzeigen"));
+            prompts::warning(this, QStringLiteral("Tresor"), app::undecryptable_text(error));
+            return;
+        }
+    }
+    password->setEchoMode(shown ? QLineEdit::Normal : QLineEdit::Password);
+}
+
+void ConnectionDialog::_remove_password() {
+    pw_removed_ = true;
+    shows_stored_ = false;
+    password->clear();
+    password->setPlaceholderText(QStringLiteral("wird entfernt"));
+    remove_pw->setEnabled(false);
+}
+
+db::ConnectionData ConnectionDialog::values(bool others_stored) const {
+    db::ConnectionData fields;
+    fields.type = to_utf8(type->currentData().toString());
+    fields.address = to_utf8(address->text().trimmed());
+    fields.label = to_utf8(label->text().trimmed());
+    fields.username = to_utf8(username->text().trimmed());
+    if (password->text().isEmpty() || shows_stored_) {
+        fields.password_enc = pw_removed_ ? std::string() : old_pw_enc_;
+    } else {
+        std::string typed = to_utf8(password->text());
+        const secret::WipedOnExit wiped(typed);
+        fields.password_enc = vault::encrypt(typed, others_stored);
+    }
+    return fields;
+}

@@ -1,0 +1,49 @@
+// The dialog for one remote connection with its user name and password.
+#pragma once
+
+#include "core/db/customers.h"
+
+#include <QDialog>
+#include <optional>
+#include <string>
+
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+
+class ConnectionDialog : public QDialog {
+    Q_OBJECT
+
+public:
+    // Edits the given connection, or makes a new one.
+    explicit ConnectionDialog(QWidget* parent,
+                              const std::optional<db::Connection>& record = std::nullopt);
+
+    // The fields as save_connection takes them. A typed password is encrypted here, so it
+    // leaves the dialog only protected; an empty password field keeps the stored one unless
+    // it was removed, and so does the stored password shown and left as it is.
+    // `others_stored`: whether other connections hold protected passwords (vault::encrypt).
+    // Throws platform::OsError when the password cannot be encrypted.
+    db::ConnectionData values(bool others_stored) const;
+
+    QComboBox* type = nullptr;
+    QLineEdit* address = nullptr;
+    QLineEdit* label = nullptr;
+    QLineEdit* username = nullptr;
+    QLineEdit* password = nullptr;
+    // Shows the password field's text; on an empty field, the stored password first.
+    QPushButton* show_pw = nullptr;
+    // Only when a password is stored: the saved connection then has none.
+    QPushButton* remove_pw = nullptr;
+
+private:
+    void _type_changed();
+    void _accept();
+    void _toggle_shown(bool shown);
+    void _remove_password();
+
+    std::string old_pw_enc_;
+    bool pw_removed_ = false;
+    // The field holds the stored password as opened, unedited.
+    bool shows_stored_ = false;
+};

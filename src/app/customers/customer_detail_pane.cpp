@@ -1,0 +1,342 @@
+#include "app/customers/customer_detail_pane.h"
+
+#include "app/common/html.h"
+#include "app/common/qt_text.h"
+#include "app/common/time_stamps.h"
+#include "app/customers/customer_dialog.h"
+#include "app/widgets/adaptive_row.h"
+#include "app/widgets/elided_label.h"
+#include "app/widgets/flow_layout.h"
+#include "core/constants.h"
+#include "core/db/change_count.h"
+#include "core/db/sessions.h"
+#include "core/reports/report.h"
+
+#include <QDate>
+#include <QFontMetrics>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTextDocumentFragment>
+#include <QTime>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace {
+constexpr int TYPE_BADGE_WIDTH = 92;
+constexpr std::size_t SESSIONS_SHOWN = 8;
+constexpr int FOOTER_SPACING = 12;
+// The narrowest pane that still shows a connection row's buttons on a line of their own.
+constexpr int MIN_WIDTH = 330;
+constexpr int EMPTY_STATE_SPACING = 80;
+
+QLabel* plain_label(const QString& text, const char* object_name = nullptr) {
+    auto* label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    if (object_name) {
+        label->setObjectName(object_name);
+    }
+    return label;
+}
+
+// A push button; one with a tooltip is named by it for a screen reader, since its text may be
+// a bare symbol.
+QPushButton* button(const QString& text, const QString& tooltip = {},
+                    const char* object_name = nullptr) {
+    auto* push = new QPushButton(text);
+    if (!tooltip.isEmpty()) {
+        push->setToolTip(tooltip);
+        push->setAccessibleName(tooltip);
+    }
+    if (object_name) {
+        push->setObjectName(object_name);
+    }
+    return push;
+}
+
+QString contact_html(const db::Customer& customer) {
+    QStringList pieces;
+    if (!customer.company.empty()) {
+        pieces << html_escape(to_qstring(customer.company));
+    }
+    if (!customer.phone.empty()) {
+        const QString phone = html_escape(to_qstring(customer.phone));
+        pieces << QStringLiteral("☎ <a style='color:#9cc3f0' href='tel:%1'>%1</a>").arg(phone);
+    }
+    if (!customer.email.empty()) {
+        const QString email = html_escape(to_qstring(customer.email));
+        pieces << QStringLiteral("✉ <a style='color:#9cc3f0' href='mailto:%1'>%1</a>").arg(email);
+    }
+    return pieces.join(QStringLiteral("   "));
+}
+
+// The address in bold on the first line; label and user name share a grey second line.
+// Lines that do not fit the width end in "…".
+QString address_html(const db::Connection& connection, const QFont& font, int width) {
+    QFont bold = font;
+    bold.setBold(true);
+    const QString address =
+        QFontMetrics(bold).elidedText(to_qstring(connection.address), Qt::ElideRight, width);
+    QString html = QStringLiteral("<b>%1</b>").arg(html_escape(address));
+    if (connection.label.empty() && connection.username.empty()) {
+        return html;
+    }
+    QString second = to_qstring(connection.label);
+    if (!connection.username.empty()) {
+        second += (connection.label.empty() ? QString() : QStringLiteral("  · ")) +
+                  QStringLiteral("👤 ") + to_qstring(connection.username);
+    }
+    const QString shown = QFontMetrics(font).elidedText(second, Qt::ElideRight, width);
+    if (shown != second) {
+        return html +
+               QStringLiteral("<br><span style='color:#8d93a0'>%1</span>").arg(html_escape(shown));
+    }
+    if (!connection.label.empty()) {
+        html += QStringLiteral("<br><span style='color:#8d93a0'>%1</span>")
+                    .arg(html_escape(to_qstring(connection.label)));
+    }
+    if (!connection.username.empty()) {
+        html += QStringLiteral("<span style='color:#8d93a0'>%1👤 %2</span>")
+                    .arg(connection.label.empty() ? QStringLiteral("<br>") : QStringLiteral("  · "),
+                         html_escape(to_qstring(connection.username)));
+    }
+    return html;
+}
+
+// The connection as a screen reader names the buttons of its row: "AnyDesk 123 456 789".
+QString connection_name(const db::Connection& connection) {
+    QString name =
+        to_qstring(constants::type_label(connection.type)) + ' ' + to_qstring(connection.address);
+    if (!connection.label.empty()) {
+        name += QStringLiteral(" (%1)").arg(to_qstring(connection.label));
+    }
+    return name;
+}
+
+// A label of secondary or long text that wraps instead of widening the pane.
+QLabel* wrapped(QLabel* label) {
+    label->setWordWrap(true);
+    // A single word longer than the pane is cut rather than pushing the buttons away.
+    label->setMinimumWidth(1);
+    return label;
+}
+
+QString session_line(const db::Session& session) {
+    QString line = app::stamp_text(session.started) + QStringLiteral("  ·  ") +
+                   to_qstring(reports::minutes_text(reports::row_of(session))) +
+                   (session.time_unreadable ? QString() : QStringLiteral(" min")) +
+                   QStringLiteral("  ·  ") + to_qstring(constants::type_label(session.conn_type));
+    if (!session.note.empty()) {
+        line += QStringLiteral(" – ") + to_qstring(session.note);
+    }
+    return line;
+}
+} // namespace
+
+CustomerDetailPane::CustomerDetailPane(QWidget* parent) : QScrollArea(parent) {
+    setWidgetResizable(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setMinimumWidth(MIN_WIDTH);
+    setAccessibleName(QStringLiteral("Kundendetails"));
+    // The scrolled widget holds the content; a content replaced stays in it, hidden, until
+    // deleted.
+    auto* holder = new QWidget;
+    auto* holder_layout = new QVBoxLayout(holder);
+    holder_layout->setContentsMargins(0, 0, 0, 0);
+    setWidget(holder);
+    clear();
+}
+
+QWidget* CustomerDetailPane::content() const {
+    return content_;
+}
+
+QVBoxLayout* CustomerDetailPane::_begin() {
+    next_ = new QWidget;
+    auto* layout = new QVBoxLayout(next_);
+    layout->setAlignment(Qt::AlignTop);
+    layout->setContentsMargins(12, 0, 4, 0);
+    return layout;
+}
+
+void CustomerDetailPane::_put() {
+    QLayout* holder = widget()->layout();
+    if (QLayoutItem* shown = holder->takeAt(0)) {
+        QWidget* old = shown->widget();
+        delete shown;
+        old->hide();
+        // Deleted later: the action that replaced the content may have come from one of its
+        // buttons. It is not taken out of the holder, which would style all of it anew.
+        old->deleteLater();
+    }
+    content_ = next_;
+    next_ = nullptr;
+    holder->addWidget(content_);
+}
+
+void CustomerDetailPane::clear() {
+    _begin();
+    _put();
+}
+
+void CustomerDetailPane::show_empty() {
+    show_notice(QStringLiteral(
+        "Noch keine Kunden.\n\nLege mit «＋ Neuer Kunde» den ersten an\noder übernimm dein "
+        "altes Wartorium unter Einstellungen → Import."));
+}
+
+void CustomerDetailPane::show_notice(const QString& text) {
+    QVBoxLayout* layout = _begin();
+    layout->addSpacing(EMPTY_STATE_SPACING);
+    auto* notice = new QLabel(text);
+    notice->setAlignment(Qt::AlignCenter);
+    notice->setObjectName("subtle");
+    notice->setWordWrap(true);
+    layout->addWidget(notice);
+    _put();
+}
+
+void CustomerDetailPane::show_customer(const db::Customer& customer,
+                                       const std::vector<db::Connection>& connections,
+                                       const std::vector<db::Session>& sessions) {
+    QVBoxLayout* layout = _begin();
+    const db::Customer& shown = customer;
+
+    auto* header = new AdaptiveRow;
+    const QString whole_name = to_qstring(shown.name);
+    auto* name = new ElidedLabel(
+        [whole_name](const QFont& font, int width) {
+            return QFontMetrics(font).elidedText(whole_name, Qt::ElideRight, width);
+        },
+        whole_name, Qt::PlainText);
+    name->setObjectName("detailName");
+    name->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    QPushButton* star = button(shown.favorite ? QStringLiteral("★") : QStringLiteral("☆"),
+                               QStringLiteral("Favorit"), "flat");
+    connect(star, &QPushButton::clicked, this,
+            [this, id = shown.id, fav = shown.favorite != 0] { emit favorite_toggled(id, !fav); });
+    QPushButton* edit = button(QStringLiteral("Bearbeiten"));
+    connect(edit, &QPushButton::clicked, this, &CustomerDetailPane::edit_customer_requested);
+    QPushButton* remove = button(QStringLiteral("Löschen"), {}, "danger");
+    connect(remove, &QPushButton::clicked, this, &CustomerDetailPane::delete_customer_requested);
+    header->leading()->addWidget(name);
+    header->leading()->addWidget(star);
+    header->leading()->addStretch();
+    header->trailing()->addWidget(edit);
+    header->trailing()->addWidget(remove);
+    layout->addWidget(header);
+
+    if (const QString contact = contact_html(shown); !contact.isEmpty()) {
+        auto* line = wrapped(new QLabel(contact));
+        line->setTextFormat(Qt::RichText);
+        line->setAccessibleName(QTextDocumentFragment::fromHtml(contact).toPlainText());
+        line->setOpenExternalLinks(true);
+        line->setTextInteractionFlags(Qt::TextBrowserInteraction);
+        layout->addWidget(line);
+    }
+
+    if (const QStringList tags = split_tags(to_qstring(shown.tags.value_or(std::string())));
+        !tags.isEmpty()) {
+        auto* badges = new FlowLayout;
+        for (const QString& tag : tags) {
+            badges->addWidget(plain_label(tag, "badge"));
+        }
+        layout->addLayout(badges);
+    }
+
+    layout->addWidget(plain_label(QStringLiteral("Verbindungen"), "sectionTitle"));
+    for (const db::Connection& connection : connections) {
+        layout->addWidget(_connection_row(shown, connection));
+    }
+    QPushButton* add = button(QStringLiteral("＋ Verbindung hinzufügen"), {}, "flat");
+    connect(add, &QPushButton::clicked, this, &CustomerDetailPane::add_connection_requested);
+    layout->addWidget(add, 0, Qt::AlignLeft);
+
+    if (!shown.notes.empty()) {
+        layout->addWidget(plain_label(QStringLiteral("Notizen"), "sectionTitle"));
+        QLabel* notes = wrapped(plain_label(to_qstring(shown.notes)));
+        notes->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        layout->addWidget(notes);
+    }
+
+    layout->addWidget(plain_label(QStringLiteral("Letzte Sitzungen"), "sectionTitle"));
+    if (sessions.empty()) {
+        layout->addWidget(wrapped(plain_label(
+            QStringLiteral(
+                "Noch keine Sitzungen – «Verbinden» startet automatisch die Zeiterfassung."),
+            "subtle")));
+    }
+    for (std::size_t i = 0; i < std::min(sessions.size(), SESSIONS_SHOWN); ++i) {
+        layout->addWidget(wrapped(plain_label(session_line(sessions[i]), "subtle")));
+    }
+
+    layout->addSpacing(FOOTER_SPACING);
+    layout->addWidget(wrapped(
+        plain_label(QStringLiteral("Erfasst %1 · geändert %2")
+                        .arg(app::stamp_text(shown.created), app::stamp_text(shown.updated)),
+                    "subtle")));
+    _put();
+}
+
+QFrame* CustomerDetailPane::_connection_row(const db::Customer& customer,
+                                            const db::Connection& connection) {
+    auto* row = new AdaptiveRow;
+    row->setObjectName("connRow");
+
+    QLabel* badge = plain_label(to_qstring(constants::type_label(connection.type)), "typeBadge");
+    badge->setFixedWidth(TYPE_BADGE_WIDTH);
+    badge->setAlignment(Qt::AlignCenter);
+    // One line high, however tall the row beside it.
+    badge->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    row->leading()->addWidget(badge, 0, Qt::AlignVCenter);
+
+    QStringList second_line;
+    for (const std::string* piece : {&connection.label, &connection.username}) {
+        if (!piece->empty()) {
+            second_line << to_qstring(*piece);
+        }
+    }
+    QString whole = to_qstring(connection.address);
+    if (!second_line.isEmpty()) {
+        whole += '\n' + second_line.join(QStringLiteral(" · "));
+    }
+    auto* address =
+        new ElidedLabel([connection](const QFont& font,
+                                     int width) { return address_html(connection, font, width); },
+                        whole, Qt::RichText);
+    address->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    row->leading()->addWidget(address, 1);
+
+    const QString named = connection_name(connection);
+    if (!connection.password_enc.empty()) {
+        QPushButton* key = button(
+            QStringLiteral("🔑"),
+            QStringLiteral("Passwort kopieren (wird nach 30 s aus der Zwischenablage gelöscht)"));
+        key->setAccessibleName(QStringLiteral("Passwort kopieren: %1").arg(named));
+        connect(key, &QPushButton::clicked, this,
+                [this, connection] { emit copy_password_requested(connection); });
+        row->trailing()->addWidget(key);
+    }
+    QPushButton* copy_id = button(QStringLiteral("ID"), QStringLiteral("ID / Adresse kopieren"));
+    copy_id->setAccessibleName(QStringLiteral("ID / Adresse kopieren: %1").arg(named));
+    connect(copy_id, &QPushButton::clicked, this,
+            [this, text = to_qstring(connection.address)] { emit copy_requested(text); });
+    QPushButton* edit = button(QStringLiteral("✎"), QStringLiteral("Bearbeiten"));
+    edit->setAccessibleName(QStringLiteral("Bearbeiten: %1").arg(named));
+    connect(edit, &QPushButton::clicked, this,
+            [this, connection] { emit edit_connection_requested(connection); });
+    QPushButton* remove = button(QStringLiteral("✕"), QStringLiteral("Verbindung löschen"));
+    remove->setAccessibleName(QStringLiteral("Verbindung löschen: %1").arg(named));
+    connect(remove, &QPushButton::clicked, this,
+            [this, connection] { emit delete_connection_requested(connection); });
+    QPushButton* start = button(QStringLiteral("Verbinden"), {}, "connectBtn");
+    start->setAccessibleName(QStringLiteral("Verbinden: %1").arg(named));
+    connect(start, &QPushButton::clicked, this,
+            [this, customer, connection] { emit connect_requested(customer, connection); });
+    row->trailing()->addWidget(copy_id);
+    row->trailing()->addWidget(edit);
+    row->trailing()->addWidget(remove);
+    row->trailing()->addWidget(start);
+    return row;
+}

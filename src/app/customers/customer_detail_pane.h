@@ -1,0 +1,54 @@
+// The detail pane of the customers page: header, contact line, tags, connection rows, notes, the
+// last sessions and the time stamps of one customer, or a notice in their place. It shows what
+// it is given and reads nothing itself; its buttons ask the page by signals.
+#pragma once
+
+#include "core/db/database.h"
+
+#include <QScrollArea>
+#include <vector>
+
+class QFrame;
+class QVBoxLayout;
+
+class CustomerDetailPane : public QScrollArea {
+    Q_OBJECT
+
+public:
+    explicit CustomerDetailPane(QWidget* parent = nullptr);
+
+    // The customer with connections and sessions (newest first; the first few are listed).
+    void show_customer(const db::Customer& customer, const std::vector<db::Connection>& connections,
+                       const std::vector<db::Session>& sessions);
+    // A centred line of secondary text in place of a customer.
+    void show_notice(const QString& text);
+    // The notice of a data store without customers.
+    void show_empty();
+    // Nothing at all, as after a failed read.
+    void clear();
+
+    // What the pane shows now. A content replaced stays hidden beside it until the event loop
+    // deletes it: the action that replaced it may have come from one of its buttons.
+    QWidget* content() const;
+
+signals:
+    void connect_requested(const db::Customer& customer, const db::Connection& connection);
+    void edit_customer_requested();
+    void delete_customer_requested();
+    void add_connection_requested();
+    void edit_connection_requested(const db::Connection& connection);
+    void delete_connection_requested(const db::Connection& connection);
+    // The connection's ID or address, to be copied.
+    void copy_requested(const QString& text);
+    void copy_password_requested(const db::Connection& connection);
+    void favorite_toggled(db::Id customer_id, bool favorite);
+
+private:
+    // Starts a new, empty content; shown by _put in place of the old one.
+    QVBoxLayout* _begin();
+    void _put();
+    QFrame* _connection_row(const db::Customer& customer, const db::Connection& connection);
+
+    QWidget* content_ = nullptr;
+    QWidget* next_ = nullptr;
+};

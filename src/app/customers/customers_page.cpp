@@ -1,0 +1,435 @@
+#include "app/customers/customers_page.h"
+
+#include "app/common/accessible_names.h"
+#include "app/common/prompts.h"
+#include "app/common/qt_text.h"
+#include "app/common/reported_action.h"
+#include "app/customers/connect_flow.h"
+#include "app/customers/connection_dialog.h"
+#include "app/customers/customer_detail_pane.h"
+#include "app/customers/customer_dialog.h"
+#include "app/customers/customer_list_model.h"
+#include "app/sessions/session_timer_bar.h"
+#include "app/widgets/shape_sized_delegate.h"
+#include "core/connectors/rdp_credential.h"
+#include "core/db/change_count.h"
+#include "core/db/sessions.h"
+#include "platform/platform.h"
+
+#include <QClipboard>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QItemSelectionModel>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QShortcut>
+#include <QSplitter>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <exception>
+
+namespace {
+constexpr int LEFT_MIN_WIDTH = 320;
+constexpr int LEFT_WIDTH = 380;
+constexpr int RIGHT_WIDTH = 620;
+constexpr const char* SESSIONS_SINCE = "2000-01-01";
+
+} // namespace
+
+CustomersPage::CustomersPage(const SessionTimerBar& sessions, QWidget* parent)
+    : QWidget(parent), sessions_(sessions) {
+    auto* page_layout = new QVBoxLayout(this);
+    page_layout->setContentsMargins(0, 0, 0, 0);
+
+    auto* left = new QWidget;
+    left->setMinimumWidth(LEFT_MIN_WIDTH);
+    auto* left_layout = new QVBoxLayout(left);
+
+    search = new QLineEdit;
+    search->setObjectName("search");
+    search->setPlaceholderText(QStringLiteral("Suchen: Name, Firma, ID, Notiz …   (Strg+F)"));
+    search->setClearButtonEnabled(true);
+    search->setAccessibleName(QStringLiteral("Kunden suchen"));
+    connect(search, &QLineEdit::textChanged, this, [this] { refresh(); });
+    left_layout->addWidget(search);
+
+    auto* filters = new QHBoxLayout;
+    tag_filter = new QComboBox;
+    app::name_combo(tag_filter, QStringLiteral("Tag-Filter"));
+    connect(tag_filter, &QComboBox::currentIndexChanged, this, [this] { refresh(); });
+    fav_only = new QPushButton(QStringLiteral("★ Favoriten"));
+    fav_only->setCheckable(true);
+    connect(fav_only, &QPushButton::toggled, this, [this] { refresh(); });
+    filters->addWidget(tag_filter, 1);
+    filters->addWidget(fav_only);
+    left_layout->addLayout(filters);
+
+    list_model = new CustomerListModel(this);
+    list = new QListView;
+    list->setModel(list_model);
+    list->setItemDelegate(new ShapeSizedDelegate(CustomerListModel::SHAPE_ROLE, list_model, list));
+    list->setAccessibleName(QStringLiteral("Kundenliste"));
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setTextElideMode(Qt::ElideRight);
+    connect(list->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) { _selected(current); });
+    connect(list, &QListView::doubleClicked, this, [this] { launch_first(); });
+    left_layout->addWidget(list, 1);
+
+    auto* footer = new QHBoxLayout;
+    count_lbl = new QLabel;
+    count_lbl->setObjectName("subtle");
+    auto* add = new QPushButton(QStringLiteral("＋  Neuer Kunde"));
+    add->setObjectName("primary");
+    connect(add, &QPushButton::clicked, this, &CustomersPage::new_customer);
+    footer->addWidget(count_lbl);
+    footer->addStretch();
+    footer->addWidget(add);
+    left_layout->addLayout(footer);
+
+    detail = new CustomerDetailPane;
+    connect(detail, &CustomerDetailPane::connect_requested, this, &CustomersPage::launch);
+    connect(detail, &CustomerDetailPane::edit_customer_requested, this,
+            &CustomersPage::edit_customer);
+    connect(detail, &CustomerDetailPane::delete_customer_requested, this,
+            &CustomersPage::delete_customer);
+    connect(detail, &CustomerDetailPane::add_connection_requested, this,
+            [this] { edit_connection(); });
+    connect(detail, &CustomerDetailPane::edit_connection_requested, this,
+            [this](const db::Connection& connection) { edit_connection(connection); });
+    connect(detail, &CustomerDetailPane::delete_connection_requested, this,
+            &CustomersPage::delete_connection);
+    connect(detail, &CustomerDetailPane::copy_requested, this, &CustomersPage::_copy_address);
+    connect(detail, &CustomerDetailPane::copy_password_requested, this,
+            &CustomersPage::_copy_password);
+    connect(detail, &CustomerDetailPane::favorite_toggled, this, &CustomersPage::_set_favorite);
+
+    auto* splitter = new QSplitter(Qt::Horizontal);
+    splitter->addWidget(left);
+    splitter->addWidget(detail);
+    splitter->setStretchFactor(1, 1);
+    // Neither side can be dragged below its minimum, so the search and the list never vanish.
+    splitter->setChildrenCollapsible(false);
+    splitter->setSizes({LEFT_WIDTH, RIGHT_WIDTH});
+    page_layout->addWidget(splitter);
+
+    connect(new QShortcut(QKeySequence::Find, this), &QShortcut::activated, this,
+            [this] { search->setFocus(); });
+    connect(new QShortcut(QKeySequence::New, this), &QShortcut::activated, this,
+            &CustomersPage::new_customer);
+    // The tags and the list are loaded once by the main window at the end of its construction,
+    // after the start-up backup.
+}
+
+bool CustomersPage::_guarded(const std::function<void()>& action) {
+    return app::run_reported(
+        this, QStringLiteral("Datenbank"),
+        QStringLiteral("Die Kundendaten konnten nicht gelesen oder gespeichert werden"), action);
+}
+
+void CustomersPage::reload_tags() {
+    std::vector<std::string> tags;
+    if (!_guarded([&] { tags = db::all_tags(); })) {
+        return;
+    }
+    const QSignalBlocker blocker(tag_filter);
+    const QVariant remembered = tag_filter->currentData();
+    tag_filter->clear();
+    tag_filter->addItem(QStringLiteral("Alle Kunden"), QString());
+    for (const std::string& tag : tags) {
+        tag_filter->addItem(QStringLiteral("# ") + to_qstring(tag), to_qstring(tag));
+    }
+    const int index = remembered.isValid() ? tag_filter->findData(remembered) : 0;
+    tag_filter->setCurrentIndex(std::max(0, index));
+}
+
+void CustomersPage::reload() {
+    reload_tags();
+    refresh();
+}
+
+void CustomersPage::data_changed() {
+    if (isVisible()) {
+        _refresh_if_changed();
+    }
+}
+
+void CustomersPage::showEvent(QShowEvent* event) {
+    _refresh_if_changed();
+    QWidget::showEvent(event);
+}
+
+void CustomersPage::_refresh_if_changed() {
+    if (list_loaded_at_ != db::change_count()) {
+        refresh();
+    }
+}
+
+void CustomersPage::refresh() {
+    std::vector<db::Customer> customers;
+    const std::uint64_t loading_at = db::change_count();
+    list_loaded_at_.reset();
+    const bool read = _guarded([&] {
+        customers = db::list_customers(to_utf8(search->text().trimmed()),
+                                       to_utf8(tag_filter->currentData().toString()),
+                                       fav_only->isChecked());
+        // The number of all customers changes only with the data: counted again only then.
+        if (const std::uint64_t now = db::change_count(); total_counted_at_ != now) {
+            total_counted_at_.reset();
+            total_ = db::count_customers();
+            total_counted_at_ = now;
+        }
+    });
+    if (!read) {
+        return;
+    }
+    list_loaded_at_ = loading_at;
+
+    const int shown = static_cast<int>(customers.size());
+    int row_to_select = 0;
+    {
+        // The reset leaves the list without a current row and tells no one; the current row
+        // is set once afterwards.
+        const QSignalBlocker blocker(list->selectionModel());
+        list_model->set_customers(std::move(customers));
+        if (current_id) {
+            row_to_select = list_model->row_of(*current_id).value_or(0);
+        }
+    }
+
+    count_lbl->setText(shown != total_ ? QStringLiteral("%1 von %2 Kunden").arg(shown).arg(total_)
+                                       : QStringLiteral("%1 Kunden").arg(total_));
+    if (shown > 0) {
+        list->setCurrentIndex(list_model->index(row_to_select));
+    } else if (total_ > 0) {
+        current_id.reset();
+        pane_source_.reset();
+        detail->show_notice(QStringLiteral("Keine Treffer."));
+    } else {
+        current_id.reset();
+        pane_source_.reset();
+        detail->show_empty();
+    }
+}
+
+void CustomersPage::_selected(const QModelIndex& item) {
+    if (!item.isValid()) {
+        return;
+    }
+    current_id = item.data(Qt::UserRole).value<qint64>();
+    _show_detail();
+}
+
+void CustomersPage::_show_detail() {
+    const std::optional<PaneSource> source =
+        current_id
+            ? std::optional(PaneSource{*current_id, db::change_count(), QDate::currentDate()})
+            : std::nullopt;
+    if (source && source == pane_source_) {
+        return;
+    }
+    pane_source_.reset();
+    std::optional<db::Customer> customer;
+    std::vector<db::Connection> connections;
+    std::vector<db::Session> sessions;
+    const bool read =
+        current_id && _guarded([&] {
+            customer = db::get_customer(*current_id);
+            if (customer) {
+                connections = db::list_connections(customer->id);
+                sessions = db::list_sessions(
+                    SESSIONS_SINCE, to_utf8(source->day.toString(Qt::ISODate)), customer->id);
+            }
+        });
+    if (!read) {
+        // A failed read leaves the pane empty.
+        detail->clear();
+        return;
+    }
+    if (!customer) {
+        detail->show_empty();
+        return;
+    }
+    detail->show_customer(*customer, connections, sessions);
+    pane_source_ = source;
+}
+
+void CustomersPage::new_customer() {
+    std::vector<std::string> tags;
+    if (!_guarded([&] { tags = db::all_tags(); })) {
+        return;
+    }
+    CustomerDialog dialog(this, std::nullopt, tags);
+    if (dialog.exec() != QDialog::Accepted) {
+        return;
+    }
+    db::Id cid = 0;
+    if (!_guarded([&] {
+            cid = db::save_customer(dialog.values());
+            db::set_hourly_rate(cid, dialog.hourly_rate());
+        })) {
+        return;
+    }
+    current_id = cid;
+    search->clear();
+    reload();
+
+    ConnectionDialog first(this);
+    if (first.exec() != QDialog::Accepted) {
+        return;
+    }
+    _store_connection(first, cid, std::nullopt);
+}
+
+void CustomersPage::edit_customer() {
+    std::optional<db::Customer> customer;
+    std::vector<std::string> tags;
+    if (!current_id || !_guarded([&] {
+            customer = db::get_customer(*current_id);
+            tags = db::all_tags();
+        })) {
+        return;
+    }
+    if (!customer) {
+        return;
+    }
+    CustomerDialog dialog(this, customer, tags);
+    if (dialog.exec() != QDialog::Accepted) {
+        return;
+    }
+    if (_guarded([&] {
+            db::save_customer(dialog.values(), customer->id);
+            db::set_hourly_rate(customer->id, dialog.hourly_rate());
+        })) {
+        reload();
+    }
+}
+
+void CustomersPage::delete_customer() {
+    std::optional<db::Customer> customer;
+    if (!current_id || !_guarded([&] { customer = db::get_customer(*current_id); }) || !customer) {
+        return;
+    }
+    // The session would go with the customer while the timer bar still runs it.
+    if (sessions_.runs_session_of(customer->id)) {
+        prompts::warning(this, QStringLiteral("Löschen"),
+                         QStringLiteral("Für «%1» läuft gerade eine Sitzung. Beende sie zuerst "
+                                        "mit «Sitzung beenden»; danach lässt sich der Kunde "
+                                        "löschen.")
+                             .arg(to_qstring(customer->name)));
+        return;
+    }
+    if (!prompts::confirm_destructive(this, QStringLiteral("Löschen"),
+                                      QStringLiteral("Kunde «%1» mit allen Verbindungen und "
+                                                     "Sitzungen löschen?")
+                                          .arg(to_qstring(customer->name)))) {
+        return;
+    }
+    std::vector<db::Connection> connections;
+    if (_guarded([&] {
+            connections = db::list_connections(customer->id);
+            db::delete_customer(customer->id);
+        })) {
+        for (const auto& connection : connections) {
+            connectors::forget_credential(connection.type, connection.address);
+        }
+        current_id.reset();
+        reload();
+    }
+}
+
+void CustomersPage::edit_connection(const std::optional<db::Connection>& connection) {
+    if (!current_id) {
+        return;
+    }
+    const db::Id cid = *current_id;
+    ConnectionDialog dialog(this, connection);
+    if (dialog.exec() != QDialog::Accepted) {
+        return;
+    }
+    _store_connection(dialog, cid, connection);
+}
+
+void CustomersPage::_store_connection(const ConnectionDialog& dialog, db::Id cid,
+                                      const std::optional<db::Connection>& stored) {
+    const std::optional<db::Id> conn_id = stored ? std::optional(stored->id) : std::nullopt;
+    bool others_stored = false;
+    if (!_guarded([&] { others_stored = db::has_stored_passwords(conn_id); })) {
+        return;
+    }
+    db::ConnectionData fields;
+    try {
+        fields = dialog.values(others_stored);
+    } catch (const platform::OsError& error) {
+        prompts::critical(this, QStringLiteral("Tresor"),
+                          QStringLiteral("Das Passwort konnte nicht verschlüsselt werden; die "
+                                         "Verbindung wurde nicht gespeichert.\n\n%1")
+                              .arg(app::failure_text(error)));
+        return;
+    }
+    if (_guarded([&] { db::save_connection(cid, fields, conn_id); })) {
+        // The next connect writes the credential anew from what was saved.
+        if (stored) {
+            connectors::forget_credential(stored->type, stored->address);
+        }
+        refresh();
+    }
+}
+
+void CustomersPage::delete_connection(const db::Connection& connection) {
+    if (!prompts::confirm_destructive(
+            this, QStringLiteral("Löschen"),
+            QStringLiteral("Verbindung %1 löschen?").arg(to_qstring(connection.address)))) {
+        return;
+    }
+    if (_guarded([&] { db::delete_connection(connection.id); })) {
+        connectors::forget_credential(connection.type, connection.address);
+        refresh();
+    }
+}
+
+void CustomersPage::launch_first() {
+    if (!current_id) {
+        return;
+    }
+    std::optional<db::Customer> customer;
+    std::vector<db::Connection> connections;
+    const bool read = _guarded([&] {
+        connections = db::list_connections(*current_id);
+        if (!connections.empty()) {
+            customer = db::get_customer(*current_id);
+        }
+    });
+    if (read && customer) {
+        launch(*customer, connections.front());
+    }
+}
+
+void CustomersPage::launch(const db::Customer& customer, const db::Connection& connection) {
+    if (const std::optional<db::Id> sid = connect_flow::launch(this, customer, connection)) {
+        const QString name = to_qstring(customer.name);
+        emit session_started(*sid, name);
+        emit notice(QStringLiteral("Verbinde mit %1 …").arg(name));
+    }
+}
+
+void CustomersPage::_set_favorite(db::Id customer_id, bool favorite) {
+    if (_guarded([&] { db::set_favorite(customer_id, favorite); })) {
+        refresh();
+    }
+}
+
+void CustomersPage::_copy_address(const QString& text) {
+    QGuiApplication::clipboard()->setText(text);
+    emit notice(QStringLiteral("ID kopiert"));
+}
+
+void CustomersPage::_copy_password(const db::Connection& connection) {
+    if (connect_flow::copy_password(this, connection)) {
+        emit notice(QStringLiteral("Passwort kopiert – wird in 30 s gelöscht"));
+    }
+}

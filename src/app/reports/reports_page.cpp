@@ -1,0 +1,531 @@
+#include "app/reports/reports_page.h"
+
+#include "app/common/accessible_names.h"
+#include "app/common/file_dialogs.h"
+#include "app/common/prompts.h"
+#include "app/common/qt_text.h"
+#include "app/common/reported_action.h"
+#include "app/common/time_stamps.h"
+#include "app/reports/date_ranges.h"
+#include "app/reports/invoice_files.h"
+#include "app/reports/invoice_pdf.h"
+#include "app/reports/report_pdf.h"
+#include "app/reports/session_table_model.h"
+#include "app/widgets/adaptive_row.h"
+#include "app/widgets/date_field.h"
+#include "core/billing_settings.h"
+#include "core/constants.h"
+#include "core/db/change_count.h"
+#include "core/db/customers.h"
+#include "core/db/sessions.h"
+#include "core/last_folders.h"
+#include "core/reports/invoice.h"
+#include "core/reports/report.h"
+#include "core/reports/session_csv.h"
+#include "core/settings.h"
+#include "platform/platform.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QDateEdit>
+#include <QDir>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QStringList>
+#include <QTableView>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <optional>
+
+namespace {
+
+std::string iso_date(const QDateEdit* edit) {
+    return to_utf8(edit->date().toString(Qt::ISODate));
+}
+
+// Enough of a customer's name to tell customers apart, in the filter and in the table; the combo
+// box grows when there is room.
+constexpr int CUSTOMER_MIN_CHARS = 14;
+
+// The busy cursor while an export runs on the GUI thread; a large PDF takes seconds.
+class BusyCursor {
+public:
+    BusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+};
+
+// The label before a field, which names the field for a screen reader too.
+QLabel* label_for(const QString& text, QWidget* field) {
+    auto* label = new QLabel(text);
+    label->setBuddy(field);
+    return label;
+}
+} // namespace
+
+ReportsPage::ReportsPage(QWidget* parent) : QWidget(parent) {
+    auto* layout = new QVBoxLayout(this);
+    auto* title = new QLabel(QStringLiteral("Rapporte"));
+    title->setObjectName("pageTitle");
+    layout->addWidget(title);
+
+    auto* quick = new QComboBox;
+    quick->addItems(app::quick_range_names());
+    app::name_combo(quick, QStringLiteral("Zeitraum"));
+    connect(quick, &QComboBox::activated, this, &ReportsPage::_quick);
+    const app::DateRange start = app::quick_range(0, QDate::currentDate());
+    date_from = new DateField(start.from);
+    date_to = new DateField(start.to);
+    connect(date_from, &QDateEdit::dateChanged, this, &ReportsPage::refresh);
+    connect(date_to, &QDateEdit::dateChanged, this, &ReportsPage::refresh);
+    customer = new QComboBox;
+    app::name_combo(customer, QStringLiteral("Kunde"));
+    customer->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    customer->setMinimumContentsLength(CUSTOMER_MIN_CHARS);
+    connect(customer, &QComboBox::currentIndexChanged, this, &ReportsPage::refresh);
+    open_only = new QCheckBox(QStringLiteral("Nur offene"));
+    open_only->setToolTip(QStringLiteral("Nur Sitzungen, die noch nicht verrechnet sind"));
+    connect(open_only, &QCheckBox::toggled, this, &ReportsPage::refresh);
+    auto* csv = new QPushButton(QStringLiteral("CSV exportieren"));
+    connect(csv, &QPushButton::clicked, this, &ReportsPage::export_csv);
+    auto* invoice = new QPushButton(QStringLiteral("Abrechnung …"));
+    invoice->setObjectName("invoiceBtn");
+    connect(invoice, &QPushButton::clicked, this, &ReportsPage::export_invoice);
+    auto* pdf = new QPushButton(QStringLiteral("PDF-Rapport"));
+    pdf->setObjectName("primary");
+    connect(pdf, &QPushButton::clicked, this, &ReportsPage::export_pdf);
+
+    // When the window is too narrow for one line, the customer filter goes under the range and
+    // the export buttons under both; the date fields always keep the room for the whole date.
+    auto* filters = new AdaptiveRow(AdaptiveRow::Spare::Trailing);
+    filters->layout()->setContentsMargins(0, 0, 0, 0);
+    QHBoxLayout* range = filters->leading();
+    range->addWidget(quick);
+    range->addWidget(label_for(QStringLiteral("von"), date_from));
+    range->addWidget(date_from);
+    range->addWidget(label_for(QStringLiteral("bis"), date_to));
+    range->addWidget(date_to);
+    range->addStretch();
+    filters->trailing()->addWidget(customer, 1);
+    filters->trailing()->addWidget(open_only);
+    auto* bar = new AdaptiveRow;
+    bar->layout()->setContentsMargins(0, 0, 0, 0);
+    bar->leading()->addWidget(filters);
+    bar->trailing()->addWidget(csv);
+    bar->trailing()->addWidget(invoice);
+    bar->trailing()->addWidget(pdf);
+    layout->addWidget(bar);
+
+    model = new SessionTableModel(this);
+    table = new QTableView;
+    table->setModel(model);
+    table->setAccessibleName(QStringLiteral("Sitzungen"));
+    table->horizontalHeader()->setStretchLastSection(true);
+    table->verticalHeader()->hide();
+    table->setAlternatingRowColors(true);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setContextMenuPolicy(Qt::CustomContextMenu);
+    table->installEventFilter(this);
+    table->viewport()->installEventFilter(this);
+    connect(table, &QTableView::doubleClicked, this,
+            [this](const QModelIndex& index) { _edit_row(index.row(), index.column()); });
+    connect(table, &QTableView::customContextMenuRequested, this, &ReportsPage::_menu);
+    layout->addWidget(table, 1);
+
+    total = new QLabel;
+    total->setObjectName("sectionTitle");
+    layout->addWidget(total);
+    billing_total = new QLabel;
+    billing_total->setObjectName("sectionTitle");
+    billing_total->hide();
+    layout->addWidget(billing_total);
+}
+
+// Shown again over unchanged data and billing settings, the page already shows what a reload
+// would bring; the range and the filters refresh the table themselves whenever they change.
+void ReportsPage::showEvent(QShowEvent* event) {
+    _catch_up();
+    QWidget::showEvent(event);
+}
+
+void ReportsPage::data_changed() {
+    if (isVisible()) {
+        _catch_up();
+    }
+}
+
+void ReportsPage::_catch_up() {
+    if (customers_loaded_at_ != db::change_count()) {
+        reload_customers();
+    }
+    _bring_up_to_date();
+}
+
+bool ReportsPage::_bring_up_to_date() {
+    if (rows_loaded_at_ != db::change_count() ||
+        billing::load(settings::store()) != rows_billed_with_) {
+        refresh();
+    }
+    return rows_loaded_at_.has_value();
+}
+
+void ReportsPage::reload_customers() {
+    const QVariant remembered = customer->currentData();
+    const std::uint64_t loading_at = db::change_count();
+    customers_loaded_at_.reset();
+    std::vector<db::Customer> customers;
+    const bool read = app::run_reported(this, QStringLiteral("Rapporte"),
+                                        QStringLiteral("Die Kunden konnten nicht gelesen werden"),
+                                        [&] { customers = db::list_customers(); });
+    const QSignalBlocker blocker(customer);
+    customer->clear();
+    customer->addItem(QStringLiteral("Alle Kunden"));
+    if (!read) {
+        return;
+    }
+    for (const db::Customer& entry : customers) {
+        customer->addItem(to_qstring(entry.name), QVariant::fromValue<qint64>(entry.id));
+    }
+    const int index = remembered.isValid() ? customer->findData(remembered) : 0;
+    customer->setCurrentIndex(index < 0 ? 0 : index);
+    customers_loaded_at_ = loading_at;
+}
+
+void ReportsPage::_quick(int index) {
+    const app::DateRange range = app::quick_range(index, QDate::currentDate());
+    {
+        // Both ends are set before the one refresh, so no half-set range runs a query.
+        const QSignalBlocker from_blocker(date_from);
+        const QSignalBlocker to_blocker(date_to);
+        date_from->setDate(range.from);
+        date_to->setDate(range.to);
+    }
+    refresh();
+}
+
+void ReportsPage::refresh() {
+    const QVariant chosen = customer->currentData();
+    const std::optional<db::Id> cid =
+        chosen.isValid() ? std::optional<db::Id>(chosen.value<qint64>()) : std::nullopt;
+    const std::uint64_t loading_at = db::change_count();
+    std::vector<db::Session> sessions;
+    const bool read = app::run_reported(
+        this, QStringLiteral("Rapporte"),
+        QStringLiteral("Die Sitzungen konnten nicht gelesen werden"),
+        [&] { sessions = db::list_sessions(iso_date(date_from), iso_date(date_to), cid); });
+    if (!read) {
+        sessions.clear();
+    }
+    if (open_only->isChecked()) {
+        std::erase_if(sessions,
+                      [](const db::Session& session) { return session.invoiced_at.has_value(); });
+    }
+    const billing::Settings rules = billing::load(settings::store());
+    model->set_rows(std::move(sessions), rules);
+    rows_loaded_at_ = read ? std::optional(loading_at) : std::nullopt;
+    rows_billed_with_ = rules;
+    table->resizeColumnsToContents();
+    _bound_customer_column();
+
+    const std::vector<reports::Row>& shown = model->report().rows();
+    const reports::Totals sum = reports::totals(shown);
+    total->setText(QStringLiteral("Total: %1 Sitzungen · %2")
+                       .arg(sum.sessions)
+                       .arg(to_qstring(reports::duration_text(sum.minutes))));
+    billing_total->setVisible(model->shows_billing());
+    if (model->shows_billing()) {
+        try {
+            const reports::BilledTotals billed = reports::billed_totals(shown);
+            billing_total->setText(QStringLiteral("Verrechenbar: %1 h · %2 %3")
+                                       .arg(to_qstring(billing::format_hours(billed.hours)),
+                                            to_qstring(rules.currency),
+                                            to_qstring(billing::format_amount(billed.amount))));
+        } catch (const billing::AmountTooLarge&) {
+            billing_total->setText(QStringLiteral("Verrechenbar: – (Betrag zu gross)"));
+        }
+    }
+}
+
+const std::vector<db::Session>& ReportsPage::rows() const {
+    return model->rows();
+}
+
+void ReportsPage::_edit_row(int row, int /*column*/) {
+    const db::Session session = rows().at(static_cast<std::size_t>(row));
+    if (session.invoiced_at) {
+        prompts::information(this, QStringLiteral("Notiz"),
+                             QString::fromUtf8(db::SessionInvoiced().what()));
+        return;
+    }
+    const std::optional<QString> note = prompts::get_text(
+        this, QStringLiteral("Notiz"),
+        QStringLiteral("Was wurde bei %1 gemacht?").arg(to_qstring(session.customer)),
+        to_qstring(session.note));
+    if (!note) {
+        return;
+    }
+    app::run_reported(this, QStringLiteral("Notiz"),
+                      QStringLiteral("Die Notiz konnte nicht gespeichert werden"),
+                      [&] { db::update_session_note(session.id, to_utf8(note->trimmed())); });
+    refresh();
+}
+
+void ReportsPage::_menu(const QPoint& position) {
+    const int row = table->rowAt(position.y());
+    if (row < 0) {
+        return;
+    }
+    // The menu acts on the selection; a row outside it becomes the selection first.
+    if (!table->selectionModel()->isRowSelected(row, {})) {
+        table->selectRow(row);
+    }
+    const bool invoiced = rows().at(static_cast<std::size_t>(row)).invoiced_at.has_value();
+    QMenu menu(this);
+    menu.setToolTipsVisible(true);
+    QAction* edit = menu.addAction(QStringLiteral("Notiz bearbeiten"));
+    QAction* remove = menu.addAction(QStringLiteral("Sitzung löschen"));
+    for (QAction* action : {edit, remove}) {
+        action->setEnabled(!invoiced);
+        if (invoiced) {
+            action->setToolTip(QStringLiteral("Verrechnet – zuerst die Markierung entfernen"));
+        }
+    }
+    menu.addSeparator();
+    const QAction* mark = menu.addAction(QStringLiteral("Als verrechnet markieren"));
+    const QAction* unmark = menu.addAction(QStringLiteral("Markierung entfernen"));
+    const QAction* chosen = menu.exec(table->viewport()->mapToGlobal(position));
+    if (chosen == edit) {
+        _edit_row(row, 0);
+    } else if (chosen == remove) {
+        _delete_row(row);
+    } else if (chosen == mark || chosen == unmark) {
+        _mark_selected(chosen == mark);
+    }
+}
+
+void ReportsPage::_bound_customer_column() {
+    const int name_column = model->customer_column();
+    const int note_column = model->columnCount() - 1;
+    QHeaderView* header = table->horizontalHeader();
+    int shorter = 0;
+    for (int column = 0; column < note_column; ++column) {
+        if (column != name_column) {
+            shorter += header->sectionSize(column);
+        }
+    }
+    // The note column keeps the width of its contents, up to half of the room left, and never
+    // less than its heading.
+    const int room = table->viewport()->width() - shorter;
+    table->resizeColumnToContents(note_column);
+    const int note = std::max(std::min(header->sectionSize(note_column), room / 2),
+                              header->sectionSizeHint(note_column));
+    const int least = table->fontMetrics().averageCharWidth() * CUSTOMER_MIN_CHARS;
+    table->resizeColumnToContents(name_column);
+    const int name = std::min(header->sectionSize(name_column), std::max(least, room - note));
+    header->resizeSection(name_column, name);
+    // The note column takes the rest; a note longer than that ends in "…".
+    header->resizeSection(note_column, std::max(room - name, header->minimumSectionSize()));
+}
+
+bool ReportsPage::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == table->viewport() && event->type() == QEvent::Resize) {
+        _bound_customer_column();
+    }
+    if (watched == table && event->type() == QEvent::ContextMenu &&
+        static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard) {
+        // The mouse's menu opens at the pointer; the keyboard's at the current row.
+        const QModelIndex current = table->currentIndex();
+        if (current.isValid()) {
+            _menu(table->visualRect(current).center());
+        }
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void ReportsPage::_delete_row(int row) {
+    const db::Id sid = rows().at(static_cast<std::size_t>(row)).id;
+    app::run_reported(this, QStringLiteral("Sitzung löschen"),
+                      QStringLiteral("Die Sitzung konnte nicht gelöscht werden"),
+                      [&] { db::delete_session(sid); });
+    refresh();
+}
+
+std::vector<db::Id> ReportsPage::_selected_ids() const {
+    QModelIndexList selected = table->selectionModel()->selectedRows();
+    std::sort(selected.begin(), selected.end());
+    std::vector<db::Id> ids;
+    for (const QModelIndex& index : selected) {
+        ids.push_back(rows().at(static_cast<std::size_t>(index.row())).id);
+    }
+    return ids;
+}
+
+void ReportsPage::_mark_selected(bool invoiced) {
+    const std::vector<db::Id> ids = _selected_ids();
+    app::run_reported(this, QStringLiteral("Verrechnet"),
+                      QStringLiteral("Die Markierung konnte nicht gespeichert werden"),
+                      [&] { db::set_invoiced(ids, invoiced); });
+    refresh();
+}
+
+QString ReportsPage::_filename(const QString& extension) const {
+    return QStringLiteral("Rapport_%1_%2.%3")
+        .arg(date_from->date().toString(Qt::ISODate), date_to->date().toString(Qt::ISODate),
+             extension);
+}
+
+void ReportsPage::export_csv() {
+    if (!_bring_up_to_date()) {
+        return;
+    }
+    const QString path =
+        file_dialogs::save_file(this, last_folders::REPORTS, QStringLiteral("Rapport speichern"),
+                                _filename(QStringLiteral("csv")), QStringLiteral("CSV (*.csv)"));
+    if (path.isEmpty()) {
+        return;
+    }
+    if (app::run_reported(this, QStringLiteral("Rapport speichern"),
+                          QStringLiteral("Der Rapport konnte nicht gespeichert werden"), [&] {
+                              const BusyCursor busy;
+                              reports::export_sessions_csv(model->report(), to_path(path));
+                          })) {
+        emit notice(QStringLiteral("Rapport gespeichert"));
+    }
+}
+
+void ReportsPage::export_pdf() {
+    if (!_bring_up_to_date()) {
+        return;
+    }
+    const QString path =
+        file_dialogs::save_file(this, last_folders::REPORTS, QStringLiteral("PDF speichern"),
+                                _filename(QStringLiteral("pdf")), QStringLiteral("PDF (*.pdf)"));
+    if (path.isEmpty()) {
+        return;
+    }
+    const QVariant chosen = customer->currentData();
+    const QString html = app::report_html(
+        model->report(), date_from->date(), date_to->date(),
+        chosen.isValid() ? std::optional<QString>(customer->currentText()) : std::nullopt);
+    if (!app::run_reported(this, QStringLiteral("PDF speichern"),
+                           QStringLiteral("Das PDF konnte nicht gespeichert werden"), [&] {
+                               const BusyCursor busy;
+                               app::write_report_pdf(html, path);
+                           })) {
+        return;
+    }
+    emit notice(QStringLiteral("PDF gespeichert"));
+    app::run_reported(this, QStringLiteral("PDF öffnen"),
+                      QStringLiteral("Das PDF ist gespeichert, konnte aber nicht geöffnet werden"),
+                      [&] { platform::shell_open(to_utf8(QDir::toNativeSeparators(path))); });
+}
+
+bool ReportsPage::_invoice_can_be_billed(const reports::Invoice& invoice) {
+    if (invoice.billed.rows().empty()) {
+        prompts::information(this, QStringLiteral("Abrechnung"),
+                             QStringLiteral("Keine Sitzung zum Abrechnen: Die Liste zeigt keine "
+                                            "beendete Sitzung, die noch nicht verrechnet ist."));
+        return false;
+    }
+    if (invoice.without_rate.empty()) {
+        return true;
+    }
+    QStringList names;
+    for (const std::string& name : invoice.without_rate) {
+        names << to_qstring(name);
+    }
+    prompts::warning(this, QStringLiteral("Abrechnung"),
+                     QStringLiteral("Ohne Stundensatz gibt es keine Abrechnung. Es fehlt ein "
+                                    "Stundensatz für: ") +
+                         names.join(QStringLiteral(", ")) +
+                         QStringLiteral(".\n\nBitte in den Einstellungen unter „Abrechnung“ "
+                                        "einen Stundensatz eintragen oder beim Kunden einen "
+                                        "eigenen. Es wurde nichts gespeichert."));
+    return false;
+}
+
+void ReportsPage::export_invoice() {
+    if (!_bring_up_to_date()) {
+        return;
+    }
+    const billing::Settings rules = billing::load(settings::store());
+    const reports::Invoice invoice = reports::invoice(rows(), rules);
+    if (!_invoice_can_be_billed(invoice)) {
+        return;
+    }
+    const QString chosen = file_dialogs::save_file(
+        this, last_folders::REPORTS, QStringLiteral("Abrechnung speichern"),
+        QStringLiteral("abrechnung_%1_%2.pdf")
+            .arg(date_from->date().toString(Qt::ISODate), date_to->date().toString(Qt::ISODate)),
+        QStringLiteral("PDF (*.pdf)"));
+    if (chosen.isEmpty()) {
+        return;
+    }
+    const app::InvoiceFiles files = app::invoice_files(chosen);
+    const QString pdf_name = QDir::toNativeSeparators(files.pdf);
+    const QString csv_name = QDir::toNativeSeparators(files.csv);
+    if (const QStringList existing = app::files_to_replace(files, chosen);
+        !existing.isEmpty() &&
+        !prompts::confirm_destructive(this, QStringLiteral("Abrechnung speichern"),
+                                      (existing.size() == 1
+                                           ? QStringLiteral("Diese Datei gibt es schon:\n")
+                                           : QStringLiteral("Diese Dateien gibt es schon:\n")) +
+                                          existing.join(QLatin1Char('\n')) +
+                                          QStringLiteral("\n\nDurch die Abrechnung ersetzen?"))) {
+        return;
+    }
+    const QVariant chosen_customer = customer->currentData();
+    if (!app::run_reported(this, QStringLiteral("Abrechnung speichern"),
+                           QStringLiteral("Die Abrechnung konnte nicht gespeichert werden, es "
+                                          "wurde keine Datei geschrieben"),
+                           [&] {
+                               const BusyCursor busy;
+                               app::write_report_pdf(
+                                   app::invoice_html(
+                                       invoice, date_from->date(), date_to->date(),
+                                       chosen_customer.isValid()
+                                           ? std::optional<QString>(customer->currentText())
+                                           : std::nullopt),
+                                   files.pdf);
+                           })) {
+        return;
+    }
+    if (!app::run_reported(this, QStringLiteral("Abrechnung speichern"),
+                           QStringLiteral("Das PDF ist gespeichert:\n") + pdf_name +
+                               QStringLiteral("\n\nDie Sitzungen sind nicht als verrechnet "
+                                              "markiert, denn die CSV-Datei ") +
+                               csv_name + QStringLiteral(" konnte nicht gespeichert werden"),
+                           [&] {
+                               const BusyCursor busy;
+                               reports::export_invoice_csv(invoice.billed, to_path(files.csv));
+                           })) {
+        return;
+    }
+    emit notice(QStringLiteral("Abrechnung gespeichert"));
+
+    std::vector<db::Id> billed;
+    for (const db::Session& session : invoice.billed.sessions()) {
+        billed.push_back(session.id);
+    }
+    if (!prompts::ask_yes_no(this, QStringLiteral("Abrechnung"),
+                             QStringLiteral("Die Abrechnung ist gespeichert (PDF und CSV):\n") +
+                                 pdf_name + QLatin1Char('\n') + csv_name +
+                                 QStringLiteral("\n\nDie ") + QString::number(billed.size()) +
+                                 QStringLiteral(" abgerechneten Sitzungen jetzt als verrechnet "
+                                                "markieren?"))) {
+        return;
+    }
+    app::run_reported(this, QStringLiteral("Verrechnet"),
+                      QStringLiteral("Die Markierung konnte nicht gespeichert werden"),
+                      [&] { db::set_invoiced(billed, true); });
+    refresh();
+}

@@ -1,0 +1,89 @@
+// The reports page: the sessions of a date range, of all customers or of one, with their total
+// time and, once a rate is set, billable time and amount; notes are corrected here, sessions
+// deleted or marked as invoiced, and the list saved as CSV or PDF.
+#pragma once
+
+#include "core/billing_settings.h"
+#include "core/db/records.h"
+#include "core/reports/invoice.h"
+
+#include <QWidget>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QTableView;
+class SessionTableModel;
+
+class ReportsPage : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit ReportsPage(QWidget* parent = nullptr);
+
+    // Rebuilds the customer filter, keeping the chosen customer while it exists; no refresh.
+    void reload_customers();
+    // Lists the sessions of the range and the chosen customer, with the totals.
+    void refresh();
+    void export_csv();
+    void export_pdf();
+    // Saves the shown sessions that are ended and not yet invoiced as invoice PDF and, beside
+    // it, as invoice CSV, then offers to mark them as invoiced. Without a rate for one of them
+    // nothing is written.
+    void export_invoice();
+    // Loads anew what changed in the data since, while the page is shown; a page not shown
+    // does so when it is shown next.
+    void data_changed();
+
+    QDateEdit* date_from = nullptr;
+    QDateEdit* date_to = nullptr;
+    QComboBox* customer = nullptr;
+    QTableView* table = nullptr;
+    SessionTableModel* model = nullptr;
+    QCheckBox* open_only = nullptr;
+    QLabel* total = nullptr;
+    // The billable time and amount under the total; shown only while a rate is set.
+    QLabel* billing_total = nullptr;
+    // The sessions shown, newest first; row i of the table shows rows()[i].
+    const std::vector<db::Session>& rows() const;
+
+signals:
+    // A short message for the status bar.
+    void notice(const QString& text);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    // The Menu key (or Shift+F10) on the table opens the context menu of the current row.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void _quick(int index);
+    // Bounds the customer column to half the width the shorter columns leave, so that the note
+    // column keeps the rest.
+    void _bound_customer_column();
+    void _edit_row(int row, int column);
+    void _menu(const QPoint& position);
+    void _delete_row(int row);
+    // The sessions of the selected rows, in table order.
+    std::vector<db::Id> _selected_ids() const;
+    void _mark_selected(bool invoiced);
+    QString _filename(const QString& extension) const;
+    // Lists the sessions anew when the data or the billing settings changed since the last
+    // load, so that what is shown and exported is what is stored; false when they could not
+    // be read (the box has said why).
+    bool _bring_up_to_date();
+    // Both lists anew where the data or the billing settings changed since they were loaded.
+    void _catch_up();
+    // Whether every session of the invoice has a rate and there is one; says what is missing.
+    bool _invoice_can_be_billed(const reports::Invoice& invoice);
+
+    // The data store's change count at the last successful load; nothing before the first.
+    std::optional<std::uint64_t> customers_loaded_at_;
+    std::optional<std::uint64_t> rows_loaded_at_;
+    // The billing settings the shown amounts were worked out with.
+    billing::Settings rows_billed_with_;
+};

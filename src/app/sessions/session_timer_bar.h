@@ -1,0 +1,66 @@
+// The bar above the pages while a session runs: the customer and the running time, the note for
+// the report, the end, and the question once the session runs longer than the set limit.
+#pragma once
+
+#include <QDateTime>
+#include <QFrame>
+#include <optional>
+#include <string>
+
+class QLabel;
+class QLineEdit;
+class QTimer;
+
+class SessionTimerBar : public QFrame {
+    Q_OBJECT
+
+public:
+    explicit SessionTimerBar(QWidget* parent = nullptr);
+
+    // Shows session sid of the named customer, ending a running one first.
+    void start(qint64 sid, const QString& customer_name);
+    // Stores the end and the note of the running session, if any, and hides the bar; whether an
+    // end was stored. A failure to store keeps the session running.
+    bool stop();
+    // The same with the end chosen by the user, asked in a text input.
+    void stop_at();
+
+    bool running() const;
+    std::optional<qint64> session_id() const;
+    // Whether the running session is one of this customer's.
+    bool runs_session_of(qint64 customer_id) const;
+    // Moves the moment the running time counts from, as if the session had started then; the
+    // tests let time pass this way.
+    void set_started(const QDateTime& moment);
+
+signals:
+    // A session ended, its end stored or not; the bar is hidden.
+    void ended();
+    // A short message for the status bar.
+    void notice(const QString& text);
+
+private:
+    void _tick();
+    // Ends the running session at the stamp given (now when none) and hides the bar; whether
+    // the end was stored.
+    bool _end(const std::optional<QDateTime>& end);
+    void _mark_long_running(bool on);
+
+    QLabel* label_ = nullptr;
+    QLineEdit* note_ = nullptr;
+    QTimer* tick_ = nullptr;
+    // The question about a long-running session.
+    QFrame* long_running_ = nullptr;
+
+    std::optional<qint64> session_id_;
+    QDateTime started_;
+    QString customer_name_;
+    // The running session's row as read at its start: its end goes into that row only.
+    struct SessionRow {
+        qint64 customer_id = 0;
+        std::string started;
+    };
+    std::optional<SessionRow> row_;
+    // The limit of the running session was reached and the question shown once.
+    bool long_running_asked_ = false;
+};

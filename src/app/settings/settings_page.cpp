@@ -1,0 +1,557 @@
+#include "app/settings/settings_page.h"
+
+#include "app/common/accessible_names.h"
+#include "app/common/file_dialogs.h"
+#include "app/common/prompts.h"
+#include "app/common/qt_text.h"
+#include "app/common/reported_action.h"
+#include "app/common/time_stamps.h"
+#include "app/sessions/session_timer_bar.h"
+#include "core/backup_place.h"
+#include "core/billing_settings.h"
+#include "core/connectors/connection_kinds.h"
+#include "core/connectors/connectors.h"
+#include "core/connectors/discovery.h"
+#include "core/connectors/program_path.h"
+#include "core/constants.h"
+#include "core/db/backup.h"
+#include "core/db/csv.h"
+#include "core/db/legacy.h"
+#include "core/last_folders.h"
+#include "core/legacy_search.h"
+#include "core/paths.h"
+#include "core/settings.h"
+#include "platform/platform.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSpinBox>
+#include <QStringList>
+#include <QStyle>
+#include <QVBoxLayout>
+#include <filesystem>
+#include <optional>
+#include <string_view>
+
+namespace {
+constexpr int BROWSE_WIDTH = 36;
+
+QString label_of(std::string_view kind) {
+    return to_qstring(constants::type_label(kind));
+}
+
+// What connecting starts with the typed path: the program that find_exe picks, else the
+// handler of the kind's link, else nothing.
+QString started_program(const connectors::ConnectionKind& known, const std::string& typed) {
+    const std::string kind(known.key);
+    const QString label = label_of(kind);
+    if (const std::optional<std::string> program = connectors::find_exe_with(kind, typed)) {
+        return QStringLiteral("%1: %2 (%3)")
+            .arg(label, to_qstring(*program),
+                 *program == connectors::clean_program_path(typed) ? QStringLiteral("hinterlegt")
+                                                                   : QStringLiteral("gefunden"));
+    }
+    if (const std::string_view scheme = known.program->link_scheme; !scheme.empty()) {
+        return QStringLiteral("%1: das Programm, das für „%2“-Links eingetragen ist")
+            .arg(label, to_qstring(scheme));
+    }
+    return QStringLiteral("%1: nichts – kein Programm gefunden, Verbinden ist so nicht möglich")
+        .arg(label);
+}
+
+bool is_network_path(const QString& path) {
+    return path.startsWith(QStringLiteral("\\\\")) || path.startsWith(QStringLiteral("//"));
+}
+
+QString expected_columns() {
+    QStringList columns;
+    for (const std::string_view field : db::CSV_FIELDS) {
+        columns << to_qstring(field);
+    }
+    return columns.join(QStringLiteral(", "));
+}
+} // namespace
+
+SettingsPage::SettingsPage(SessionTimerBar& sessions, QWidget* parent)
+    : QWidget(parent), sessions_(sessions) {
+    auto* layout = new QVBoxLayout(this);
+    auto* title = new QLabel(QStringLiteral("Einstellungen"));
+    title->setObjectName("pageTitle");
+    layout->addWidget(title);
+
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setAccessibleName(QStringLiteral("Einstellungen"));
+    auto* body = new QWidget;
+    auto* body_layout = new QVBoxLayout(body);
+    body_layout->setAlignment(Qt::AlignTop);
+    body_layout->addWidget(_programs_group());
+    body_layout->addWidget(_billing_group());
+    body_layout->addWidget(_data_group());
+    scroll->setWidget(body);
+    layout->addWidget(scroll, 1);
+}
+
+QWidget* SettingsPage::_programs_group() {
+    auto* group = new QGroupBox(QStringLiteral("Programme"));
+    auto* group_layout = new QVBoxLayout(group);
+    auto* form = new QFormLayout;
+    group_layout->addLayout(form);
+    auto* started_title = new QLabel(QStringLiteral("Beim Verbinden wird gestartet:"));
+    started_title->setObjectName("subtle");
+    group_layout->addWidget(started_title);
+    for (const connectors::ConnectionKind& known : connectors::CONNECTION_KINDS) {
+        if (!known.program) {
+            continue;
+        }
+        const std::string kind(known.key);
+        const size_t row_index = path_edits.size();
+        auto* edit = new QLineEdit(to_qstring(connectors::stored_program_path(kind)));
+        const std::optional<std::string> found = connectors::find_exe(kind);
+        edit->setPlaceholderText(found ? to_qstring(*found)
+                                       : QStringLiteral("nicht gefunden – Pfad wählen"));
+        connect(edit, &QLineEdit::editingFinished, this, [this, row_index] {
+            _save_paths();
+            _show_path_state(row_index, false);
+        });
+        connect(edit, &QLineEdit::textEdited, this,
+                [this, row_index] { _show_path_state(row_index, true); });
+        const QString field_name = QStringLiteral("%1-Pfad").arg(label_of(kind));
+        edit->setAccessibleName(field_name);
+
+        auto* browse = new QPushButton(QStringLiteral("…"));
+        browse->setFixedWidth(BROWSE_WIDTH);
+        browse->setToolTip(QStringLiteral("%1 wählen").arg(field_name));
+        browse->setAccessibleName(browse->toolTip());
+        connect(browse, &QPushButton::clicked, this, [this, kind, edit, row_index] {
+            _browse(kind, edit);
+            _show_path_state(row_index, false);
+        });
+
+        auto* note = new QLabel;
+        note->setObjectName("pathNote");
+        note->setWordWrap(true);
+        note->hide();
+
+        auto* row = new QHBoxLayout;
+        row->addWidget(edit, 1);
+        row->addWidget(browse);
+        row->addWidget(note);
+        form->addRow(label_of(kind), row);
+
+        auto* started = new QLabel;
+        started->setObjectName("subtle");
+        started->setWordWrap(true);
+        started->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        group_layout->addWidget(started);
+
+        path_edits.emplace_back(kind, edit);
+        path_notes.push_back(note);
+        started_programs.push_back(started);
+        _show_path_state(row_index, false);
+    }
+    return group;
+}
+
+void SettingsPage::_show_path_state(size_t row, bool typing) {
+    QLineEdit* edit = path_edits[row].second;
+    const std::string path = connectors::clean_program_path(to_utf8(edit->text()));
+    const bool waiting = typing && is_network_path(to_qstring(path));
+    const std::optional<std::string> problem =
+        path.empty() || waiting ? std::nullopt : connectors::program_path_problem(path);
+    QLabel* note = path_notes[row];
+    note->setText(problem ? QStringLiteral("⚠ ") + to_qstring(*problem) : QString());
+    note->setVisible(problem.has_value());
+    edit->setAccessibleDescription(note->text());
+    if (edit->property("invalidPath").toBool() != problem.has_value()) {
+        edit->setProperty("invalidPath", problem.has_value());
+        edit->style()->unpolish(edit);
+        edit->style()->polish(edit);
+    }
+    if (!waiting) {
+        started_programs[row]->setText(
+            started_program(*connectors::find_kind(path_edits[row].first), path));
+    }
+}
+
+QWidget* SettingsPage::_billing_group() {
+    const billing::Settings stored = billing::load(settings::store());
+    auto* group = new QGroupBox(QStringLiteral("Abrechnung"));
+    auto* form = new QFormLayout(group);
+
+    hourly_rate = new QLineEdit(
+        stored.hourly_rate ? to_qstring(billing::format_cents(*stored.hourly_rate)) : QString());
+    hourly_rate->setPlaceholderText(
+        QStringLiteral("kein Stundensatz – Beträge werden nicht gezeigt"));
+    hourly_rate->setAccessibleName(QStringLiteral("Stundensatz"));
+    connect(hourly_rate, &QLineEdit::editingFinished, this, &SettingsPage::_save_rate);
+    form->addRow(QStringLiteral("Stundensatz"), hourly_rate);
+
+    currency = new QLineEdit(to_qstring(stored.currency));
+    currency->setAccessibleName(QStringLiteral("Währung"));
+    connect(currency, &QLineEdit::editingFinished, this, &SettingsPage::_save_currency);
+    form->addRow(QStringLiteral("Währung"), currency);
+
+    billing_step = new QComboBox;
+    app::name_combo(billing_step, QStringLiteral("Abrechnungstakt"));
+    for (const int step : billing::STEPS) {
+        billing_step->addItem(step == 1 ? QStringLiteral("1 Minute (genau)")
+                                        : QStringLiteral("%1 Minuten").arg(step),
+                              step);
+    }
+    billing_step->setCurrentIndex(billing_step->findData(stored.rules.step_minutes));
+    connect(billing_step, &QComboBox::activated, this,
+            [this] { _save_number(billing::STEP, billing_step->currentData().toInt()); });
+    form->addRow(QStringLiteral("Abrechnungstakt"), billing_step);
+
+    billing_minimum = new QSpinBox;
+    billing_minimum->setAccessibleName(QStringLiteral("Mindestzeit pro Sitzung"));
+    billing_minimum->setRange(0, billing::LARGEST_MINIMUM);
+    billing_minimum->setSuffix(QStringLiteral(" min"));
+    billing_minimum->setValue(stored.rules.minimum_minutes);
+    connect(billing_minimum, &QSpinBox::editingFinished, this,
+            [this] { _save_number(billing::MINIMUM, billing_minimum->value()); });
+    form->addRow(QStringLiteral("Mindestzeit pro Sitzung"), billing_minimum);
+
+    long_running = new QSpinBox;
+    long_running->setAccessibleName(QStringLiteral("Nachfragen nach"));
+    long_running->setRange(1, billing::LARGEST_LONG_RUNNING);
+    long_running->setSuffix(QStringLiteral(" h"));
+    long_running->setValue(stored.long_running_hours);
+    long_running->setToolTip(
+        QStringLiteral("Läuft eine Sitzung länger, fragt Wartorium, ob sie noch läuft."));
+    connect(long_running, &QSpinBox::editingFinished, this,
+            [this] { _save_number(billing::LONG_RUNNING, long_running->value()); });
+    form->addRow(QStringLiteral("Nachfragen nach"), long_running);
+    return group;
+}
+
+void SettingsPage::_save_rate() {
+    const QString typed = hourly_rate->text().trimmed();
+    const std::optional<billing::Cents> cents = billing::parse_cents(to_utf8(typed));
+    if (!typed.isEmpty() && !cents) {
+        const std::optional<billing::Cents> stored = billing::load(settings::store()).hourly_rate;
+        hourly_rate->setText(stored ? to_qstring(billing::format_cents(*stored)) : QString());
+        prompts::warning(
+            this, QStringLiteral("Stundensatz"),
+            QStringLiteral("Der Stundensatz „%1“ ist keine gültige Zahl zwischen 0 und "
+                           "10000000. Bitte eine Zahl mit höchstens zwei Nachkommastellen "
+                           "eingeben, z. B. 120 oder 120.50.")
+                .arg(typed));
+        return;
+    }
+    if (cents) {
+        hourly_rate->setText(to_qstring(billing::format_cents(*cents)));
+    }
+    app::run_reported(this, QStringLiteral("Einstellungen"),
+                      QStringLiteral("Die Einstellung konnte nicht gespeichert werden"), [&] {
+                          settings::set(billing::HOURLY_RATE,
+                                        cents ? settings::Value(*cents) : settings::Value());
+                      });
+}
+
+void SettingsPage::_save_currency() {
+    const QString typed = currency->text().trimmed();
+    const QString code = typed.isEmpty() ? to_qstring(billing::DEFAULT_CURRENCY) : typed.toUpper();
+    if (!billing::is_currency_code(to_utf8(code))) {
+        currency->setText(to_qstring(billing::load(settings::store()).currency));
+        prompts::warning(this, QStringLiteral("Währung"),
+                         QStringLiteral("Die Währung „%1“ ist kein Kürzel. Bitte ein bis fünf "
+                                        "Buchstaben eingeben, z. B. CHF oder EUR.")
+                             .arg(typed));
+        return;
+    }
+    currency->setText(code);
+    app::run_reported(this, QStringLiteral("Einstellungen"),
+                      QStringLiteral("Die Einstellung konnte nicht gespeichert werden"),
+                      [&] { settings::set(billing::CURRENCY, to_utf8(currency->text())); });
+}
+
+void SettingsPage::_save_number(std::string_view key, int value) {
+    app::run_reported(this, QStringLiteral("Einstellungen"),
+                      QStringLiteral("Die Einstellung konnte nicht gespeichert werden"),
+                      [&] { settings::set(key, value); });
+}
+
+QWidget* SettingsPage::_data_group() {
+    auto* group = new QGroupBox(QStringLiteral("Daten"));
+    auto* layout = new QVBoxLayout(group);
+
+    auto* legacy = new QPushButton(QStringLiteral("Altes Wartorium übernehmen (fernliste.db) …"));
+    connect(legacy, &QPushButton::clicked, this, &SettingsPage::import_legacy);
+    layout->addWidget(legacy);
+
+    auto* csv_row = new QHBoxLayout;
+    imp_btn = new QPushButton(QStringLiteral("CSV importieren …"));
+    exp_btn = new QPushButton(QStringLiteral("CSV exportieren …"));
+    connect(imp_btn, &QPushButton::clicked, this, &SettingsPage::import_csv);
+    connect(exp_btn, &QPushButton::clicked, this, &SettingsPage::export_csv);
+    csv_row->addWidget(imp_btn);
+    csv_row->addWidget(exp_btn);
+    layout->addLayout(csv_row);
+
+    auto_backup = new QCheckBox(QStringLiteral("Tägliches automatisches Backup (behält 14 Tage)"));
+    auto_backup->setChecked(settings::store().get_bool(settings::AUTO_BACKUP, true));
+    connect(auto_backup, &QCheckBox::toggled, this, &SettingsPage::_toggle_backup);
+    layout->addWidget(auto_backup);
+    layout->addLayout(_backup_folder_row());
+
+    auto* backup_row = new QHBoxLayout;
+    auto* now = new QPushButton(QStringLiteral("Backup jetzt"));
+    now->setToolTip(QStringLiteral("Eine zusätzliche Kopie; die %1 neuesten davon bleiben. Die "
+                                   "täglichen Backups zählen nicht mit.")
+                        .arg(db::MANUAL_BACKUP_KEEP));
+    auto* restore_btn = new QPushButton(QStringLiteral("Backup wiederherstellen …"));
+    auto* folder = new QPushButton(QStringLiteral("Datenordner öffnen"));
+    folder->setObjectName("flat");
+    connect(now, &QPushButton::clicked, this, &SettingsPage::backup_now);
+    connect(restore_btn, &QPushButton::clicked, this, &SettingsPage::restore);
+    connect(folder, &QPushButton::clicked, this, &SettingsPage::_open_data_dir);
+    backup_row->addWidget(now);
+    backup_row->addWidget(restore_btn);
+    backup_row->addWidget(folder);
+    backup_row->addStretch();
+    layout->addLayout(backup_row);
+    return group;
+}
+
+void SettingsPage::_save_paths() {
+    settings::Value paths = settings::Value::object();
+    for (const auto& [kind, edit] : path_edits) {
+        const std::string path = connectors::clean_program_path(to_utf8(edit->text()));
+        if (!path.empty()) {
+            paths[kind] = path;
+        }
+    }
+    app::run_reported(this, QStringLiteral("Einstellungen"),
+                      QStringLiteral("Die Programmpfade konnten nicht gespeichert werden"),
+                      [&] { settings::set(settings::PATHS, std::move(paths)); });
+}
+
+void SettingsPage::_browse(const std::string& kind, QLineEdit* edit) {
+    const QString path =
+        file_dialogs::open_program(this, QStringLiteral("%1 auswählen").arg(label_of(kind)),
+                                   QStringLiteral("Programme (*.exe)"));
+    if (path.isEmpty()) {
+        return;
+    }
+    edit->setText(QDir::toNativeSeparators(path));
+    _save_paths();
+}
+
+void SettingsPage::import_legacy() {
+    std::vector<std::filesystem::path> found;
+    app::run_reported(this, QStringLiteral("Import"),
+                      QStringLiteral("Die Suche nach dem alten Wartorium ist fehlgeschlagen"),
+                      [&] { found = legacy_search::find_legacy_dbs(); });
+    const QString path = file_dialogs::open_file(
+        this, last_folders::LEGACY, QStringLiteral("Altes Wartorium wählen"),
+        QStringLiteral("Datenbank (*.db)"),
+        found.empty() ? QString() : path_to_qstring(found.front()));
+    if (path.isEmpty()) {
+        return;
+    }
+    db::LegacyTakeover takeover;
+    const bool done =
+        app::run_reported(this, QStringLiteral("Import"),
+                          QStringLiteral("Das alte Wartorium konnte nicht übernommen werden"),
+                          [&] { takeover = db::import_legacy(to_path(path)); });
+    // A takeover that failed part-way keeps the customers before the failing row: show them.
+    emit customers_changed();
+    if (done) {
+        QString told = QStringLiteral("%1 Kunden übernommen.").arg(takeover.created);
+        const std::string notes = db::takeover_notes(takeover);
+        if (!notes.empty()) {
+            told += QStringLiteral("\n\n") + QString::fromStdString(notes);
+        }
+        prompts::information(this, QStringLiteral("Import"), told);
+    }
+}
+
+void SettingsPage::import_csv() {
+    const QString path =
+        file_dialogs::open_file(this, last_folders::CUSTOMERS, QStringLiteral("CSV importieren"),
+                                QStringLiteral("CSV (*.csv *.txt)"));
+    if (path.isEmpty()) {
+        return;
+    }
+    int count = 0;
+    const bool done = app::run_reported(this, QStringLiteral("Import"),
+                                        QStringLiteral("CSV konnte nicht gelesen werden"),
+                                        [&] { count = db::import_csv(to_path(path)); });
+    // An import that stopped at a bad record keeps the customers before it: show them, so
+    // that nobody imports them a second time.
+    emit customers_changed();
+    if (!done) {
+        return;
+    }
+    prompts::information(this, QStringLiteral("Import"),
+                         QStringLiteral("%1 Kunden importiert.\n\nErwartete Spalten: %2")
+                             .arg(count)
+                             .arg(expected_columns()));
+}
+
+void SettingsPage::export_csv() {
+    const QString path =
+        file_dialogs::save_file(this, last_folders::CUSTOMERS, QStringLiteral("CSV exportieren"),
+                                QStringLiteral("Wartorium.csv"), QStringLiteral("CSV (*.csv)"));
+    if (path.isEmpty()) {
+        return;
+    }
+    int count = 0;
+    if (app::run_reported(this, QStringLiteral("Export"),
+                          QStringLiteral("CSV konnte nicht gespeichert werden"),
+                          [&] { count = db::export_csv(to_path(path)); })) {
+        emit notice(QStringLiteral("%1 Zeilen exportiert").arg(count));
+    }
+}
+
+void SettingsPage::_toggle_backup(bool on) {
+    app::run_reported(this, QStringLiteral("Einstellungen"),
+                      QStringLiteral("Die Einstellung konnte nicht gespeichert werden"),
+                      [&] { settings::set(settings::AUTO_BACKUP, on); });
+}
+
+QLayout* SettingsPage::_backup_folder_row() {
+    auto* row = new QHBoxLayout;
+    backup_folder = new QLineEdit;
+    if (const std::optional<std::filesystem::path> chosen =
+            backup_place::chosen(settings::store())) {
+        backup_folder->setText(path_to_qstring(*chosen));
+    }
+    backup_folder->setPlaceholderText(QStringLiteral("Ordner „Backups“ im Datenordner"));
+    backup_folder->setAccessibleName(QStringLiteral("Backup-Ordner"));
+    connect(backup_folder, &QLineEdit::editingFinished, this, &SettingsPage::_save_backup_folder);
+    auto* choose = new QPushButton(QStringLiteral("Ordner wählen …"));
+    choose->setAccessibleName(QStringLiteral("Backup-Ordner wählen"));
+    connect(choose, &QPushButton::clicked, this, &SettingsPage::_choose_backup_folder);
+    row->addWidget(new QLabel(QStringLiteral("Backup-Ordner")));
+    row->addWidget(backup_folder, 1);
+    row->addWidget(choose);
+    return row;
+}
+
+void SettingsPage::_choose_backup_folder() {
+    const QString folder = prompts::choose_folder(this, QStringLiteral("Backup-Ordner wählen"),
+                                                  backup_folder->text().trimmed());
+    if (folder.isEmpty()) {
+        return;
+    }
+    backup_folder->setText(QDir::toNativeSeparators(folder));
+    _save_backup_folder();
+}
+
+void SettingsPage::_save_backup_folder() {
+    const QString typed = backup_folder->text().trimmed();
+    const std::optional<std::filesystem::path> stored = backup_place::chosen(settings::store());
+    if (typed == (stored ? path_to_qstring(*stored) : QString())) {
+        return;
+    }
+    backup_place::Place place;
+    if (!app::run_reported(this, QStringLiteral("Einstellungen"),
+                           QStringLiteral("Der Backup-Ordner konnte nicht gespeichert werden"),
+                           [&] {
+                               settings::set(backup_place::FOLDER_KEY,
+                                             typed.isEmpty() ? settings::Value()
+                                                             : settings::Value(to_utf8(typed)));
+                               place = backup_place::current(settings::store());
+                           })) {
+        return;
+    }
+    if (place.unreachable) {
+        prompts::warning(this, QStringLiteral("Backup-Ordner"),
+                         to_qstring(backup_place::fallback_message(place)));
+    }
+}
+
+void SettingsPage::backup_now() {
+    backup_place::Place place;
+    std::filesystem::path file;
+    if (!app::run_reported(this, QStringLiteral("Backup"),
+                           QStringLiteral("Das Backup ist fehlgeschlagen"), [&] {
+                               place = backup_place::current(settings::store());
+                               file = db::backup_now(place.folder);
+                           })) {
+        return;
+    }
+    emit notice(QStringLiteral("Backup gespeichert: %1").arg(path_to_qstring(file.filename())));
+    if (place.unreachable) {
+        prompts::warning(this, QStringLiteral("Backup"),
+                         to_qstring(backup_place::fallback_message(place)));
+    }
+}
+
+void SettingsPage::restore() {
+    QString folder;
+    if (!app::run_reported(this, QStringLiteral("Wiederherstellen"),
+                           QStringLiteral("Der Ordner „Backups“ ist nicht erreichbar"), [&] {
+                               folder =
+                                   path_to_qstring(backup_place::current(settings::store()).folder);
+                           })) {
+        return;
+    }
+    const QString path = prompts::open_file(this, QStringLiteral("Backup wählen"), folder,
+                                            QStringLiteral("Datenbank (*.db)"));
+    if (path.isEmpty()) {
+        return;
+    }
+    const std::filesystem::path chosen = to_path(path);
+    db::BackupContents contents;
+    if (!app::run_reported(this, QStringLiteral("Wiederherstellen"),
+                           QStringLiteral("Das Backup konnte nicht wiederhergestellt werden"),
+                           [&] { contents = db::examine_backup(chosen); })) {
+        return;
+    }
+    QString question =
+        QStringLiteral("Aktuelle Daten durch das Backup ersetzen?\n\n%1\nStand %2: %3 Kunden, "
+                       "%4 Sitzungen.")
+            .arg(QDir::toNativeSeparators(path),
+                 QFileInfo(path).lastModified().toString(app::date_time_format()))
+            .arg(contents.customers)
+            .arg(contents.sessions);
+    if (sessions_.running()) {
+        question += QStringLiteral("\n\nDie laufende Sitzung wird vorher beendet und gespeichert; "
+                                   "danach ist sie nur in der Sicherungskopie der jetzigen "
+                                   "Daten.");
+    }
+    if (!prompts::confirm_destructive(this, QStringLiteral("Wiederherstellen"), question)) {
+        return;
+    }
+    // The timer bar's session would end inside the replaced data.
+    sessions_.stop();
+    if (sessions_.running()) {
+        prompts::warning(this, QStringLiteral("Wiederherstellen"),
+                         QStringLiteral("Das Backup wurde nicht wiederhergestellt, weil die "
+                                        "laufende Sitzung nicht gespeichert werden konnte."));
+        return;
+    }
+    if (!app::run_reported(this, QStringLiteral("Wiederherstellen"),
+                           QStringLiteral("Das Backup konnte nicht wiederhergestellt werden"),
+                           [&] { db::restore(chosen); })) {
+        return;
+    }
+    emit customers_changed();
+    emit notice(QStringLiteral("Backup wiederhergestellt"));
+    prompts::information(
+        this, QStringLiteral("Wiederherstellen"),
+        QStringLiteral("Backup wiederhergestellt. Die Daten von vorher liegen in der "
+                       "Sicherungskopie\n%1\nund lassen sich mit «Backup wiederherstellen …» "
+                       "zurückholen.")
+            .arg(QDir::toNativeSeparators(path_to_qstring(db::safety_copy_path()))));
+}
+
+void SettingsPage::_open_data_dir() {
+    app::run_reported(this, QStringLiteral("Datenordner"),
+                      QStringLiteral("Der Datenordner konnte nicht geöffnet werden"),
+                      [] { platform::shell_open(platform::path_to_utf8(paths::user_data_dir())); });
+}

@@ -1,0 +1,77 @@
+// The settings page: the paths of the remote-support programs, the takeover of the old
+// database, customer CSV import and export, the backups, and the billing rules.
+#pragma once
+
+#include <QWidget>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLayout;
+class QLineEdit;
+class QSpinBox;
+class QPushButton;
+class SessionTimerBar;
+
+class SettingsPage : public QWidget {
+    Q_OBJECT
+
+public:
+    // The timer bar's session is ended before a restore replaces the data it lives in.
+    explicit SettingsPage(SessionTimerBar& sessions, QWidget* parent = nullptr);
+
+    void import_legacy();
+    void import_csv();
+    void export_csv();
+    void backup_now();
+    void restore();
+
+    // The path field of each program-based kind, by connection-type key, in row order.
+    std::vector<std::pair<std::string, QLineEdit*>> path_edits;
+    // In the same order: the note beside each field on what is wrong with its path, and the
+    // line under the rows that says what connecting starts.
+    std::vector<QLabel*> path_notes;
+    std::vector<QLabel*> started_programs;
+    QPushButton* imp_btn = nullptr;
+    QPushButton* exp_btn = nullptr;
+    QCheckBox* auto_backup = nullptr;
+    // The folder the backups go to; empty: "Backups" in the data folder.
+    QLineEdit* backup_folder = nullptr;
+    // The billing section.
+    QLineEdit* hourly_rate = nullptr;
+    QLineEdit* currency = nullptr;
+    QComboBox* billing_step = nullptr;
+    QSpinBox* billing_minimum = nullptr;
+    QSpinBox* long_running = nullptr;
+
+signals:
+    // A short message for the status bar.
+    void notice(const QString& text);
+    // Many customers changed at once: after an import, a takeover or a restore, also one that
+    // stopped part-way.
+    void customers_changed();
+
+private:
+    QWidget* _programs_group();
+    QWidget* _data_group();
+    QWidget* _billing_group();
+    void _save_rate();
+    void _save_currency();
+    void _save_number(std::string_view key, int value);
+    void _save_paths();
+    void _browse(const std::string& kind, QLineEdit* edit);
+    // Marks the row's path when it names no program and shows what connecting starts. A network
+    // path, which could hold up every key, is judged only when the field is left.
+    void _show_path_state(size_t row, bool typing);
+    void _toggle_backup(bool on);
+    QLayout* _backup_folder_row();
+    void _choose_backup_folder();
+    void _save_backup_folder();
+    void _open_data_dir();
+
+    SessionTimerBar& sessions_;
+};
