@@ -176,7 +176,7 @@ void run_backups(const Step& step) {
         // The daily backup, made again and again: its file is removed before each copy.
         step([] {
             const std::filesystem::path today =
-                paths::backup_dir() / ("wartorium_" + db::_now().substr(0, 10) + ".db");
+                paths::backup_dir() / ("wartorium_" + db::now_text().substr(0, 10) + ".db");
             std::filesystem::remove(today);
             db::backup();
         });

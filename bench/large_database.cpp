@@ -110,7 +110,7 @@ void fill_database(const Size& size) {
         std::string type;
     };
     std::vector<Made> made;
-    const std::string now = db::_now();
+    const std::string now = db::now_text();
     for (int index = 0; index < size.customers; ++index) {
         const std::string last = pick(random, LAST_NAMES);
         const std::string form = pick(random, COMPANY_FORMS);

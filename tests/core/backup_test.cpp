@@ -23,7 +23,7 @@ using testing_support::customer_named;
 
 // The local date `days_ago` days before today as YYYY-MM-DD.
 std::string date_before(int days_ago) {
-    const std::string today = db::_now().substr(0, 10);
+    const std::string today = db::now_text().substr(0, 10);
     const std::chrono::year_month_day date{
         std::chrono::sys_days(std::chrono::year_month_day(
             std::chrono::year(std::stoi(today.substr(0, 4))),

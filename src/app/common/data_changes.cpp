@@ -1,6 +1,6 @@
 #include "app/common/data_changes.h"
 
-#include "core/db/database.h"
+#include "core/db/change_count.h"
 
 namespace {
 // The bridge that the core's one hook calls.

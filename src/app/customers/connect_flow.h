@@ -2,7 +2,7 @@
 // and a connection's password handed over through the clipboard.
 #pragma once
 
-#include "core/db/database.h"
+#include "core/db/records.h"
 
 #include <optional>
 

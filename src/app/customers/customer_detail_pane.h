@@ -3,7 +3,7 @@
 // it is given and reads nothing itself; its buttons ask the page by signals.
 #pragma once
 
-#include "core/db/database.h"
+#include "core/db/records.h"
 
 #include <QScrollArea>
 #include <vector>

@@ -192,7 +192,7 @@ std::filesystem::path backup_file(const std::filesystem::path& folder, const std
 }
 
 std::filesystem::path daily_backup_file(const std::filesystem::path& folder) {
-    return backup_file(folder, _now().substr(0, 10));
+    return backup_file(folder, now_text().substr(0, 10));
 }
 
 std::set<std::string> columns_of(SQLite::Database& database, const std::string& table) {
@@ -421,7 +421,7 @@ std::optional<std::filesystem::path> backup(const std::filesystem::path& folder,
 }
 
 std::filesystem::path backup_now(const std::filesystem::path& folder) {
-    const std::string now = _now(); // YYYY-MM-DDTHH:MM:SS
+    const std::string now = now_text(); // YYYY-MM-DDTHH:MM:SS
     const std::filesystem::path target =
         backup_file(folder, now.substr(0, 10) + "_" + now.substr(11, 2) + now.substr(14, 2) +
                                 now.substr(17, 2));

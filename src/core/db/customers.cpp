@@ -133,7 +133,7 @@ Id save_customer(const CustomerData& data, std::optional<Id> cid) {
                                      "email = ?4, tags = ?5, notes = ?6, favorite = ?7, "
                                      "updated = ?8 WHERE id = ?9");
             bind_customer(update, data);
-            update.bind(8, _now());
+            update.bind(8, now_text());
             update.bind(9, *cid);
             update.exec();
             return *cid;
@@ -280,7 +280,7 @@ Id Inserter::customer(const CustomerData& data) {
     SQLite::Statement& insert = *customer_insert_;
     insert.reset();
     bind_customer(insert, data);
-    insert.bind(8, _now());
+    insert.bind(8, now_text());
     insert.exec();
     return database_.getLastInsertRowid();
 }

@@ -74,7 +74,7 @@ bool has_column(SQLite::Database& database, const char* table, const char* colum
 }
 } // namespace
 
-std::string _now() {
+std::string now_text() {
     return time_stamp::Stamp::now().text();
 }
 

@@ -16,7 +16,7 @@
 namespace db {
 
 // The current local time as YYYY-MM-DDTHH:MM:SS, the fraction of the second cut off.
-std::string _now();
+std::string now_text();
 
 // Opens a database file with the data store's 5 s busy wait and nothing else set; backup and
 // restore copy through such connections, which need no foreign keys.

@@ -196,7 +196,7 @@ int set_invoiced(const std::vector<Id>& sids, bool invoiced) {
                                             "ended IS NOT NULL AND invoiced_at IS NULL"
                                           : "UPDATE sessions SET invoiced_at = NULL WHERE id = ?2 "
                                             "AND invoiced_at IS NOT NULL");
-        const std::string now = _now();
+        const std::string now = now_text();
         int changed = 0;
         for (Id sid : sids) {
             if (invoiced) {

@@ -22,7 +22,7 @@ using prompts::Kind;
 
 namespace {
 std::filesystem::path daily_in(const std::filesystem::path& folder) {
-    return folder / ("wartorium_" + db::_now().substr(0, 10) + ".db");
+    return folder / ("wartorium_" + db::now_text().substr(0, 10) + ".db");
 }
 
 // Runs the check that the window's timer makes once a minute.

@@ -19,7 +19,7 @@ namespace {
 constexpr int OFFER_WAIT_MS = 700;
 
 std::string today() {
-    return db::_now().substr(0, 10);
+    return db::now_text().substr(0, 10);
 }
 
 } // namespace

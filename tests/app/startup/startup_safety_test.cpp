@@ -57,7 +57,7 @@ QByteArray swapped_case(QByteArray name) {
 }
 
 std::filesystem::path today_backup() {
-    return paths::backup_dir() / ("wartorium_" + db::_now().substr(0, 10) + ".db");
+    return paths::backup_dir() / ("wartorium_" + db::now_text().substr(0, 10) + ".db");
 }
 
 } // namespace
