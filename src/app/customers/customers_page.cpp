@@ -55,6 +55,16 @@ CustomersPage::CustomersPage(const SessionTimerBar& sessions, QWidget* parent)
     search->setClearButtonEnabled(true);
     search->setAccessibleName(QStringLiteral("Kunden suchen"));
     connect(search, &QLineEdit::textChanged, this, [this] { refresh(); });
+    // Enter connects the one customer the search leaves; Escape empties the search.
+    connect(search, &QLineEdit::returnPressed, this, [this] {
+        if (list_model->rowCount() == 1) {
+            list->setCurrentIndex(list_model->index(0));
+            launch_first();
+        }
+    });
+    connect(
+        new QShortcut(QKeySequence(Qt::Key_Escape), search, nullptr, nullptr, Qt::WidgetShortcut),
+        &QShortcut::activated, search, &QLineEdit::clear);
     left_layout->addWidget(search);
 
     auto* filters = new QHBoxLayout;
@@ -78,6 +88,11 @@ CustomersPage::CustomersPage(const SessionTimerBar& sessions, QWidget* parent)
     connect(list->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) { _selected(current); });
     connect(list, &QListView::doubleClicked, this, [this] { launch_first(); });
+    // Enter on a row connects, as the double-click does.
+    for (const int key : {Qt::Key_Return, Qt::Key_Enter}) {
+        connect(new QShortcut(QKeySequence(key), list, nullptr, nullptr, Qt::WidgetShortcut),
+                &QShortcut::activated, this, [this] { launch_first(); });
+    }
     left_layout->addWidget(list, 1);
 
     auto* footer = new QHBoxLayout;
@@ -414,6 +429,8 @@ void CustomersPage::launch(const db::Customer& customer, const db::Connection& c
         const QString name = to_qstring(customer.name);
         emit session_started(*sid, name);
         emit notice(QStringLiteral("Verbinde mit %1 …").arg(name));
+        // Back to the search, for the next call.
+        search->setFocus();
     }
 }
 

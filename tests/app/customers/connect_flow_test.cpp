@@ -220,6 +220,43 @@ private slots:
         QCOMPARE(sessions_of(two).size(), size_t(1));
     }
 
+    void the_keyboard_connects_and_escape_empties_the_search() {
+        db::save_customer(customer_named("Anna Aebi"));
+        const db::Id bruno = db::save_customer(customer_named("Bruno Baumann"));
+        db::save_connection(bruno, connection_to("vnc", "erste"));
+        db::save_connection(bruno, connection_to("vnc", "zweite"));
+        MainWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QLineEdit* search = window.customers->search;
+        QListView* list = window.customers->list;
+        QVERIFY(search->hasFocus());
+
+        // Two listed: Enter connects none of them.
+        QTest::keyClick(search, Qt::Key_Return);
+        QVERIFY(sessions_of(bruno).empty());
+        QVERIFY(!window.timer_bar->running());
+
+        // One listed: Enter connects its first connection, and the focus comes back.
+        QTest::keyClicks(search, QStringLiteral("bruno"));
+        QCOMPARE(list->model()->rowCount(), 1);
+        QTest::keyClick(search, Qt::Key_Return);
+        QCOMPARE(recorded(), QStringList{"erste"});
+        QCOMPARE(sessions_of(bruno).size(), size_t(1));
+        QVERIFY(search->hasFocus());
+
+        QTest::keyClick(search, Qt::Key_Escape);
+        QVERIFY(search->text().isEmpty());
+        QCOMPARE(list->model()->rowCount(), 2);
+
+        // Enter on a row connects it, as the double-click does.
+        list->setFocus();
+        list->setCurrentIndex(list->model()->index(1, 0));
+        QTest::keyClick(list, Qt::Key_Return);
+        QCOMPARE(recorded(), QStringList{"erste"});
+        QCOMPARE(sessions_of(bruno).size(), size_t(2));
+    }
+
     void stored_password_reaches_the_program_data() {
         QTest::addColumn<bool>("readable");
         QTest::addColumn<QStringList>("handed");
