@@ -20,7 +20,6 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStatusBar>
@@ -145,8 +144,6 @@ MainWindow::MainWindow() {
     connect(daily_backup, &DailyBackup::notice, this, &MainWindow::toast);
     daily_backup->start();
     customers->reload();
-    // A technician starts by typing a name.
-    customers->search->setFocus();
     QTimer::singleShot(400, this, &MainWindow::_first_start);
 }
 
