@@ -102,35 +102,49 @@ private:
     QHash<QString, qreal> widths;
 };
 
-// A text laid out in lines of the given width, all of the font's line height.
+// A text laid out in lines of the given width, all of the font's line height. A text of one
+// line is drawn as it is, without a layout.
 class WrappedText {
 public:
-    WrappedText(const QString& text, const LineFont& font, qreal width, QPaintDevice& device,
-                Qt::Alignment alignment = Qt::AlignLeft)
-        : layout(text, font.font, &device) {
-        QTextOption option(alignment);
+    WrappedText(const QString& text, const LineFont& font, qreal width, QPaintDevice& device)
+        : ascent(font.ascent) {
+        if (!text.contains(QChar::LineSeparator) && font.metrics.horizontalAdvance(text) <= width) {
+            single_line = text;
+            lines = 1;
+            return;
+        }
+        layout.emplace(text, font.font, &device);
+        QTextOption option;
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        layout.setTextOption(option);
-        layout.beginLayout();
-        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        layout->setTextOption(option);
+        layout->beginLayout();
+        for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
             line.setLineWidth(width);
             line.setPosition(QPointF(0, lines * font.height));
             ++lines;
         }
-        layout.endLayout();
+        layout->endLayout();
     }
 
     int line_count() const { return lines; }
 
-    // Lines [from, to) with the top of line `from` at `top_left`.
+    // Lines [from, to) with the top of line `from` at `top_left`, in the painter's pen.
     void draw(QPainter& painter, QPointF top_left, int from, int to, qreal line_height) const {
+        if (!layout) {
+            if (from == 0 && to > 0) {
+                painter.drawText(top_left + QPointF(0, ascent), single_line);
+            }
+            return;
+        }
         for (int index = from; index < std::min(to, lines); ++index) {
-            layout.lineAt(index).draw(&painter, top_left - QPointF(0, from * line_height));
+            layout->lineAt(index).draw(&painter, top_left - QPointF(0, from * line_height));
         }
     }
 
 private:
-    QTextLayout layout;
+    std::optional<QTextLayout> layout;
+    QString single_line;
+    qreal ascent = 0;
     int lines = 0;
 };
 
@@ -222,9 +236,18 @@ private:
         }
         widths = natural;
         if (sum <= content_width) {
-            // Full width, the room left shared alike, as Qt shares it.
-            for (qreal& width : widths) {
-                width += (content_width - sum) / qreal(count);
+            // Full width: the room left goes to the columns that wrap, after their widths, or
+            // to all alike.
+            qreal wrapping_sum = 0;
+            for (std::size_t column : wrapping) {
+                wrapping_sum += natural[column];
+            }
+            for (std::size_t column = 0; column < count; ++column) {
+                if (wrapping.empty()) {
+                    widths[column] += (content_width - sum) / qreal(count);
+                } else if (document.columns_[column].wraps) {
+                    widths[column] += (content_width - sum) * natural[column] / wrapping_sum;
+                }
             }
         } else {
             qreal least_sum = 0;
@@ -286,7 +309,7 @@ private:
 
     // The room a table needs on a page to begin there: its headings and a line of its first row.
     qreal _table_start_height(int table) const {
-        return TABLE_SPACE_BEFORE + heading_height +
+        return PARAGRAPH_SPACE + heading_height +
                (document.tables_[std::size_t(table)].count > 0 ? _row_height(1) : 0);
     }
 
@@ -298,6 +321,7 @@ private:
         y = DOCUMENT_MARGIN;
         if (painter) {
             painter->setPen(TITLE_COLOUR);
+            painter->setFont(title.font);
             WrappedText(document.title_, title, content_width, device)
                 .draw(*painter, QPointF(DOCUMENT_MARGIN, y), 0, 1 << 30, title.height);
         }
@@ -340,6 +364,7 @@ private:
             const int to = std::min(lines, from + room);
             if (painter) {
                 painter->setPen(Qt::black);
+                painter->setFont(font.font);
                 text.draw(*painter, QPointF(DOCUMENT_MARGIN, y), from, to, font.height);
             }
             y += (to - from) * font.height;
@@ -358,12 +383,12 @@ private:
         if (y + _table_start_height(int(index)) > bottom && y > page_top) {
             _next_page();
         }
-        y += TABLE_SPACE_BEFORE;
+        _space_before_table();
         _draw_headings();
         for (std::size_t row = 0; row < table.count; ++row) {
             const std::uint32_t count = lines[row];
             if (y + _row_height(count) > bottom &&
-                _row_height(count) <= bottom - page_top - TABLE_SPACE_BEFORE - heading_height) {
+                _row_height(count) <= bottom - page_top - PARAGRAPH_SPACE - heading_height) {
                 _continue_table();
             }
             // A row taller than a page: as many of its lines on each page as there is room for.
@@ -395,9 +420,12 @@ private:
     void _continue_table() {
         _draw_column_lines();
         _next_page();
-        y += TABLE_SPACE_BEFORE;
+        _space_before_table();
         _draw_headings();
     }
+
+    // A table follows a paragraph closely, the title line as a paragraph does.
+    void _space_before_table() { y += y == page_top ? PARAGRAPH_SPACE : TABLE_SPACE_BEFORE; }
 
     void _draw_headings() {
         segment_top = y;
@@ -405,9 +433,8 @@ private:
             painter->fillRect(
                 QRectF(lefts.front(), y, lefts.back() - lefts.front(), heading_height),
                 HEADING_BACKGROUND);
-            painter->setPen(BORDER_COLOUR);
-            painter->drawLine(QLineF(lefts.front(), y, lefts.back(), y));
-            painter->drawLine(
+            rules.append(QLineF(lefts.front(), y, lefts.back(), y));
+            rules.append(
                 QLineF(lefts.front(), y + heading_height, lefts.back(), y + heading_height));
             painter->setPen(Qt::black);
             painter->setFont(bold.font);
@@ -417,14 +444,13 @@ private:
                                   Qt::AlignHCenter | Qt::AlignTop,
                                   document.columns_[column].heading);
             }
+            painter->setFont(body.font);
         }
         y += heading_height;
     }
 
-    // Lines [from, to) of a row at y.
+    // Lines [from, to) of a row at y, in the pen and font that the headings leave.
     void _draw_row(const QStringList& cells, std::uint32_t from, std::uint32_t to) {
-        painter->setPen(Qt::black);
-        painter->setFont(body.font);
         const qreal top = y + cell_inset;
         for (std::size_t column = 0; column < widths.size(); ++column) {
             const QString text = cell_text(cells.value(qsizetype(column)));
@@ -440,18 +466,20 @@ private:
             }
         }
         const qreal row_bottom = y + _row_height(to - from);
-        painter->setPen(BORDER_COLOUR);
-        painter->drawLine(QLineF(lefts.front(), row_bottom, lefts.back(), row_bottom));
+        rules.append(QLineF(lefts.front(), row_bottom, lefts.back(), row_bottom));
     }
 
+    // The lines between the rows and the columns of the table's part on this page, at once.
     void _draw_column_lines() {
         if (!painter) {
             return;
         }
-        painter->setPen(BORDER_COLOUR);
         for (qreal x : lefts) {
-            painter->drawLine(QLineF(x, segment_top, x, y));
+            rules.append(QLineF(x, segment_top, x, y));
         }
+        painter->setPen(BORDER_COLOUR);
+        painter->drawLines(rules);
+        rules.clear();
     }
 
     const PagedTable& document;
@@ -481,6 +509,7 @@ private:
     qreal page_top = 0;
     qreal segment_top = 0;
     qreal space_after = 0;
+    QList<QLineF> rules;
 };
 
 PagedTable::PagedTable(QString title, std::vector<TableColumn> columns)
