@@ -1,5 +1,5 @@
-// The reports page at scale: the PDF report of 1,000 and 10,000 sessions (HTML; layout and
-// writing, also with notes of several lines), and the refresh of a whole year in a database of
+// The reports page at scale: the PDF report of 1,000 and 10,000 sessions (layout and writing,
+// also with notes of several lines), and the refresh of a whole year in a database of
 // 10,000 customers and 200,000 sessions over two years, beside the bare list_sessions query
 // behind it.
 #include "app/main_window.h"
@@ -137,19 +137,11 @@ std::vector<db::Session> pdf_rows(const benchmark::State& state) {
     return rows;
 }
 
-void BM_ReportPdfHtml(benchmark::State& state) {
-    const reports::Report report(pdf_rows(state));
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(app::report_html(report, YEAR_FROM, YEAR_TO, std::nullopt));
-    }
-    state.counters["sessions"] = static_cast<double>(report.rows().size());
-}
-
 void write_pdf(benchmark::State& state, const std::vector<db::Session>& rows) {
-    const QString html = app::report_html(reports::Report(rows), YEAR_FROM, YEAR_TO, std::nullopt);
+    const reports::Report report(rows);
     const QString file = QString::fromStdString((paths::user_data_dir() / "Rapport.pdf").string());
     for (auto _ : state) {
-        app::write_report_pdf(html, file);
+        app::write_pdf(app::report_document(report, YEAR_FROM, YEAR_TO, std::nullopt), file);
     }
     state.counters["sessions"] = static_cast<double>(rows.size());
     state.counters["bytes"] = static_cast<double>(QFile(file).size());
@@ -184,11 +176,6 @@ BENCHMARK(BM_ReportRefreshYear)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReportRowsYear)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReportRefreshYearAndPaint)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReportShowAgainYear)->Unit(benchmark::kMillisecond)->Repetitions(7);
-BENCHMARK(BM_ReportPdfHtml)
-    ->Unit(benchmark::kMillisecond)
-    ->ArgName("sessions")
-    ->Arg(1000)
-    ->Arg(10000);
 BENCHMARK(BM_ReportPdfWrite)
     ->Unit(benchmark::kMillisecond)
     ->ArgName("sessions")

@@ -1,6 +1,5 @@
 #include "app/reports/invoice_pdf.h"
 
-#include "app/common/html.h"
 #include "app/common/qt_text.h"
 #include "app/reports/report_pdf.h"
 #include "core/session_billing.h"
@@ -12,45 +11,50 @@ namespace app {
 namespace {
 
 QString money(const std::string& currency, billing::Cents cents) {
-    return html_escape(to_qstring(currency)) + QStringLiteral(" ") +
-           to_qstring(billing::format_amount(cents));
+    return to_qstring(currency) + QStringLiteral(" ") + to_qstring(billing::format_amount(cents));
 }
 
-QString row_html(const reports::Row& row, const std::string& currency) {
-    return QStringLiteral("<tr><td>%1</td><td>%2</td><td align='right'>%3</td>"
-                          "<td align='right'>%4</td><td align='right'>%5</td>"
-                          "<td align='right'>%6</td><td>%7</td><td>%8</td></tr>")
-        .arg(to_qstring(reports::date_text(row)), to_qstring(reports::start_text(row)),
-             to_qstring(reports::minutes_text(row)), to_qstring(reports::billable_text(row)),
-             to_qstring(reports::hours_text(row)),
-             row.billed.amount ? money(currency, *row.billed.amount) : QStringLiteral("–"),
-             html_escape(to_qstring(row.session->customer)),
-             html_escape(to_qstring(row.session->note)));
+std::vector<TableColumn> invoice_columns() {
+    return {{QStringLiteral("Datum")},
+            {QStringLiteral("Start")},
+            {QStringLiteral("Min."), true},
+            {QStringLiteral("Verr."), true},
+            {QStringLiteral("Std."), true},
+            {QStringLiteral("Betrag"), true},
+            {QStringLiteral("Kunde"), false, true},
+            {QStringLiteral("Tätigkeit"), false, true}};
 }
 
-// `label` is HTML already; every piece goes in at once, so no piece is read as a placeholder.
-QString total_html(const QString& label, const std::vector<reports::Row>& rows,
+// The cells of one invoice line, in the order of invoice_columns.
+QStringList invoice_cells(const reports::Row& row, const std::string& currency) {
+    return {to_qstring(reports::date_text(row)),
+            to_qstring(reports::start_text(row)),
+            to_qstring(reports::minutes_text(row)),
+            to_qstring(reports::billable_text(row)),
+            to_qstring(reports::hours_text(row)),
+            row.billed.amount ? money(currency, *row.billed.amount) : QStringLiteral("–"),
+            to_qstring(row.session->customer),
+            to_qstring(row.session->note)};
+}
+
+QString total_text(const QString& label, const std::vector<reports::Row>& rows,
                    const std::string& currency) {
     const reports::BilledTotals billed = reports::billed_totals(rows);
-    return QStringLiteral("<p><b>%1: %2 h verrechenbar · %3 (%4 Sitzungen)</b></p>")
-        .arg(label, to_qstring(billing::format_hours(billed.hours)), money(currency, billed.amount),
-             QString::number(rows.size()));
+    return label + QStringLiteral(": ") + to_qstring(billing::format_hours(billed.hours)) +
+           QStringLiteral(" h verrechenbar · ") + money(currency, billed.amount) +
+           QStringLiteral(" (") + QString::number(rows.size()) + QStringLiteral(" Sitzungen)");
 }
 
 // One table of sessions, oldest first (rows come newest first, as listed).
-QString table_html(const std::vector<reports::Row>& rows, const std::string& currency) {
-    QString html = report_table_start_html();
-    html += QStringLiteral("<tr style='background:#eee'><th>Datum</th><th>Start</th><th>Min.</th>"
-                           "<th>Verr.</th><th>Std.</th><th>Betrag</th><th>Kunde</th>"
-                           "<th>Tätigkeit</th></tr>");
-    for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
-        html += row_html(*row, currency);
-    }
-    return html + QStringLiteral("</table>");
+void add_sessions(PagedTable& document, const std::vector<reports::Row>& rows,
+                  const std::string& currency) {
+    document.add_table(rows.size(), [&rows, &currency](std::size_t row) {
+        return invoice_cells(rows[rows.size() - 1 - row], currency);
+    });
 }
 
 // The listed sessions that this invoice does not bill, when there are any.
-QString left_out_html(const reports::Invoice& invoice) {
+void add_left_out(PagedTable& document, const reports::Invoice& invoice) {
     QStringList parts;
     if (invoice.already_invoiced > 0) {
         parts << QStringLiteral("%1 bereits verrechnete").arg(invoice.already_invoiced);
@@ -58,34 +62,36 @@ QString left_out_html(const reports::Invoice& invoice) {
     if (invoice.running > 0) {
         parts << QStringLiteral("%1 laufende").arg(invoice.running);
     }
-    if (parts.isEmpty()) {
-        return {};
+    if (!parts.isEmpty()) {
+        document.add_text(QStringLiteral("Nicht in dieser Abrechnung: %1 Sitzungen.")
+                              .arg(parts.join(QStringLiteral(" und "))));
     }
-    return QStringLiteral("<p>Nicht in dieser Abrechnung: %1 Sitzungen.</p>")
-        .arg(parts.join(QStringLiteral(" und ")));
 }
 
 } // namespace
 
-QString invoice_html(const reports::Invoice& invoice, QDate from, QDate to,
-                     const std::optional<QString>& customer) {
+PagedTable invoice_document(const reports::Invoice& invoice, QDate from, QDate to,
+                            const std::optional<QString>& customer) {
     const std::vector<reports::Row>& rows = invoice.billed.rows();
     const std::string& currency = invoice.billed.currency();
-    QString html =
-        report_heading_html(QStringLiteral("Abrechnung Fernwartung"), from, to, customer);
+    PagedTable document(QStringLiteral("Abrechnung Fernwartung"), invoice_columns());
+    document.add_text(report_range_text(from, to, customer));
     if (customer) {
-        html += table_html(rows, currency);
-        html += total_html(QStringLiteral("Total"), rows, currency);
-        return html + left_out_html(invoice);
+        add_sessions(document, rows, currency);
+        document.add_text(total_text(QStringLiteral("Total"), rows, currency), TextStyle::Total);
+    } else {
+        for (const std::vector<reports::Row>& sessions : invoice.by_customer) {
+            const QString name = to_qstring(sessions.front().session->customer).simplified();
+            document.add_text(name, TextStyle::Section);
+            add_sessions(document, sessions, currency);
+            document.add_text(total_text(QStringLiteral("Total ") + name, sessions, currency),
+                              TextStyle::Total);
+        }
+        document.add_text(total_text(QStringLiteral("Total aller Kunden"), rows, currency),
+                          TextStyle::Total);
     }
-    for (const std::vector<reports::Row>& sessions : invoice.by_customer) {
-        const QString name = html_escape(to_qstring(sessions.front().session->customer));
-        html += QStringLiteral("<h3>") + name + QStringLiteral("</h3>");
-        html += table_html(sessions, currency);
-        html += total_html(QStringLiteral("Total ") + name, sessions, currency);
-    }
-    html += total_html(QStringLiteral("Total aller Kunden"), rows, currency);
-    return html + left_out_html(invoice);
+    add_left_out(document, invoice);
+    return document;
 }
 
 } // namespace app

@@ -1,18 +1,15 @@
 #include "app/reports/report_pdf.h"
 
-#include "app/common/html.h"
 #include "app/common/qt_text.h"
 #include "app/common/time_stamps.h"
-#include "app/reports/document_print.h"
 #include "core/atomic_file.h"
+#include "platform/platform.h"
 
-#include <QBuffer>
+#include <QFile>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPdfWriter>
-#include <QTextDocument>
 #include <stdexcept>
-#include <string_view>
 
 namespace app {
 
@@ -21,74 +18,74 @@ constexpr int PDF_DPI = 96;
 constexpr qreal PAGE_MARGIN_MM = 15;
 const QByteArray PDF_SIGNATURE = QByteArrayLiteral("%PDF-");
 
-QString row_html(const reports::Row& row) {
-    return QStringLiteral("<tr><td>%1</td><td>%2</td><td align='right'>%3</td><td>%4</td>"
-                          "<td>%5</td></tr>")
-        .arg(to_qstring(reports::date_text(row)), to_qstring(reports::start_text(row)),
-             to_qstring(reports::minutes_text(row)), html_escape(to_qstring(row.session->customer)),
-             html_escape(to_qstring(row.session->note)));
+QStringList row_cells(const reports::Row& row) {
+    return {to_qstring(reports::date_text(row)), to_qstring(reports::start_text(row)),
+            to_qstring(reports::minutes_text(row)), to_qstring(row.session->customer),
+            to_qstring(row.session->note)};
+}
+
+bool starts_as_pdf(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && file.read(PDF_SIGNATURE.size()) == PDF_SIGNATURE;
 }
 } // namespace
 
-QString report_heading_html(const QString& title, QDate from, QDate to,
-                            const std::optional<QString>& customer) {
+QString report_range_text(QDate from, QDate to, const std::optional<QString>& customer) {
     const QString date_format = app::date_format();
-    QString html = QStringLiteral("<h2 style='color:#8a6d2a'>%1</h2>").arg(title);
-    html += QStringLiteral("<p>Zeitraum: %1 – %2")
-                .arg(from.toString(date_format), to.toString(date_format));
+    QString text = QStringLiteral("Zeitraum: %1 – %2")
+                       .arg(from.toString(date_format), to.toString(date_format));
     if (customer) {
-        html += QStringLiteral("<br>Kunde: ") + html_escape(*customer);
+        text += QStringLiteral("\nKunde: ") + customer->simplified();
     }
-    return html + QStringLiteral("</p>");
+    return text;
 }
 
-QString report_table_start_html() {
-    return QStringLiteral("<table width='100%' cellspacing='0' cellpadding='4' border='1' "
-                          "style='border-collapse:collapse'>");
-}
-
-QString report_html(const reports::Report& report, QDate from, QDate to,
-                    const std::optional<QString>& customer) {
+PagedTable report_document(const reports::Report& report, QDate from, QDate to,
+                           const std::optional<QString>& customer) {
+    PagedTable document(QStringLiteral("Rapport Fernwartung"),
+                        {{QStringLiteral("Datum")},
+                         {QStringLiteral("Start")},
+                         {QStringLiteral("Min."), true},
+                         {QStringLiteral("Kunde"), false, true},
+                         {QStringLiteral("Tätigkeit"), false, true}});
+    document.add_text(report_range_text(from, to, customer));
     const std::vector<reports::Row>& rows = report.rows();
-    QString html = report_heading_html(QStringLiteral("Rapport Fernwartung"), from, to, customer);
-    html += report_table_start_html();
-    html += QStringLiteral("<tr style='background:#eee'><th>Datum</th><th>Start</th><th>Min.</th>"
-                           "<th>Kunde</th><th>Tätigkeit</th></tr>");
-    for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
-        html += row_html(*row);
-    }
-    html += QStringLiteral("</table>");
+    document.add_table(rows.size(),
+                       [&rows](std::size_t row) { return row_cells(rows[rows.size() - 1 - row]); });
     const reports::Totals sum = reports::totals(rows);
-    html += QStringLiteral("<p><b>Total: %1 (%2 Sitzungen)</b></p>")
-                .arg(to_qstring(reports::duration_text(sum.minutes)))
-                .arg(sum.sessions);
-    return html;
+    document.add_text(QStringLiteral("Total: %1 (%2 Sitzungen)")
+                          .arg(to_qstring(reports::duration_text(sum.minutes)))
+                          .arg(sum.sessions),
+                      TextStyle::Total);
+    return document;
 }
 
-void write_report_pdf(const QString& html, const QString& path) {
-    // Made in memory and checked, then written beside the target and renamed over it, so a
-    // failed export never leaves a half-written or stale file under the chosen name.
-    QBuffer pdf;
-    pdf.open(QIODevice::WriteOnly);
-    {
-        QPdfWriter writer(&pdf);
-        writer.setPageSize(QPageSize(QPageSize::A4));
-        writer.setResolution(PDF_DPI);
-        writer.setPageMargins(
-            QMarginsF(PAGE_MARGIN_MM, PAGE_MARGIN_MM, PAGE_MARGIN_MM, PAGE_MARGIN_MM),
-            QPageLayout::Millimeter);
-
-        QTextDocument document;
-        document.setHtml(html);
-        document.setPageSize(QSizeF(writer.width(), writer.height()));
-        print_document(document, writer);
-    } // the writer completes the PDF when it is destroyed
-
-    if (!pdf.data().startsWith(PDF_SIGNATURE)) {
-        throw std::runtime_error("Der PDF-Treiber hat keine Seiten geschrieben.");
-    }
-    atomic_file::write(to_path(path), std::string_view(pdf.data().constData(),
-                                                       static_cast<std::size_t>(pdf.size())));
+void write_pdf(const PagedTable& document, const QString& path) {
+    // Written beside the target and renamed over it once whole, so a failed export never
+    // leaves a half-written or stale file under the chosen name.
+    atomic_file::replace(to_path(path), [&](const std::filesystem::path& temporary) {
+        const QString name = path_to_qstring(temporary);
+        {
+            QFile file(name);
+            if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+                throw std::runtime_error(to_utf8(QStringLiteral("Die Datei %1 kann nicht "
+                                                                "geschrieben werden: %2")
+                                                     .arg(name, file.errorString())));
+            }
+            QPdfWriter writer(&file);
+            writer.setPageSize(QPageSize(QPageSize::A4));
+            writer.setResolution(PDF_DPI);
+            writer.setPageMargins(
+                QMarginsF(PAGE_MARGIN_MM, PAGE_MARGIN_MM, PAGE_MARGIN_MM, PAGE_MARGIN_MM),
+                QPageLayout::Millimeter);
+            if (!document.print(writer)) {
+                throw std::runtime_error("Der PDF-Treiber hat keine Seiten geschrieben.");
+            }
+        } // the painter, then the writer complete the PDF, then the file is closed
+        if (!starts_as_pdf(name)) {
+            throw std::runtime_error("Der PDF-Treiber hat keine Seiten geschrieben.");
+        }
+    });
 }
 
 } // namespace app

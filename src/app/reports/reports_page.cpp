@@ -413,13 +413,13 @@ void ReportsPage::export_pdf() {
         return;
     }
     const QVariant chosen = customer->currentData();
-    const QString html = app::report_html(
+    const app::PagedTable document = app::report_document(
         model->report(), date_from->date(), date_to->date(),
         chosen.isValid() ? std::optional<QString>(customer->currentText()) : std::nullopt);
     if (!app::run_reported(this, QStringLiteral("PDF speichern"),
                            QStringLiteral("Das PDF konnte nicht gespeichert werden"), [&] {
                                const BusyCursor busy;
-                               app::write_report_pdf(html, path);
+                               app::write_pdf(document, path);
                            })) {
         return;
     }
@@ -489,8 +489,8 @@ void ReportsPage::export_invoice() {
                                           "wurde keine Datei geschrieben"),
                            [&] {
                                const BusyCursor busy;
-                               app::write_report_pdf(
-                                   app::invoice_html(
+                               app::write_pdf(
+                                   app::invoice_document(
                                        invoice, date_from->date(), date_to->date(),
                                        chosen_customer.isValid()
                                            ? std::optional<QString>(customer->currentText())

@@ -1,7 +1,7 @@
-// The PDF report read back as a document (poppler's pdftotext, pdfinfo and pdftoppm): its pieces,
-// their order, escaping, page size and page breaks, the title line, column headings and page
-// number on every page, the first page beside Qt's own printing of the whole document; and the
-// export from the reports page. Where poppler's tools cannot run, what the file itself tells: a
+// The PDF report read back as a document (poppler's pdftotext and pdfinfo): its pieces, their
+// order, user text as plain text, page size and page breaks, the title line, column headings and
+// page number on every page, no text over other text or off the page; and the export from the
+// reports page. Where poppler's tools cannot run, what the file itself tells: a
 // whole PDF and its A4 pages.
 #include "app/common/qt_text.h"
 #include "app/main_window.h"
@@ -25,18 +25,13 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
-#include <QImage>
 #include <QLineEdit>
-#include <QPageLayout>
-#include <QPageSize>
-#include <QPdfWriter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStatusBar>
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTextDocument>
 #include <algorithm>
 #include <functional>
 #include <numeric>
@@ -140,29 +135,40 @@ QString file_in(const testing_support::TempDataDir& folder, const char* name) {
     return QString::fromStdString((folder.root() / name).string());
 }
 
-// The HTML printed whole by Qt on the report's page set-up (A4, 96 dpi, 15 mm margins): how the
-// report looked before it was printed in slices.
-void print_whole(const QString& html, const QString& path) {
-    QPdfWriter writer(path);
-    writer.setPageSize(QPageSize(QPageSize::A4));
-    writer.setResolution(96);
-    writer.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
-    QTextDocument document;
-    document.setHtml(html);
-    document.setPageSize(QSizeF(writer.width(), writer.height()));
-    document.print(&writer);
+void write_report(const std::vector<db::Session>& rows, QDate from, QDate to,
+                  const std::optional<QString>& customer, const QString& pdf) {
+    const reports::Report report(rows);
+    app::write_pdf(app::report_document(report, from, to, customer), pdf);
 }
 
-// The pages as grey images, in order, finer than the document's pixels so that a border half a
-// pixel off shows.
-QList<QImage> page_images(const QString& pdf) {
-    const QTemporaryDir folder;
-    poppler(QStringLiteral("pdftoppm"), {"-r", "150", "-gray", pdf, folder.filePath("seite")});
-    QList<QImage> images;
-    for (const QFileInfo& file : QDir(folder.path()).entryInfoList(QDir::Files, QDir::Name)) {
-        images.append(QImage(file.filePath()));
+void write_invoice(const std::vector<db::Session>& rows, const billing::Settings& rules, QDate from,
+                   QDate to, const QString& pdf) {
+    const reports::Invoice invoice = reports::invoice(rows, rules);
+    app::write_pdf(app::invoice_document(invoice, from, to, std::nullopt), pdf);
+}
+
+// The words of each page with their boxes, as poppler finds them.
+struct Word {
+    QString text;
+    QRectF box;
+};
+QList<QList<Word>> page_words(const QString& pdf) {
+    const QString html = poppler(QStringLiteral("pdftotext"), {"-bbox", pdf, "-"});
+    static const QRegularExpression tag(
+        QStringLiteral("<page width=\"([\\d.]+)\"|<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" "
+                       "xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
+    QList<QList<Word>> pages;
+    for (const QRegularExpressionMatch& match : tag.globalMatch(html)) {
+        if (match.capturedLength(1) > 0) {
+            pages.append(QList<Word>());
+        } else if (!pages.isEmpty()) {
+            pages.last().append(
+                {match.captured(6),
+                 QRectF(QPointF(match.captured(2).toDouble(), match.captured(3).toDouble()),
+                        QPointF(match.captured(4).toDouble(), match.captured(5).toDouble()))});
+        }
     }
-    return images;
+    return pages;
 }
 
 std::vector<db::Session> hourly_sessions(int count, const std::function<std::string(int)>& note) {
@@ -196,6 +202,32 @@ std::function<std::string(int)> numbered_note(int lines) {
         }
         return note;
     };
+}
+// The documents of several pages that the page tests read, by name.
+void write_long_document(const QString& name, const QString& pdf) {
+    const QDate from(2023, 12, 1);
+    const QDate to(2024, 1, 1);
+    if (name == "one line per row") {
+        write_report(hourly_sessions(150, numbered_note(0)), from, to, std::nullopt, pdf);
+    } else if (name == "rows of several lines") {
+        write_report(hourly_sessions(260, numbered_note(20)), from, to,
+                     QStringLiteral("Müller & Söhne"), pdf);
+    } else if (name == "invoice of two customers") {
+        billing::Settings rules;
+        rules.hourly_rate = 120'00;
+        std::vector<db::Session> two_customers = hourly_sessions(150, numbered_note(3));
+        for (std::size_t i = 0; i < two_customers.size(); i += 2) {
+            two_customers[i].customer = "Bern AG";
+            two_customers[i].customer_id = 2;
+        }
+        write_invoice(two_customers, rules, from, to, pdf);
+    } else if (name == "no sessions") {
+        write_report({}, from, to, std::nullopt, pdf);
+    } else {
+        app::PagedTable document(QStringLiteral("Kein Rapport"), {});
+        document.add_text(QString::fromStdString(repeated("Wort ", 3000)));
+        app::write_pdf(document, pdf);
+    }
 }
 } // namespace
 
@@ -302,9 +334,7 @@ private slots:
             session("2024-03-01T08:00:00", 45, "Bern AG", ""),
         };
         const QString pdf = file_in(env.folder, "rapport.pdf");
-        app::write_report_pdf(app::report_html(reports::Report(rows), QDate(2024, 3, 1),
-                                               QDate(2024, 3, 31), std::nullopt),
-                              pdf);
+        write_report(rows, QDate(2024, 3, 1), QDate(2024, 3, 31), std::nullopt, pdf);
         QCOMPARE(a4_pages_in_file(pdf), 1);
         if (poppler_missing()) {
             QSKIP(NO_POPPLER);
@@ -347,22 +377,29 @@ private slots:
         minimum.rules.minimum_minutes = 15;
         const QDate from(2024, 3, 1);
         const QDate to(2024, 3, 31);
-        const QString report = app::report_html(reports::Report({broken}), from, to, std::nullopt);
-        QVERIFY2(report.contains("<td align='right'>unlesbar</td>"), qPrintable(report));
-        QVERIFY2(report.contains("Total: 0 h 00 min (1 Sitzungen)"), qPrintable(report));
-        const QString invoice =
-            app::invoice_html(reports::invoice({broken}, minimum), from, to, std::nullopt);
-        QVERIFY2(invoice.contains("<td align='right'>unlesbar</td><td align='right'>unlesbar</td>"),
-                 qPrintable(invoice));
+        const QString report_pdf = file_in(env.folder, "unlesbar_rapport.pdf");
+        write_report({broken}, from, to, std::nullopt, report_pdf);
+        const QString invoice_pdf = file_in(env.folder, "unlesbar_abrechnung.pdf");
+        write_invoice({broken}, minimum, from, to, invoice_pdf);
+        QCOMPARE(a4_pages_in_file(report_pdf), 1);
+        QCOMPARE(a4_pages_in_file(invoice_pdf), 1);
+        if (poppler_missing()) {
+            QSKIP(NO_POPPLER);
+        }
+        const QString report = pdf_text(report_pdf);
+        QVERIFY2(
+            in_order(report, {"09:05", "unlesbar", "Bern AG", "Total: 0 h 00 min (1 Sitzungen)"}),
+            qPrintable(report));
+        const QString invoice = pdf_text(invoice_pdf);
+        static const QRegularExpression both(QStringLiteral("09:05\\s+unlesbar\\s+unlesbar\\s"));
+        QVERIFY2(invoice.contains(both), qPrintable(invoice));
         QVERIFY2(!invoice.contains("0.25"), qPrintable(invoice));
     }
 
     void names_the_customer_only_when_one_is_chosen() {
         const std::vector<db::Session> rows = {session("2024-03-12T09:05:00", 65, "A&B <AG>", "x")};
         const QString pdf = file_in(env.folder, "kunde.pdf");
-        app::write_report_pdf(app::report_html(reports::Report(rows), QDate(2024, 3, 1),
-                                               QDate(2024, 3, 31), QStringLiteral("A&B <AG>")),
-                              pdf);
+        write_report(rows, QDate(2024, 3, 1), QDate(2024, 3, 31), QStringLiteral("A&B <AG>"), pdf);
         QCOMPARE(a4_pages_in_file(pdf), 1);
         if (poppler_missing()) {
             QSKIP(NO_POPPLER);
@@ -381,9 +418,7 @@ private slots:
                                    "Eintrag " + std::to_string(i)));
         }
         const QString pdf = file_in(env.folder, "lang.pdf");
-        app::write_report_pdf(app::report_html(reports::Report(rows), QDate(2023, 12, 1),
-                                               QDate(2024, 1, 1), std::nullopt),
-                              pdf);
+        write_report(rows, QDate(2023, 12, 1), QDate(2024, 1, 1), std::nullopt, pdf);
         const int pages = a4_pages_in_file(pdf);
         QVERIFY2(pages >= 3, qPrintable(QString::number(pages)));
         if (poppler_missing()) {
@@ -397,46 +432,26 @@ private slots:
     }
 
     void every_page_has_title_headings_and_its_number_data() {
-        QTest::addColumn<QString>("html");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QStringList>("headings");
         QTest::addColumn<int>("rows");
-        const QDate from(2023, 12, 1);
-        const QDate to(2024, 1, 1);
         const QStringList report_headings{"Datum", "Start", "Min.", "Kunde", "Tätigkeit"};
-        QTest::newRow("one line per row")
-            << app::report_html(reports::Report(hourly_sessions(150, numbered_note(0))), from, to,
-                                std::nullopt)
-            << "Rapport Fernwartung" << report_headings << 150;
+        QTest::newRow("one line per row") << "Rapport Fernwartung" << report_headings << 150;
         // Notes of up to about ten lines and some longer than a page, the last row among them.
-        QTest::newRow("rows of several lines")
-            << app::report_html(reports::Report(hourly_sessions(260, numbered_note(20))), from, to,
-                                QStringLiteral("Müller & Söhne"))
-            << "Rapport Fernwartung" << report_headings << 260;
-        billing::Settings rules;
-        rules.hourly_rate = 120'00;
-        std::vector<db::Session> two_customers = hourly_sessions(150, numbered_note(3));
-        for (std::size_t i = 0; i < two_customers.size(); i += 2) {
-            two_customers[i].customer = "Bern AG";
-            two_customers[i].customer_id = 2;
-        }
+        QTest::newRow("rows of several lines") << "Rapport Fernwartung" << report_headings << 260;
         QTest::newRow("invoice of two customers")
-            << app::invoice_html(reports::invoice(two_customers, rules), from, to, std::nullopt)
             << "Abrechnung Fernwartung"
             << QStringList{"Datum", "Start", "Min.", "Verr.", "Betrag", "Kunde", "Tätigkeit"}
             << 150;
-        QTest::newRow("no table") << QStringLiteral("<h2>Kein Rapport</h2><p>%1</p>")
-                                         .arg(QString::fromStdString(repeated("Wort ", 3000)))
-                                  << "Kein Rapport" << QStringList{} << 0;
+        QTest::newRow("no table") << "Kein Rapport" << QStringList{} << 0;
     }
 
     void every_page_has_title_headings_and_its_number() {
-        QFETCH(QString, html);
         QFETCH(QString, title);
         QFETCH(QStringList, headings);
         QFETCH(int, rows);
         const QString pdf = file_in(env.folder, "seiten.pdf");
-        app::write_report_pdf(html, pdf);
+        write_long_document(QString::fromLatin1(QTest::currentDataTag()), pdf);
         const int pages = a4_pages_in_file(pdf);
         QVERIFY2(pages >= 3, qPrintable(QString::number(pages)));
         if (poppler_missing()) {
@@ -447,18 +462,15 @@ private slots:
         for (int page = 1; page <= pages; ++page) {
             const QString text = pdf_text(pdf, page);
             const QString where = QStringLiteral("Seite %1:\n%2").arg(page).arg(text);
-            // Where Qt breaks a long block, the line before the break is in the page's text too,
-            // outside its visible part: the title opens what the page shows.
-            const qsizetype title_at = text.indexOf(title);
-            QVERIFY2(title_at >= 0, qPrintable(where));
+            QVERIFY2(text.trimmed().startsWith(title), qPrintable(where));
             QVERIFY2(
                 text.trimmed().endsWith(QStringLiteral("Seite %1 von %2").arg(page).arg(pages)),
                 qPrintable(where));
-            const QRegularExpressionMatch first_row = entry.match(text, title_at);
+            const QRegularExpressionMatch first_row = entry.match(text);
             if (first_row.hasMatch()) {
-                QVERIFY2(in_order(text.mid(title_at, first_row.capturedStart() - title_at),
-                                  QStringList{title} + headings),
-                         qPrintable(where));
+                QVERIFY2(
+                    in_order(text.left(first_row.capturedStart()), QStringList{title} + headings),
+                    qPrintable(where));
             }
             for (const QRegularExpressionMatch& match : entry.globalMatch(text)) {
                 entries << match.captured(1).toInt();
@@ -471,50 +483,58 @@ private slots:
         QCOMPARE(entries, expected);
     }
 
-    // Above its last rows the first page is as Qt prints the whole document.
-    void first_page_looks_as_qt_prints_it_data() {
-        QTest::addColumn<QString>("html");
-        const QDate from(2023, 12, 1);
-        const QDate to(2024, 1, 1);
-        QTest::newRow("one line per row") << app::report_html(
-            reports::Report(hourly_sessions(150, numbered_note(0))), from, to, std::nullopt);
-        QTest::newRow("rows of several lines")
-            << app::report_html(reports::Report(hourly_sessions(40, numbered_note(13))), from, to,
-                                QStringLiteral("Müller & Söhne"));
-        QTest::newRow("no sessions") << app::report_html(reports::Report(), from, to, std::nullopt);
-        QTest::newRow("no table") << QStringLiteral("<h2>Kein Rapport</h2><p>Text</p>");
+    // No word is drawn over another one or outside the page's margins: cells keep to their
+    // columns and rows, and the pages end above the page number.
+    void no_text_over_other_text_or_off_the_page_data() {
+        QTest::addColumn<int>("unused");
+        for (const char* name : {"one line per row", "rows of several lines",
+                                 "invoice of two customers", "no sessions", "no table"}) {
+            QTest::newRow(name) << 0;
+        }
     }
 
-    void first_page_looks_as_qt_prints_it() {
-        QFETCH(QString, html);
-        const QString report = file_in(env.folder, "rapport.pdf");
-        app::write_report_pdf(html, report);
-        const QString whole = file_in(env.folder, "ganz.pdf");
-        print_whole(html, whole);
-        QVERIFY(a4_pages_in_file(report) > 0);
+    void no_text_over_other_text_or_off_the_page() {
+        const QString pdf = file_in(env.folder, "seiten.pdf");
+        write_long_document(QString::fromLatin1(QTest::currentDataTag()), pdf);
+        QVERIFY(a4_pages_in_file(pdf) > 0);
         if (poppler_missing()) {
             QSKIP(NO_POPPLER);
         }
-        const QImage page = page_images(report).value(0);
-        const QImage expected = page_images(whole).value(0);
-        QVERIFY(!page.isNull());
-        QCOMPARE(page.size(), expected.size());
-        const QRect upper(0, 0, page.width(), page.height() * 3 / 5);
-        QVERIFY(page.copy(upper) == expected.copy(upper));
+        // A4 in points less the 15 mm margins, and a little for the boxes' rounding.
+        const QRectF inside = QRectF(0, 0, 595, 842).adjusted(42, 42, -42, -42);
+        const QList<QList<Word>> pages = page_words(pdf);
+        QVERIFY(!pages.isEmpty());
+        for (qsizetype page = 0; page < pages.size(); ++page) {
+            const QList<Word>& words = pages[page];
+            QVERIFY(!words.isEmpty());
+            for (qsizetype one = 0; one < words.size(); ++one) {
+                const QString where = QStringLiteral("Seite %1: %2 bei %3,%4")
+                                          .arg(page + 1)
+                                          .arg(words[one].text)
+                                          .arg(words[one].box.x())
+                                          .arg(words[one].box.y());
+                QVERIFY2(inside.contains(words[one].box), qPrintable(where));
+                const QRectF core = words[one].box.adjusted(1, 1, -1, -1);
+                for (qsizetype other = one + 1; other < words.size(); ++other) {
+                    QVERIFY2(!core.intersects(words[other].box.adjusted(1, 1, -1, -1)),
+                             qPrintable(where + QStringLiteral(" über ") + words[other].text));
+                }
+            }
+        }
     }
 
     void a_file_that_cannot_be_written_fails_and_keeps_what_was_there() {
-        const QString html =
-            app::report_html(reports::Report(), QDate(2024, 3, 1), QDate(2024, 3, 31), {});
+        const reports::Report report;
+        const app::PagedTable document =
+            app::report_document(report, QDate(2024, 3, 1), QDate(2024, 3, 31), {});
         const QString missing_folder = file_in(env.folder, "fehlt/rapport.pdf");
-        QVERIFY_THROWS_EXCEPTION(std::runtime_error, app::write_report_pdf(html, missing_folder));
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, app::write_pdf(document, missing_folder));
         QVERIFY(!QFile::exists(missing_folder));
 
         const std::filesystem::path folder = env.folder.root() / "ordner.pdf";
         std::filesystem::create_directory(folder);
-        QVERIFY_THROWS_EXCEPTION(
-            std::runtime_error,
-            app::write_report_pdf(html, QString::fromStdString(folder.string())));
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error,
+                                 app::write_pdf(document, QString::fromStdString(folder.string())));
         QVERIFY(std::filesystem::is_directory(folder));
     }
 
@@ -764,20 +784,23 @@ private slots:
             row.customer_id = 7;
             rows.push_back(row);
         }
-        const QString html = app::invoice_html(reports::invoice(rows, settings), QDate(2024, 3, 1),
-                                               QDate(2024, 3, 31), std::nullopt);
-        QVERIFY2(!html.contains("<h1>") && html.contains("&lt;h1&gt;BEZAHLT&lt;/h1&gt;"),
-                 qPrintable(html));
-        QCOMPARE(html.count("<td align='right'>0.02</td>"), 3);
-        const QString money = QStringLiteral("CHF&lt;/td&gt;&lt;/tr&gt;&lt;/table&gt;&lt;h1&gt;"
-                                             "BEZAHLT&lt;/h1&gt; 5.01");
-        QVERIFY2(html.contains("<b>Total Firma %1 AG %4: 0.06 h verrechenbar · " + money +
-                               " (3 Sitzungen)</b>"),
-                 qPrintable(html));
-        QVERIFY2(html.contains("<b>Total aller Kunden: 0.06 h verrechenbar · " + money +
-                               " (3 Sitzungen)</b>"),
-                 qPrintable(html));
-        QCOMPARE(html.count("<td>%2 erledigt</td>"), 3);
+        const QString pdf = file_in(env.folder, "summen.pdf");
+        write_invoice(rows, settings, QDate(2024, 3, 1), QDate(2024, 3, 31), pdf);
+        QCOMPARE(a4_pages_in_file(pdf), 1);
+        if (poppler_missing()) {
+            QSKIP(NO_POPPLER);
+        }
+        // A total longer than a line goes on on the next one.
+        const QString text = pdf_text(pdf).simplified();
+        QCOMPARE(text.count("0.02"), 3);
+        const QString money = QStringLiteral("CHF</td></tr></table><h1>BEZAHLT</h1> 5.01");
+        QVERIFY2(
+            in_order(text,
+                     {"Firma %1 AG %4", "%2 erledigt", "%2 erledigt", "%2 erledigt",
+                      "Total Firma %1 AG %4: 0.06 h verrechenbar · " + money + " (3 Sitzungen)",
+                      "Total aller Kunden: 0.06 h verrechenbar · " + money + " (3 Sitzungen)"}),
+            qPrintable(text));
+        QCOMPARE(text.count("%2 erledigt"), 3);
     }
 
     void invoice_files_data() {

@@ -1,0 +1,538 @@
+#include "app/reports/paged_table.h"
+
+#include <QColor>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QHash>
+#include <QPagedPaintDevice>
+#include <QPainter>
+#include <QTextLayout>
+#include <QTextOption>
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <optional>
+
+// How the pages are made: the widest text of each column gives the column widths, shared by
+// all tables; the columns that wrap share what room is left. Then each row's height is its
+// tallest cell, in lines. The rows are placed twice with these heights: once to count the
+// pages, once to draw them. A row taller than a page goes on over the next pages, line by line.
+
+namespace app {
+
+namespace {
+
+// The room around the content, as the documents laid out by Qt had it.
+constexpr qreal DOCUMENT_MARGIN = 4;
+constexpr qreal CELL_PADDING = 4;
+constexpr qreal BORDER = 1;
+constexpr qreal TITLE_SCALE = 1.5;
+constexpr qreal SECTION_SCALE = 1.2;
+constexpr qreal PARAGRAPH_SPACE = 12;
+constexpr qreal SECTION_SPACE_BEFORE = 14;
+constexpr qreal TABLE_SPACE_BEFORE = 2;
+constexpr qreal TABLE_SPACE_AFTER = 14;
+// A column that wraps keeps at least this share of the table's width, or its widest text.
+constexpr qreal WRAPPING_SHARE = 0.25;
+// The page number stands this many of its lines below the page's content.
+constexpr qreal PAGE_NUMBER_GAP_LINES = 1.5;
+// Widths of that many texts are remembered: dates, times and names repeat down a long table.
+constexpr qsizetype REMEMBERED_WIDTHS = 8192;
+const QColor TITLE_COLOUR(0x8a, 0x6d, 0x2a);
+const QColor HEADING_BACKGROUND(0xee, 0xee, 0xee);
+const QColor BORDER_COLOUR(0x80, 0x80, 0x80);
+
+// A cell's text on one line: line breaks and runs of blanks as one space, as in a paragraph.
+QString cell_text(const QString& text) {
+    return text.simplified();
+}
+
+// The text of a paragraph: each of its lines on a line of its own.
+QString paragraph_text(const QString& text) {
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString& line : lines) {
+        line = line.simplified();
+    }
+    return lines.join(QChar::LineSeparator);
+}
+
+QFont scaled(QFont font, qreal scale, bool bold) {
+    if (font.pointSizeF() > 0) {
+        font.setPointSizeF(font.pointSizeF() * scale);
+    } else {
+        font.setPixelSize(qRound(font.pixelSize() * scale));
+    }
+    font.setBold(bold);
+    return font;
+}
+
+// A font with the height and ascent of its lines on the device, as its text layouts give them.
+struct LineFont {
+    LineFont(const QFont& of, QPaintDevice& device) : font(of), metrics(of, &device) {
+        QTextLayout probe(QStringLiteral("X"), font, &device);
+        probe.beginLayout();
+        const QTextLine line = probe.createLine();
+        probe.endLayout();
+        height = line.height();
+        ascent = line.ascent();
+    }
+
+    QFont font;
+    QFontMetricsF metrics;
+    qreal height = 0;
+    qreal ascent = 0;
+};
+
+class WidthMeter {
+public:
+    explicit WidthMeter(const QFontMetricsF& font_metrics) : metrics(font_metrics) {}
+
+    qreal width(const QString& text) {
+        if (const auto known = widths.constFind(text); known != widths.constEnd()) {
+            return *known;
+        }
+        if (widths.size() >= REMEMBERED_WIDTHS) {
+            widths.clear();
+        }
+        return *widths.insert(text, metrics.horizontalAdvance(text));
+    }
+
+private:
+    QFontMetricsF metrics;
+    QHash<QString, qreal> widths;
+};
+
+// A text laid out in lines of the given width, all of the font's line height. A text of one
+// line is drawn as it is, without a layout.
+class WrappedText {
+public:
+    WrappedText(const QString& text, const LineFont& font, qreal width, QPaintDevice& device)
+        : ascent(font.ascent) {
+        if (!text.contains(QChar::LineSeparator) && font.metrics.horizontalAdvance(text) <= width) {
+            single_line = text;
+            lines = 1;
+            return;
+        }
+        layout.emplace(text, font.font, &device);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout->setTextOption(option);
+        layout->beginLayout();
+        for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
+            line.setLineWidth(width);
+            line.setPosition(QPointF(0, lines * font.height));
+            ++lines;
+        }
+        layout->endLayout();
+    }
+
+    int line_count() const { return lines; }
+
+    // Lines [from, to) with the top of line `from` at `top_left`, in the painter's pen.
+    void draw(QPainter& painter, QPointF top_left, int from, int to, qreal line_height) const {
+        if (!layout) {
+            if (from == 0 && to > 0) {
+                painter.drawText(top_left + QPointF(0, ascent), single_line);
+            }
+            return;
+        }
+        for (int index = from; index < std::min(to, lines); ++index) {
+            layout->lineAt(index).draw(&painter, top_left - QPointF(0, from * line_height));
+        }
+    }
+
+private:
+    std::optional<QTextLayout> layout;
+    QString single_line;
+    qreal ascent = 0;
+    int lines = 0;
+};
+
+} // namespace
+
+// The document measured for one device, and its placing on pages: counted, or drawn.
+class PageFlow {
+public:
+    PageFlow(const PagedTable& table, QPagedPaintDevice& paint_device)
+        : document(table), device(paint_device), body(QFont(), device),
+          bold(scaled(QFont(), 1, true), device), title(scaled(QFont(), TITLE_SCALE, true), device),
+          section(scaled(QFont(), SECTION_SCALE, true), device) {
+        page_width = device.width();
+        page_height = device.height();
+        content_width = page_width - 2 * DOCUMENT_MARGIN;
+        bottom = page_height - body.height * (1 + PAGE_NUMBER_GAP_LINES);
+        cell_inset = CELL_PADDING + BORDER / 2;
+        heading_height = body.height + 2 * CELL_PADDING + BORDER;
+        title_height =
+            WrappedText(document.title_, title, content_width, device).line_count() * title.height;
+        _measure_columns();
+        _measure_rows();
+    }
+
+    // Places everything; draws it when a painter is given. Returns the number of pages.
+    int run(QPainter* on, int total) {
+        painter = on;
+        total_pages = total;
+        page = 0;
+        _start_page();
+        for (std::size_t index = 0; index < document.blocks_.size(); ++index) {
+            const PagedTable::Block& block = document.blocks_[index];
+            if (block.table < 0) {
+                const bool table_follows =
+                    index + 1 < document.blocks_.size() && document.blocks_[index + 1].table >= 0;
+                _place_text(block, table_follows
+                                       ? _table_start_height(document.blocks_[index + 1].table)
+                                       : 0);
+            } else {
+                _place_table(static_cast<std::size_t>(block.table));
+            }
+        }
+        _finish_page();
+        return page;
+    }
+
+private:
+    const LineFont& _font_of(TextStyle style) const {
+        switch (style) {
+        case TextStyle::Total:
+            return bold;
+        case TextStyle::Section:
+            return section;
+        case TextStyle::Plain:
+            break;
+        }
+        return body;
+    }
+
+    void _measure_columns() {
+        const std::size_t count = document.columns_.size();
+        WidthMeter heading_meter(bold.metrics);
+        std::vector<qreal> natural(count, 0);
+        for (std::size_t column = 0; column < count; ++column) {
+            natural[column] = heading_meter.width(document.columns_[column].heading);
+            if (document.columns_[column].wraps) {
+                wrapping.push_back(column);
+            }
+        }
+        for (const PagedTable::Table& table : document.tables_) {
+            std::vector<float>& advances = wrapping_widths.emplace_back();
+            advances.reserve(table.count * wrapping.size());
+            for (std::size_t row = 0; row < table.count; ++row) {
+                const QStringList cells = table.cells(row);
+                for (std::size_t column = 0; column < count; ++column) {
+                    const qreal width = meter.width(cell_text(cells.value(qsizetype(column))));
+                    natural[column] = std::max(natural[column], width);
+                    if (document.columns_[column].wraps) {
+                        advances.push_back(static_cast<float>(width));
+                    }
+                }
+            }
+        }
+        const qreal edges = 2 * CELL_PADDING + BORDER;
+        qreal sum = 0;
+        for (qreal& width : natural) {
+            width += edges;
+            sum += width;
+        }
+        widths = natural;
+        if (sum <= content_width) {
+            // Full width: the room left goes to the columns that wrap, after their widths, or
+            // to all alike.
+            qreal wrapping_sum = 0;
+            for (std::size_t column : wrapping) {
+                wrapping_sum += natural[column];
+            }
+            for (std::size_t column = 0; column < count; ++column) {
+                if (wrapping.empty()) {
+                    widths[column] += (content_width - sum) / qreal(count);
+                } else if (document.columns_[column].wraps) {
+                    widths[column] += (content_width - sum) * natural[column] / wrapping_sum;
+                }
+            }
+        } else {
+            qreal least_sum = 0;
+            qreal flexible = 0;
+            for (std::size_t column = 0; column < count; ++column) {
+                if (document.columns_[column].wraps) {
+                    widths[column] = std::min(
+                        natural[column],
+                        std::max(content_width * WRAPPING_SHARE,
+                                 heading_meter.width(document.columns_[column].heading) + edges));
+                    flexible += natural[column] - widths[column];
+                }
+                least_sum += widths[column];
+            }
+            if (least_sum < content_width && flexible > 0) {
+                for (std::size_t column : wrapping) {
+                    widths[column] +=
+                        (content_width - least_sum) * (natural[column] - widths[column]) / flexible;
+                }
+            }
+        }
+        lefts.assign(1, DOCUMENT_MARGIN);
+        for (qreal width : widths) {
+            lefts.push_back(lefts.back() + width);
+        }
+    }
+
+    qreal _inner_width(std::size_t column) const {
+        return widths[column] - 2 * CELL_PADDING - BORDER;
+    }
+
+    void _measure_rows() {
+        for (std::size_t index = 0; index < document.tables_.size(); ++index) {
+            const PagedTable::Table& table = document.tables_[index];
+            const std::vector<float>& advances = wrapping_widths[index];
+            std::vector<std::uint32_t>& lines = row_lines.emplace_back(table.count, 1);
+            for (std::size_t row = 0; row < table.count; ++row) {
+                std::optional<QStringList> cells;
+                for (std::size_t part = 0; part < wrapping.size(); ++part) {
+                    const std::size_t column = wrapping[part];
+                    if (advances[row * wrapping.size() + part] <= _inner_width(column)) {
+                        continue;
+                    }
+                    if (!cells) {
+                        cells = table.cells(row);
+                    }
+                    const WrappedText text(cell_text(cells->value(qsizetype(column))), body,
+                                           _inner_width(column), device);
+                    lines[row] = std::max<std::uint32_t>(lines[row], text.line_count());
+                }
+            }
+        }
+        wrapping_widths.clear();
+    }
+
+    qreal _row_height(std::uint32_t lines) const {
+        return lines * body.height + 2 * CELL_PADDING + BORDER;
+    }
+
+    // The room a table needs on a page to begin there: its headings and a line of its first row.
+    qreal _table_start_height(int table) const {
+        return PARAGRAPH_SPACE + heading_height +
+               (document.tables_[std::size_t(table)].count > 0 ? _row_height(1) : 0);
+    }
+
+    void _start_page() {
+        if (page > 0 && painter) {
+            device.newPage();
+        }
+        ++page;
+        y = DOCUMENT_MARGIN;
+        if (painter) {
+            painter->setPen(TITLE_COLOUR);
+            painter->setFont(title.font);
+            WrappedText(document.title_, title, content_width, device)
+                .draw(*painter, QPointF(DOCUMENT_MARGIN, y), 0, 1 << 30, title.height);
+        }
+        y += title_height;
+        space_after = PARAGRAPH_SPACE;
+        page_top = y;
+    }
+
+    void _finish_page() {
+        if (!painter) {
+            return;
+        }
+        painter->setPen(Qt::black);
+        painter->setFont(body.font);
+        painter->drawText(QRectF(0, page_height - body.height, page_width, body.height),
+                          Qt::AlignHCenter | Qt::AlignBottom,
+                          QStringLiteral("Seite %1 von %2").arg(page).arg(total_pages));
+    }
+
+    void _next_page() {
+        _finish_page();
+        _start_page();
+    }
+
+    // A paragraph, on the next page when it does not fit; `keep` more of what follows with it.
+    // One taller than a page goes on over the next pages.
+    void _place_text(const PagedTable::Block& block, qreal keep) {
+        const LineFont& font = _font_of(block.style);
+        const WrappedText text(paragraph_text(block.text), font, content_width, device);
+        const int lines = text.line_count();
+        const qreal before =
+            block.style == TextStyle::Section ? SECTION_SPACE_BEFORE : PARAGRAPH_SPACE;
+        if (y + std::max(space_after, before) + lines * font.height + keep > bottom &&
+            y > page_top) {
+            _next_page();
+        }
+        y += std::max(space_after, before);
+        for (int from = 0; from < lines;) {
+            const int room = std::max(1, int(std::floor((bottom - y) / font.height)));
+            const int to = std::min(lines, from + room);
+            if (painter) {
+                painter->setPen(Qt::black);
+                painter->setFont(font.font);
+                text.draw(*painter, QPointF(DOCUMENT_MARGIN, y), from, to, font.height);
+            }
+            y += (to - from) * font.height;
+            from = to;
+            if (from < lines) {
+                _next_page();
+                y += PARAGRAPH_SPACE;
+            }
+        }
+        space_after = PARAGRAPH_SPACE;
+    }
+
+    void _place_table(std::size_t index) {
+        const PagedTable::Table& table = document.tables_[index];
+        const std::vector<std::uint32_t>& lines = row_lines[index];
+        if (y + _table_start_height(int(index)) > bottom && y > page_top) {
+            _next_page();
+        }
+        _space_before_table();
+        _draw_headings();
+        for (std::size_t row = 0; row < table.count; ++row) {
+            const std::uint32_t count = lines[row];
+            if (y + _row_height(count) > bottom &&
+                _row_height(count) <= bottom - page_top - PARAGRAPH_SPACE - heading_height) {
+                _continue_table();
+            }
+            // A row taller than a page: as many of its lines on each page as there is room for.
+            std::uint32_t from = 0;
+            while (true) {
+                const auto room = static_cast<std::uint32_t>(std::max(
+                    0.0, std::floor((bottom - y - 2 * CELL_PADDING - BORDER) / body.height)));
+                if (room == 0) {
+                    _continue_table();
+                    continue;
+                }
+                const std::uint32_t to = std::min(count, from + room);
+                if (painter) {
+                    _draw_row(table.cells(row), from, to);
+                }
+                y += _row_height(to - from);
+                if (to == count) {
+                    break;
+                }
+                from = to;
+                _continue_table();
+            }
+        }
+        _draw_column_lines();
+        space_after = TABLE_SPACE_AFTER;
+    }
+
+    // The table goes on on the next page, under its headings.
+    void _continue_table() {
+        _draw_column_lines();
+        _next_page();
+        _space_before_table();
+        _draw_headings();
+    }
+
+    // A table follows a paragraph closely, the title line as a paragraph does.
+    void _space_before_table() { y += y == page_top ? PARAGRAPH_SPACE : TABLE_SPACE_BEFORE; }
+
+    void _draw_headings() {
+        segment_top = y;
+        if (painter) {
+            painter->fillRect(
+                QRectF(lefts.front(), y, lefts.back() - lefts.front(), heading_height),
+                HEADING_BACKGROUND);
+            rules.append(QLineF(lefts.front(), y, lefts.back(), y));
+            rules.append(
+                QLineF(lefts.front(), y + heading_height, lefts.back(), y + heading_height));
+            painter->setPen(Qt::black);
+            painter->setFont(bold.font);
+            for (std::size_t column = 0; column < widths.size(); ++column) {
+                painter->drawText(QRectF(lefts[column] + cell_inset, y + cell_inset,
+                                         _inner_width(column), body.height),
+                                  Qt::AlignHCenter | Qt::AlignTop,
+                                  document.columns_[column].heading);
+            }
+            painter->setFont(body.font);
+        }
+        y += heading_height;
+    }
+
+    // Lines [from, to) of a row at y, in the pen and font that the headings leave.
+    void _draw_row(const QStringList& cells, std::uint32_t from, std::uint32_t to) {
+        const qreal top = y + cell_inset;
+        for (std::size_t column = 0; column < widths.size(); ++column) {
+            const QString text = cell_text(cells.value(qsizetype(column)));
+            const TableColumn& kind = document.columns_[column];
+            const qreal left = lefts[column] + cell_inset;
+            const qreal width = meter.width(text);
+            if (kind.wraps && width > _inner_width(column)) {
+                WrappedText(text, body, _inner_width(column), device)
+                    .draw(*painter, QPointF(left, top), int(from), int(to), body.height);
+            } else if (from == 0 && !text.isEmpty()) {
+                const qreal x = kind.right_aligned ? left + _inner_width(column) - width : left;
+                painter->drawText(QPointF(x, top + body.ascent), text);
+            }
+        }
+        const qreal row_bottom = y + _row_height(to - from);
+        rules.append(QLineF(lefts.front(), row_bottom, lefts.back(), row_bottom));
+    }
+
+    // The lines between the rows and the columns of the table's part on this page, at once.
+    void _draw_column_lines() {
+        if (!painter) {
+            return;
+        }
+        for (qreal x : lefts) {
+            rules.append(QLineF(x, segment_top, x, y));
+        }
+        painter->setPen(BORDER_COLOUR);
+        painter->drawLines(rules);
+        rules.clear();
+    }
+
+    const PagedTable& document;
+    QPagedPaintDevice& device;
+    LineFont body;
+    LineFont bold;
+    LineFont title;
+    LineFont section;
+    WidthMeter meter{body.metrics};
+    qreal page_width = 0;
+    qreal page_height = 0;
+    qreal content_width = 0;
+    qreal bottom = 0;
+    qreal cell_inset = 0;
+    qreal heading_height = 0;
+    qreal title_height = 0;
+    std::vector<std::size_t> wrapping;
+    std::vector<std::vector<float>> wrapping_widths;
+    std::vector<qreal> widths;
+    std::vector<qreal> lefts;
+    std::vector<std::vector<std::uint32_t>> row_lines;
+
+    QPainter* painter = nullptr;
+    int total_pages = 0;
+    int page = 0;
+    qreal y = 0;
+    qreal page_top = 0;
+    qreal segment_top = 0;
+    qreal space_after = 0;
+    QList<QLineF> rules;
+};
+
+PagedTable::PagedTable(QString title, std::vector<TableColumn> columns)
+    : title_(paragraph_text(title)), columns_(std::move(columns)) {}
+
+void PagedTable::add_text(const QString& text, TextStyle style) {
+    blocks_.push_back({text, style, -1});
+}
+
+void PagedTable::add_table(std::size_t count, RowCells cells) {
+    blocks_.push_back({{}, TextStyle::Plain, int(tables_.size())});
+    tables_.push_back({count, std::move(cells)});
+}
+
+bool PagedTable::print(QPagedPaintDevice& device) const {
+    PageFlow flow(*this, device);
+    const int pages = flow.run(nullptr, 0);
+    QPainter painter(&device);
+    if (!painter.isActive()) {
+        return false;
+    }
+    flow.run(&painter, pages);
+    return true;
+}
+
+} // namespace app
