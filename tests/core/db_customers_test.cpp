@@ -74,8 +74,10 @@ TEST_F(CustomersTest, SearchFindsEveryWordByGermanSpellingAndIgnoresSpacesOnlyIn
                                          .notes = "Server im Keller\nZugang über Hof",
                                          .favorite = 0});
     add_connection(praxis, "teamviewer", "987654321");
-    add_connection(praxis, "vnc", "55\t66");
-    add("Café Sonne", "Gastro, Kasse");
+    add_connection(praxis, "vnc", "55\t66", "Labor");
+    const Id sonne = add("Café Sonne", "Gastro, Kasse");
+    exec("INSERT INTO connections (customer_id, type, address, label) VALUES (" +
+         std::to_string(sonne) + ", 'rdp', 'kasse 01', NULL)");
     add("Schneider Übersetzungen");
     CustomerData anna = customer_named("Anna Müller");
     anna.company = "Weiß Treuhand GmbH";
@@ -109,6 +111,8 @@ TEST_F(CustomersTest, SearchFindsEveryWordByGermanSpellingAndIgnoresSpacesOnlyIn
         {"hans empfang", {"Hans Muster"}},              // name and connection label
         {"nord 987654321", {"Ärztehaus Nord"}},         // name and address
         {"keller hof weber", {"Ärztehaus Nord"}},       // notes and company
+        {"987654321 labor", {"Ärztehaus Nord"}},        // two connections
+        {"kasse01 gastro", {"Café Sonne"}},             // a connection without label
         {"hans nord", {}},                              // words of two customers
         {"gmbh sonne", {}},                             //
         {"123456789", {"Hans Muster"}},                 // address spaces ignored

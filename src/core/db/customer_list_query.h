@@ -7,7 +7,7 @@ namespace db {
 // SQL text stays fixed and every value is bound. The correlated subqueries look up the
 // customer's rows through idx_conn_customer and idx_sess_customer. The search compares the
 // customer's fields and each connection's label and address, the address without its blanks
-// (search_matches, search_function.h), after the cheaper filters. list_customers sorts the rows.
+// (search_function.h), after the cheaper filters. list_customers sorts the rows.
 inline constexpr const char* LIST_CUSTOMERS_SQL = R"(
 SELECT cu.*,
     (SELECT GROUP_CONCAT(co.type || ':' || co.address, '|')
@@ -19,8 +19,7 @@ WHERE (:favorites_only = 0 OR cu.favorite = 1)
   AND (:tag = '' OR (',' || REPLACE(cu.tags, ' ', '') || ',') LIKE :tag_pattern)
   AND (:search = ''
        OR search_matches(:search, cu.name, cu.company, cu.phone, cu.email, cu.notes, cu.tags,
-                         (SELECT GROUP_CONCAT(REPLACE(co.address, ' ', '') || char(10)
-                                                  || IFNULL(co.label, ''), char(10))
+                         (SELECT connection_search_text(co.address, co.label)
                           FROM connections AS co WHERE co.customer_id = cu.id)))
 )";
 

@@ -81,7 +81,7 @@ std::string now_text() {
 
 SQLite::Database open_database(const std::filesystem::path& file, int flags) {
     SQLite::Database database(platform::path_to_utf8(file), flags, BUSY_TIMEOUT_MS);
-    add_search_function(database);
+    add_search_functions(database);
     return database;
 }
 

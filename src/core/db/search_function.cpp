@@ -50,15 +50,56 @@ void search_matches(sqlite3_context* context, int count, sqlite3_value** values)
     }
 }
 
-} // namespace
+// Adds the connection's address without its blanks and its label, one line each.
+void collect_connection(sqlite3_context* context, int, sqlite3_value** values) {
+    try {
+        auto** text =
+            static_cast<std::string**>(sqlite3_aggregate_context(context, sizeof(std::string*)));
+        if (!text) {
+            sqlite3_result_error_nomem(context);
+            return;
+        }
+        if (!*text) {
+            *text = new std::string;
+        }
+        for (const char c : text_of(values[0])) {
+            if (c != ' ') {
+                **text += c;
+            }
+        }
+        **text += '\n';
+        **text += text_of(values[1]);
+        **text += '\n';
+    } catch (const std::bad_alloc&) {
+        sqlite3_result_error_nomem(context);
+    }
+}
 
-void add_search_function(SQLite::Database& database) {
-    const int result = sqlite3_create_function_v2(database.getHandle(), "search_matches", -1,
-                                                  SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
-                                                  search_matches, nullptr, nullptr, nullptr);
+void finish_connections(sqlite3_context* context) {
+    auto** text = static_cast<std::string**>(sqlite3_aggregate_context(context, 0));
+    if (!text || !*text) {
+        sqlite3_result_null(context);
+        return;
+    }
+    sqlite3_result_text64(context, (*text)->data(), (*text)->size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+    delete *text;
+}
+
+void check(SQLite::Database& database, int result) {
     if (result != SQLITE_OK) {
         throw SQLite::Exception(database.getHandle(), result);
     }
+}
+
+} // namespace
+
+void add_search_functions(SQLite::Database& database) {
+    check(database, sqlite3_create_function_v2(database.getHandle(), "search_matches", -1,
+                                               SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                               search_matches, nullptr, nullptr, nullptr));
+    check(database, sqlite3_create_function_v2(database.getHandle(), "connection_search_text", 2,
+                                               SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, nullptr,
+                                               collect_connection, finish_connections, nullptr));
 }
 
 } // namespace db
