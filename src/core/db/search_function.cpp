@@ -1,6 +1,7 @@
 #include "core/db/search_function.h"
 
 #include "core/search_query.h"
+#include "core/text.h"
 
 #include <SQLiteCpp/Exception.h>
 #include <new>
@@ -62,11 +63,7 @@ void collect_connection(sqlite3_context* context, int, sqlite3_value** values) {
         if (!*text) {
             *text = new std::string;
         }
-        for (const char c : text_of(values[0])) {
-            if (c != ' ') {
-                **text += c;
-            }
-        }
+        **text += text::without_spaces(text_of(values[0]));
         **text += '\n';
         **text += text_of(values[1]);
         **text += '\n';
