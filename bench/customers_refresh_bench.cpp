@@ -1,18 +1,15 @@
 // One keystroke in the search field of the customers page (the whole refresh: query, count, list
 // rebuild and, after a change of the data, the detail pane; then the repaint of the window) with
 // 1,000 and 10,000 customers of three connections each and 200,000 sessions, beside the same
-// keystroke in the anchor window and the bare list_customers SQL run in the sqlite3 shell on
-// the same file.
+// keystroke in the anchor window and the bare list_customers call on the same file.
 #include "anchor_window.h"
 #include "app/customers/customers_page.h"
 #include "app/main_window.h"
-#include "core/db/customer_list_query.h"
 #include "core/db/customers.h"
 #include "core/db/database.h"
 #include "core/paths.h"
 #include "core/settings.h"
 #include "large_database.h"
-#include "platform/platform.h"
 #include "support/temp_data_dir.h"
 #include "window_bench_main.h"
 
@@ -20,7 +17,6 @@
 #include <QLineEdit>
 #include <QListView>
 #include <benchmark/benchmark.h>
-#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -32,7 +28,6 @@ constexpr int SESSIONS = 200000;
 // A narrowing search that lists about one customer in twelve, and the empty search (the search
 // field cleared), which lists every customer.
 const char* const SEARCHES[] = {"Müller", ""};
-constexpr int SHELL_REPEATS = 10;
 
 // The shown main window over a database of one size; the benchmarks of one size run one after
 // another, so one is kept at a time, all in the one data folder of the run (the settings store
@@ -135,61 +130,13 @@ void BM_AnchorKeystrokeAndPaint(benchmark::State& state) {
     state.counters["listed"] = anchor.list->count();
 }
 
-// The shell script that binds the page's arguments and runs the query SHELL_REPEATS times with
-// the shell's own timer.
-std::string shell_script(const std::string& search) {
-    std::string compact;
-    for (char c : search) {
-        if (c != ' ') {
-            compact += c;
-        }
-    }
-    std::string script = ".parameter init\n"
-                         ".parameter set :search \"'" +
-                         search +
-                         "'\"\n"
-                         ".parameter set :pattern \"'%" +
-                         search +
-                         "%'\"\n"
-                         ".parameter set :compact \"'%" +
-                         compact +
-                         "%'\"\n"
-                         ".parameter set :tag \"''\"\n"
-                         ".parameter set :tag_pattern \"'%,,%'\"\n"
-                         ".parameter set :favorites_only 0\n"
-                         ".output /dev/null\n"
-                         ".timer on\n";
-    for (int i = 0; i < SHELL_REPEATS; ++i) {
-        script += std::string(db::LIST_CUSTOMERS_SQL) + ";\n";
-    }
-    return script;
-}
-
-void BM_Sqlite3ShellListCustomers(benchmark::State& state) {
+// The list query alone, as the page runs it for the keystroke; the search has its SQL function
+// in the program only, so the sqlite3 shell cannot run it.
+void BM_ListCustomers(benchmark::State& state) {
     workplace(static_cast<int>(state.range(0)));
-    const std::string script_file = platform::path_to_utf8(paths::user_data_dir() / "list.sql");
-    std::FILE* script = std::fopen(script_file.c_str(), "w");
-    std::fputs(shell_script(SEARCHES[state.range(1)]).c_str(), script);
-    std::fclose(script);
-    const std::string command =
-        "sqlite3 '" + platform::path_to_utf8(paths::db_path()) + "' < '" + script_file + "'";
+    const std::string search = SEARCHES[state.range(1)];
     for (auto _ : state) {
-        std::FILE* shell = popen(command.c_str(), "r");
-        double total = 0;
-        int runs = 0;
-        char line[512];
-        while (std::fgets(line, sizeof line, shell)) {
-            double real = 0;
-            if (std::sscanf(line, "Run Time: real %lf", &real) == 1) {
-                total += real;
-                ++runs;
-            }
-        }
-        if (pclose(shell) != 0 || runs != SHELL_REPEATS) {
-            state.SkipWithError("sqlite3 failed");
-            break;
-        }
-        state.SetIterationTime(total / runs);
+        benchmark::DoNotOptimize(db::list_customers(search));
     }
 }
 
@@ -210,20 +157,12 @@ BENCHMARK(BM_KeystrokeRefresh)->Apply(sizes)->Args({1000, 0})->Args({1000, 1});
 BENCHMARK(BM_KeystrokeRefreshAndPaint)->Apply(sizes)->Args({1000, 0})->Args({1000, 1});
 BENCHMARK(BM_KeystrokeNewPaneAndPaint)->Apply(sizes)->Args({1000, 0})->Args({1000, 1});
 BENCHMARK(BM_AnchorKeystrokeAndPaint)->Apply(sizes)->Args({1000, 0})->Args({1000, 1});
-BENCHMARK(BM_Sqlite3ShellListCustomers)
-    ->Apply(sizes)
-    ->UseManualTime()
-    ->Args({1000, 0})
-    ->Args({1000, 1});
+BENCHMARK(BM_ListCustomers)->Apply(sizes)->Args({1000, 0})->Args({1000, 1});
 BENCHMARK(BM_KeystrokeRefresh)->Apply(sizes)->Args({10000, 0})->Args({10000, 1});
 BENCHMARK(BM_KeystrokeRefreshAndPaint)->Apply(sizes)->Args({10000, 0})->Args({10000, 1});
 BENCHMARK(BM_KeystrokeNewPaneAndPaint)->Apply(sizes)->Args({10000, 0})->Args({10000, 1});
 BENCHMARK(BM_AnchorKeystrokeAndPaint)->Apply(sizes)->Args({10000, 0})->Args({10000, 1});
-BENCHMARK(BM_Sqlite3ShellListCustomers)
-    ->Apply(sizes)
-    ->UseManualTime()
-    ->Args({10000, 0})
-    ->Args({10000, 1});
+BENCHMARK(BM_ListCustomers)->Apply(sizes)->Args({10000, 0})->Args({10000, 1});
 
 int main(int argc, char** argv) {
     return run_window_benchmarks(argc, argv, load_program_style,

@@ -45,6 +45,8 @@ constexpr std::array<CaseRange, 23> CASE_RANGES{{
     {0x1EA0, 0x1EFE, 1, true},   // Ạ–Ỿ
 }};
 
+} // namespace
+
 char32_t lower_letter(char32_t c) {
     switch (c) {
     case 0x0130: // capital I with dot above
@@ -80,36 +82,6 @@ char32_t lower_letter(char32_t c) {
     return c;
 }
 
-// The code point of a valid sequence of one to three bytes.
-char32_t decode(std::string_view sequence) {
-    const auto byte = [&](size_t i) {
-        return static_cast<char32_t>(static_cast<unsigned char>(sequence[i]));
-    };
-    switch (sequence.size()) {
-    case 1:
-        return byte(0);
-    case 2:
-        return (byte(0) & 0x1F) << 6 | (byte(1) & 0x3F);
-    default:
-        return (byte(0) & 0x0F) << 12 | (byte(1) & 0x3F) << 6 | (byte(2) & 0x3F);
-    }
-}
-
-void append_utf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
-} // namespace
-
 std::string to_lower(std::string_view text) {
     std::string out;
     out.reserve(text.size());
@@ -133,7 +105,7 @@ std::string to_lower(std::string_view text) {
         if (length == 4) {
             out += sequence;
         } else {
-            append_utf8(out, lower_letter(decode(sequence)));
+            utf8::append(out, lower_letter(utf8::decode(sequence)));
         }
         at += length;
     }

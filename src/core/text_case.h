@@ -10,4 +10,7 @@ namespace text_case {
 // character and every byte that is not valid UTF-8 stays as it is.
 std::string to_lower(std::string_view text);
 
+// The small letter of one code point under the same rules.
+char32_t lower_letter(char32_t c);
+
 } // namespace text_case

@@ -1,7 +1,8 @@
-// Validity of UTF-8 text.
+// Validity, decoding and encoding of UTF-8 text.
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace utf8 {
@@ -11,5 +12,11 @@ namespace utf8 {
 std::size_t sequence_length(std::string_view text, std::size_t at);
 
 bool is_valid(std::string_view text);
+
+// The code point of a valid sequence of one to three bytes.
+char32_t decode(std::string_view sequence);
+
+// Appends the one to three bytes of a code point below U+10000.
+void append(std::string& out, char32_t c);
 
 } // namespace utf8

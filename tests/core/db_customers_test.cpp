@@ -58,11 +58,12 @@ using Names = std::vector<std::string>;
 TEST_F(CustomersTest, EmptyDatabaseHasNoCustomersNoTagsAndCountZero) {
     EXPECT_TRUE(db::list_customers().empty());
     EXPECT_TRUE(db::list_customers("_").empty());
+    EXPECT_TRUE(db::list_customers("ärzte").empty());
     EXPECT_TRUE(db::all_tags().empty());
     EXPECT_EQ(db::count_customers(), 0);
 }
 
-TEST_F(CustomersTest, SearchFollowsSqliteLikeAndIgnoresSpacesOnlyInAddresses) {
+TEST_F(CustomersTest, SearchFindsEveryWordByGermanSpellingAndIgnoresSpacesOnlyInAddresses) {
     const Id hans = add("Hans Muster");
     add_connection(hans, "anydesk", "123 456 789", "Empfang PC");
     const Id praxis = db::save_customer({.name = "Ärztehaus Nord",
@@ -73,35 +74,66 @@ TEST_F(CustomersTest, SearchFollowsSqliteLikeAndIgnoresSpacesOnlyInAddresses) {
                                          .notes = "Server im Keller\nZugang über Hof",
                                          .favorite = 0});
     add_connection(praxis, "teamviewer", "987654321");
-    add_connection(praxis, "vnc", "55\t66");
-    add("Café Sonne", "Gastro, Kasse");
+    add_connection(praxis, "vnc", "55\t66", "Labor");
+    const Id sonne = add("Café Sonne", "Gastro, Kasse");
+    exec("INSERT INTO connections (customer_id, type, address, label) VALUES (" +
+         std::to_string(sonne) + ", 'rdp', 'kasse 01', NULL)");
+    add("Schneider Übersetzungen");
+    CustomerData anna = customer_named("Anna Müller");
+    anna.company = "Weiß Treuhand GmbH";
+    db::save_customer(anna);
+    CustomerData lac = customer_named("Hôtel du Lac");
+    lac.notes = "Rabatt 100%";
+    const Id hotel = db::save_customer(lac);
+    add_connection(hotel, "rdp", "srv01", "pc_1");
+    add("Mole Bau");
+    add("Quelle & Co");
 
     struct Case {
         std::string search;
         Names expected;
     };
     const std::vector<Case> cases = {
-        {"muster", {"Hans Muster"}},         // ASCII letters without case
-        {"ärzte", {}},                       // umlauts keep their case
-        {"Ärzte", {"Ärztehaus Nord"}},       //
-        {"CAFÉ", {}},                        //
-        {"123456789", {"Hans Muster"}},      // address spaces ignored
-        {"987 654 321", {"Ärztehaus Nord"}}, // search spaces ignored for addresses
-        {"5566", {}},                        // only the space character goes
-        {"HansMuster", {}},                  // names keep their spaces
-        {"EmpfangPC", {}},                   // labels keep their spaces
-        {"empfang pc", {"Hans Muster"}},     // label
-        {"dr. weber", {"Ärztehaus Nord"}},   // company
-        {"0711 555", {"Ärztehaus Nord"}},    // phone
-        {"@aerztehaus", {"Ärztehaus Nord"}}, // email
-        {"zugang", {"Ärztehaus Nord"}},      // notes, second line
-        {"kasse", {"Café Sonne"}},           // tags
-        {"M_ster", {"Hans Muster"}},         // _ is one character
-        {"Han%789", {}},                     // % does not span two columns
-        {"Han%ter", {"Hans Muster"}},        // % is any text
-        {"_", {"Café Sonne", "Hans Muster", "Ärztehaus Nord"}},
-        {"%", {"Café Sonne", "Hans Muster", "Ärztehaus Nord"}},
-        {"Müller", {}},
+        {"muster", {"Hans Muster"}},
+        {"übersetzungen", {"Schneider Übersetzungen"}}, // all letters without case
+        {"ärzte", {"Ärztehaus Nord"}},                  //
+        {"CAFÉ", {"Café Sonne"}},                       //
+        {"MÜLLER", {"Anna Müller"}},                    //
+        {"mueller", {"Anna Müller"}},                   // German spellings meet
+        {"muller", {"Anna Müller"}},                    //
+        {"mül", {"Anna Müller"}},                       // not "Mole"
+        {"weiss", {"Anna Müller"}},                     //
+        {"hotel", {"Hôtel du Lac"}},                    //
+        {"cafe", {"Café Sonne"}},                       //
+        {"quelle", {"Quelle & Co"}},                    //
+        {"gmbh weiss", {"Anna Müller"}},                // every word, in any field
+        {"weiss gmbh treuhand", {"Anna Müller"}},       //
+        {"hans empfang", {"Hans Muster"}},              // name and connection label
+        {"nord 987654321", {"Ärztehaus Nord"}},         // name and address
+        {"keller hof weber", {"Ärztehaus Nord"}},       // notes and company
+        {"987654321 labor", {"Ärztehaus Nord"}},        // two connections
+        {"kasse01 gastro", {"Café Sonne"}},             // a connection without label
+        {"hans nord", {}},                              // words of two customers
+        {"gmbh sonne", {}},                             //
+        {"123456789", {"Hans Muster"}},                 // address spaces ignored
+        {"123 456 789", {"Hans Muster"}},               //
+        {"987 654 321", {"Ärztehaus Nord"}},            // search spaces ignored for addresses
+        {"5566", {}},                                   // only the space character goes
+        {"HansMuster", {}},                             // names keep their spaces
+        {"EmpfangPC", {}},                              // labels keep their spaces
+        {"empfang pc", {"Hans Muster"}},                // label
+        {"dr. weber", {"Ärztehaus Nord"}},              // company
+        {"0711 555", {"Ärztehaus Nord"}},               // phone
+        {"@aerztehaus", {"Ärztehaus Nord"}},            // email
+        {"zugang", {"Ärztehaus Nord"}},                 // notes, second line
+        {"kasse", {"Café Sonne"}},                      // tags
+        {"%", {"Hôtel du Lac"}},                        // % and _ are plain letters
+        {"100%", {"Hôtel du Lac"}},                     //
+        {"_", {"Hôtel du Lac"}},                        //
+        {"pc_1", {"Hôtel du Lac"}},                     //
+        {"M_ster", {}},                                 //
+        {"Han%ter", {}},                                //
+        {"Müller Weber", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("search: " + c.search);
@@ -169,16 +201,21 @@ TEST_F(CustomersTest, SearchTagAndFavouritesMustAllPass) {
     }
 }
 
-TEST_F(CustomersTest, FavouritesFirstThenNameWithoutAsciiCaseUmlautsLast) {
-    for (const char* name : {"beta", "Öko", "Ähre", "Carl", "zorro", "Alpha"}) {
+TEST_F(CustomersTest, FavouritesFirstThenNamesInGermanOrder) {
+    for (const char* name :
+         {"beta", "Öko", "Zahnarztpraxis", "Ähre", "Straße", "Carl", "Müller", "zorro", "Äpfel",
+          "Alpha", "Strauss", "Muller", "apfel", "Ärztehaus", "Mueller", "Apfel", "Strasse"}) {
         add(name);
     }
     add("Zeta", "", 1);
     add("Ärztin", "", 1);
     add("anton", "", 1);
 
-    EXPECT_EQ(listed(""),
-              (Names{"anton", "Zeta", "Ärztin", "Alpha", "beta", "Carl", "zorro", "Ähre", "Öko"}));
+    // Umlauts as their base letter and ß as ss, case aside; names equal so by their bytes.
+    EXPECT_EQ(listed(""), (Names{"anton",   "Ärztin",  "Zeta",    "Ähre",           "Alpha",
+                                 "Apfel",   "apfel",   "Äpfel",   "Ärztehaus",      "beta",
+                                 "Carl",    "Mueller", "Muller",  "Müller",         "Öko",
+                                 "Strasse", "Straße",  "Strauss", "Zahnarztpraxis", "zorro"}));
 }
 
 TEST_F(CustomersTest, ListAddsConnectionSummaryInIdOrderAndLatestSession) {

@@ -5,7 +5,9 @@ namespace db {
 
 // One query for the list; each filter is switched off by its empty argument so that the
 // SQL text stays fixed and every value is bound. The correlated subqueries look up the
-// customer's rows through idx_conn_customer and idx_sess_customer.
+// customer's rows through idx_conn_customer and idx_sess_customer. The search compares the
+// customer's fields and each connection's label and address, the address without its blanks
+// (search_function.h), after the cheaper filters. list_customers sorts the rows.
 inline constexpr const char* LIST_CUSTOMERS_SQL = R"(
 SELECT cu.*,
     (SELECT GROUP_CONCAT(co.type || ':' || co.address, '|')
@@ -13,16 +15,12 @@ SELECT cu.*,
            WHERE customer_id = cu.id ORDER BY id) AS co) AS conn_summary,
     (SELECT MAX(s.started) FROM sessions AS s WHERE s.customer_id = cu.id) AS last_session
 FROM customers AS cu
-WHERE (:search = ''
-       OR cu.name LIKE :pattern OR cu.company LIKE :pattern OR cu.phone LIKE :pattern
-       OR cu.email LIKE :pattern OR cu.notes LIKE :pattern OR cu.tags LIKE :pattern
-       OR EXISTS (SELECT 1 FROM connections AS co
-                  WHERE co.customer_id = cu.id
-                    AND (REPLACE(co.address, ' ', '') LIKE :compact
-                         OR co.label LIKE :pattern)))
+WHERE (:favorites_only = 0 OR cu.favorite = 1)
   AND (:tag = '' OR (',' || REPLACE(cu.tags, ' ', '') || ',') LIKE :tag_pattern)
-  AND (:favorites_only = 0 OR cu.favorite = 1)
-ORDER BY cu.favorite DESC, cu.name COLLATE NOCASE
+  AND (:search = ''
+       OR search_matches(:search, cu.name, cu.company, cu.phone, cu.email, cu.notes, cu.tags,
+                         (SELECT connection_search_text(co.address, co.label)
+                          FROM connections AS co WHERE co.customer_id = cu.id)))
 )";
 
 } // namespace db

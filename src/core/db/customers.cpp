@@ -3,13 +3,16 @@
 #include "core/billing.h"
 #include "core/db/customer_list_query.h"
 #include "core/db/database.h"
+#include "core/search_key.h"
 #include "core/text.h"
 #include "core/text_case.h"
 
 #include <algorithm>
+#include <numeric>
 #include <set>
 #include <stdexcept>
 #include <string_view>
+#include <tuple>
 
 namespace db {
 
@@ -91,6 +94,30 @@ void add_tags(std::string_view stored, std::set<std::string>& tags) {
     }
 }
 
+// Favourites first, then by name as German readers expect (search_key::plain); names of one
+// key by their bytes, then by id.
+std::vector<Customer> in_list_order(std::vector<Customer> customers) {
+    std::vector<std::string> keys;
+    keys.reserve(customers.size());
+    for (const Customer& customer : customers) {
+        keys.push_back(search_key::plain(customer.name));
+    }
+    std::vector<size_t> order(customers.size());
+    std::iota(order.begin(), order.end(), size_t{0});
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        const Customer& first = customers[a];
+        const Customer& second = customers[b];
+        return std::tie(second.favorite, keys[a], first.name, first.id) <
+               std::tie(first.favorite, keys[b], second.name, second.id);
+    });
+    std::vector<Customer> ordered;
+    ordered.reserve(customers.size());
+    for (const size_t index : order) {
+        ordered.push_back(std::move(customers[index]));
+    }
+    return ordered;
+}
+
 } // namespace
 
 std::vector<Customer> list_customers(const std::string& search, const std::string& tag,
@@ -98,8 +125,6 @@ std::vector<Customer> list_customers(const std::string& search, const std::strin
     return with_database([&](SQLite::Database& database) {
         SQLite::Statement query(database, LIST_CUSTOMERS_SQL);
         query.bind(":search", search);
-        query.bind(":pattern", "%" + search + "%");
-        query.bind(":compact", "%" + text::without_spaces(search) + "%");
         query.bind(":tag", tag);
         query.bind(":tag_pattern", "%," + text::without_spaces(tag) + ",%");
         query.bind(":favorites_only", favorites_only ? 1 : 0);
@@ -110,7 +135,7 @@ std::vector<Customer> list_customers(const std::string& search, const std::strin
             customer.last_session = optional_text(query, "last_session");
             customers.push_back(std::move(customer));
         }
-        return customers;
+        return in_list_order(std::move(customers));
     });
 }
 

@@ -36,7 +36,10 @@ struct ConnectionData {
 };
 
 // Customers that pass the search text, the tag and the favourites filter, favourites first,
-// then by name (NOCASE); each with conn_summary and last_session.
+// then by name as German readers expect (case and accents aside, umlauts as their base
+// letter); each with conn_summary and last_session. Every word of the search has to occur in
+// a field of the customer or of one of its connections, compared by search key
+// (core/search_query.h); a connection's address is compared without its blanks.
 std::vector<Customer> list_customers(const std::string& search = {}, const std::string& tag = {},
                                      bool favorites_only = false);
 std::optional<Customer> get_customer(Id cid);

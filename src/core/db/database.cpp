@@ -1,6 +1,7 @@
 #include "core/db/database.h"
 
 #include "core/billing_settings.h"
+#include "core/db/search_function.h"
 #include "core/logfile.h"
 #include "core/paths.h"
 #include "core/time_stamp.h"
@@ -79,7 +80,9 @@ std::string now_text() {
 }
 
 SQLite::Database open_database(const std::filesystem::path& file, int flags) {
-    return SQLite::Database(platform::path_to_utf8(file), flags, BUSY_TIMEOUT_MS);
+    SQLite::Database database(platform::path_to_utf8(file), flags, BUSY_TIMEOUT_MS);
+    add_search_functions(database);
+    return database;
 }
 
 SQLite::Database open_connection() {

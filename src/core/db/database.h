@@ -18,8 +18,8 @@ namespace db {
 // The current local time as YYYY-MM-DDTHH:MM:SS, the fraction of the second cut off.
 std::string now_text();
 
-// Opens a database file with the data store's 5 s busy wait and nothing else set; backup and
-// restore copy through such connections, which need no foreign keys.
+// Opens a database file with the data store's 5 s busy wait and its SQL functions, nothing else
+// set; backup and restore copy through such connections, which need no foreign keys.
 SQLite::Database open_database(const std::filesystem::path& file, int flags);
 
 // Opens a connection to the live database with foreign keys on and a 5 s busy wait.

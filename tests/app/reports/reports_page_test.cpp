@@ -231,6 +231,7 @@ private slots:
         const db::Id bern = add_customer("Bern AG", {}, 1);
         const db::Id aare = add_customer("aare Treuhand");
         add_customer("Zürich GmbH");
+        add_customer("Ärztehaus");
         const QDate month_start(QDate::currentDate().year(), QDate::currentDate().month(), 1);
         add_session(bern, QDateTime(month_start.addDays(-1), QTime(10, 0)), 30, "Vormonat");
         add_session(aare, today_at(0, 10), 65, "Drucker eingerichtet", "anydesk");
@@ -241,8 +242,9 @@ private slots:
         QCOMPARE(row_count(page->table), 0);
         show_reports(window);
 
-        QCOMPARE(combo_texts(page->customer),
-                 (QStringList{"Alle Kunden", "Bern AG", "aare Treuhand", "Zürich GmbH"}));
+        QCOMPARE(
+            combo_texts(page->customer),
+            (QStringList{"Alle Kunden", "Bern AG", "aare Treuhand", "Ärztehaus", "Zürich GmbH"}));
         QCOMPARE(page->date_from->date(), month_start);
         QCOMPARE(page->date_to->date(), QDate::currentDate());
         QCOMPARE(page->date_from->displayFormat(), QStringLiteral("dd.MM.yyyy"));
