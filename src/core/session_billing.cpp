@@ -9,7 +9,8 @@ Billed bill(const db::Session& session, const Settings& settings) {
     billed.minutes =
         billable_minutes(session.ended ? session.seconds : std::nullopt, settings.rules);
     billed.hours = hours_of(billed.minutes);
-    billed.rate = rate_for(session.hourly_rate, settings);
+    // Which rate applies is known once the session has its customer.
+    billed.rate = session.customer_id ? rate_for(session.hourly_rate, settings) : std::nullopt;
     if (billed.rate) {
         billed.amount = amount(billed.minutes, *billed.rate);
     }

@@ -49,6 +49,12 @@ QString table_html(const std::vector<reports::Row>& rows, const std::string& cur
     return html + QStringLiteral("</table>");
 }
 
+QString without_customer_html(int sessions) {
+    return QStringLiteral("<p>Nicht in dieser Abrechnung: %1 Sitzungen ohne Kunde; sie werden "
+                          "abgerechnet, sobald sie einem Kunden zugeordnet sind.</p>")
+        .arg(sessions);
+}
+
 // The listed sessions that this invoice does not bill, when there are any.
 QString left_out_html(const reports::Invoice& invoice) {
     QStringList parts;
@@ -58,11 +64,15 @@ QString left_out_html(const reports::Invoice& invoice) {
     if (invoice.running > 0) {
         parts << QStringLiteral("%1 laufende").arg(invoice.running);
     }
-    if (parts.isEmpty()) {
-        return {};
+    QString html;
+    if (!parts.isEmpty()) {
+        html = QStringLiteral("<p>Nicht in dieser Abrechnung: %1 Sitzungen.</p>")
+                   .arg(parts.join(QStringLiteral(" und ")));
     }
-    return QStringLiteral("<p>Nicht in dieser Abrechnung: %1 Sitzungen.</p>")
-        .arg(parts.join(QStringLiteral(" und ")));
+    if (invoice.without_customer > 0) {
+        html += without_customer_html(invoice.without_customer);
+    }
+    return html;
 }
 
 } // namespace
