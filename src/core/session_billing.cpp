@@ -9,8 +9,7 @@ Billed bill(const db::Session& session, const Settings& settings) {
     billed.minutes =
         billable_minutes(session.ended ? session.seconds : std::nullopt, settings.rules);
     billed.hours = hours_of(billed.minutes);
-    // Which rate applies is known once the session has its customer.
-    billed.rate = session.customer_id ? rate_for(session.hourly_rate, settings) : std::nullopt;
+    billed.rate = rate_for(session.hourly_rate, settings);
     if (billed.rate) {
         billed.amount = amount(billed.minutes, *billed.rate);
     }

@@ -17,8 +17,7 @@ struct Billed {
     std::int64_t minutes = 0;
     // The billable minutes as hours with two decimals, rounded half up.
     HourHundredths hours = 0;
-    // The rate that applies; nothing when neither the customer nor the settings have one, and
-    // for a session without a customer.
+    // The rate that applies; nothing when neither the customer nor the settings have one.
     std::optional<Cents> rate;
     std::optional<Cents> amount;
 };

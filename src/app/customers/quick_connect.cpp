@@ -13,7 +13,7 @@ QuickConnect::QuickConnect(QWidget* parent) : QWidget(parent) {
     setObjectName("quickConnect");
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    button = new QPushButton;
+    button = new QPushButton(QStringLiteral("Verbinden mit …"));
     button->setObjectName("quickConnectBtn");
     connect(button, &QPushButton::clicked, this, &QuickConnect::start);
     kind = new QComboBox;

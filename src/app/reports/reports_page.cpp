@@ -187,16 +187,22 @@ void ReportsPage::reload_customers() {
     const std::uint64_t loading_at = db::change_count();
     customers_loaded_at_.reset();
     std::vector<db::Customer> customers;
-    const bool read = app::run_reported(this, QStringLiteral("Rapporte"),
-                                        QStringLiteral("Die Kunden konnten nicht gelesen werden"),
-                                        [&] { customers = db::list_customers(); });
+    bool without_customer = false;
+    const bool read =
+        app::run_reported(this, QStringLiteral("Rapporte"),
+                          QStringLiteral("Die Kunden konnten nicht gelesen werden"), [&] {
+                              customers = db::list_customers();
+                              without_customer = db::has_sessions_without_customer();
+                          });
     const QSignalBlocker blocker(customer);
     customer->clear();
     customer->addItem(QStringLiteral("Alle Kunden"));
     if (!read) {
         return;
     }
-    customer->addItem(QString::fromUtf8(db::NO_CUSTOMER), WITHOUT_CUSTOMER);
+    if (without_customer) {
+        customer->addItem(QString::fromUtf8(db::NO_CUSTOMER), WITHOUT_CUSTOMER);
+    }
     for (const db::Customer& entry : customers) {
         customer->addItem(to_qstring(entry.name), QVariant::fromValue<qint64>(entry.id));
     }
@@ -312,8 +318,8 @@ void ReportsPage::_menu(const QPoint& position) {
             action->setToolTip(QStringLiteral("Verrechnet – zuerst die Markierung entfernen"));
         }
     }
-    QAction* assign = menu.addAction(QStringLiteral("Kunde zuordnen …"));
-    assign->setEnabled(!session.customer_id);
+    const QAction* assign =
+        session.customer_id ? nullptr : menu.addAction(QStringLiteral("Kunde zuordnen …"));
     menu.addSeparator();
     const QAction* mark = menu.addAction(QStringLiteral("Als verrechnet markieren"));
     const QAction* unmark = menu.addAction(QStringLiteral("Markierung entfernen"));
@@ -322,7 +328,7 @@ void ReportsPage::_menu(const QPoint& position) {
         _edit_row(row, 0);
     } else if (chosen == remove) {
         _delete_row(row);
-    } else if (chosen == assign) {
+    } else if (assign != nullptr && chosen == assign) {
         if (assign_customer(this, sid)) {
             refresh();
         }

@@ -106,6 +106,16 @@ bool sessions_need_customer(SQLite::Database& database) {
     return query.executeStep() && query.getColumn(0).getInt() != 0;
 }
 
+// The AUTOINCREMENT counter of the table; nothing when it never had a row.
+std::optional<std::int64_t> sequence_of(SQLite::Database& database, const char* table) {
+    SQLite::Statement query(database, "SELECT seq FROM sqlite_sequence WHERE name = ?");
+    query.bind(1, table);
+    if (!query.executeStep()) {
+        return std::nullopt;
+    }
+    return query.getColumn(0).getInt64();
+}
+
 // Rebuilds a sessions table whose customer_id is NOT NULL, in one transaction: every row with
 // its id, the AUTOINCREMENT counter and the indexes stay. Foreign keys are off meanwhile, as
 // SQLite asks for a rebuild, and on again afterwards when they were on.
@@ -122,16 +132,15 @@ void allow_sessions_without_customer(SQLite::Database& database) {
                                   "connection_id, conn_type, started, ended, note, invoiced_at, "
                                   "started_offset, ended_offset FROM ") +
                       SESSIONS_BEFORE_REBUILD);
-        // Ids of deleted sessions are not handed out again.
-        SQLite::Statement counter(database, "SELECT seq FROM sqlite_sequence WHERE name = ?");
-        counter.bind(1, SESSIONS_BEFORE_REBUILD);
-        if (counter.executeStep()) {
-            const std::int64_t seq = counter.getColumn(0).getInt64();
-            database.exec("DELETE FROM sqlite_sequence WHERE name = 'sessions'");
+        // Ids of deleted sessions are not handed out again; a table that never had a row keeps
+        // having no counter.
+        const std::optional<std::int64_t> counter = sequence_of(database, SESSIONS_BEFORE_REBUILD);
+        database.exec("DELETE FROM sqlite_sequence WHERE name = 'sessions'");
+        if (counter) {
             SQLite::Statement keep(database, "INSERT INTO sqlite_sequence (name, seq) SELECT "
                                              "'sessions', MAX(?, IFNULL(MAX(id), 0)) FROM "
                                              "sessions");
-            keep.bind(1, seq);
+            keep.bind(1, *counter);
             keep.exec();
         }
         database.exec(std::string("DROP TABLE ") + SESSIONS_BEFORE_REBUILD);

@@ -226,6 +226,13 @@ std::vector<Session> list_sessions_without_customer(const std::string& date_from
     });
 }
 
+bool has_sessions_without_customer() {
+    return with_database([](SQLite::Database& database) {
+        SQLite::Statement query(database, "SELECT 1 FROM sessions WHERE customer_id IS NULL");
+        return query.executeStep();
+    });
+}
+
 std::vector<Session> list_running_sessions() {
     return with_database([](SQLite::Database& database) {
         SQLite::Statement query(database, LIST_RUNNING_SESSIONS);

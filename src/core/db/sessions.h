@@ -43,6 +43,8 @@ std::vector<Session> list_sessions(const std::string& date_from, const std::stri
 // The same for the sessions without a customer.
 std::vector<Session> list_sessions_without_customer(const std::string& date_from,
                                                     const std::string& date_to);
+// Whether any session is without a customer.
+bool has_sessions_without_customer();
 // Every session without an end, oldest first, with customer and company.
 std::vector<Session> list_running_sessions();
 // Marks ended sessions of a customer as invoiced now, or removes the mark; returns how many

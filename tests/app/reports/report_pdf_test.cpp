@@ -51,6 +51,8 @@ namespace {
 db::Session session(const std::string& started, std::optional<int> minutes,
                     const std::string& customer, const std::string& note) {
     db::Session row;
+    // A customer's session: the invoice leaves out those without one.
+    row.customer_id = 1;
     row.started = started;
     row.ended = minutes ? std::optional<std::string>(started) : std::nullopt;
     row.minutes = minutes.value_or(0);
