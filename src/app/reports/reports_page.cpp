@@ -208,6 +208,10 @@ void ReportsPage::reload_customers() {
     }
     const int index = remembered.isValid() ? customer->findData(remembered) : 0;
     customer->setCurrentIndex(index < 0 ? 0 : index);
+    // A choice that is gone ("Ohne Kunde" once every session has a customer) lists anew.
+    if (customer->currentData() != remembered) {
+        rows_loaded_at_.reset();
+    }
     customers_loaded_at_ = loading_at;
 }
 
