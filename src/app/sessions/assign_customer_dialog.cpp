@@ -62,7 +62,6 @@ AssignCustomerDialog::AssignCustomerDialog(QWidget* parent, const db::Session& s
     search->setClearButtonEnabled(true);
     search->setAccessibleName(QStringLiteral("Kunde suchen"));
     connect(search, &QLineEdit::textChanged, this, &AssignCustomerDialog::_fill);
-    connect(search, &QLineEdit::returnPressed, this, &AssignCustomerDialog::_choose_current);
     layout->addWidget(search);
     customers = new QListWidget;
     customers->setAccessibleName(QStringLiteral("Kunden"));

@@ -212,15 +212,20 @@ private slots:
         QCOMPARE(of_bruno[0].note, std::string("Drucker"));
     }
 
-    void the_reports_assign_a_session_to_a_new_customer_with_its_connection() {
-        db::save_customer(customer_named("Anna Aebi"));
-        const db::Id sid = db::start_quick_session("anydesk", "123 456 789");
-        db::end_session(sid, "Anruf");
+    void a_call_without_any_customer_gets_a_new_one_on_the_reports_page() {
         MainWindow window;
         window.show();
+        window.customers->search->setText(QStringLiteral("123 456 789"));
+        window.customers->quick_connect->button->click();
+        QCOMPARE(recorded(), QStringList{"123456789"});
+        window.findChild<QLineEdit*>("timerNote")->setText("Anruf");
+        window.timer_bar->stop();
+        QCOMPARE(without_customer().size(), size_t(1));
+        const db::Id sid = without_customer()[0].id;
+
         window.nav->button(1)->click();
         ReportsPage* page = window.reports();
-        QCOMPARE(items(page->customer), (QStringList{"Alle Kunden", "Ohne Kunde", "Anna Aebi"}));
+        QCOMPARE(items(page->customer), (QStringList{"Alle Kunden", "Ohne Kunde"}));
         page->customer->setCurrentIndex(1);
         const int name_column = page->model->customer_column();
         QCOMPARE(page->model->rowCount(), 1);
@@ -254,7 +259,7 @@ private slots:
 
         // With no session left without a customer, the filter falls back to all customers.
         QCoreApplication::processEvents();
-        QCOMPARE(items(page->customer), (QStringList{"Alle Kunden", "Anna Aebi", "Neu AG"}));
+        QCOMPARE(items(page->customer), (QStringList{"Alle Kunden", "Neu AG"}));
         QCOMPARE(page->model->rowCount(), 1);
         QCOMPARE(page->model->index(0, name_column).data().toString(), QStringLiteral("Neu AG"));
     }
