@@ -359,6 +359,23 @@ private slots:
         QVERIFY2(!invoice.contains("0.25"), qPrintable(invoice));
     }
 
+    void sessions_without_customer_are_named_as_left_out_of_the_invoice() {
+        db::Session quick = session("2024-03-12T09:05:00", 20, "Ohne Kunde", "Anruf");
+        quick.customer_id.reset();
+        const std::vector<db::Session> rows = {session("2024-03-12T10:00:00", 30, "Bern AG", "x"),
+                                               quick};
+        billing::Settings settings;
+        settings.hourly_rate = 120'00;
+        const QString invoice = app::invoice_html(
+            reports::invoice(rows, settings), QDate(2024, 3, 1), QDate(2024, 3, 31), std::nullopt);
+        QVERIFY2(invoice.contains("<p>Nicht in dieser Abrechnung: 1 Sitzungen ohne Kunde; sie "
+                                  "werden abgerechnet, sobald sie einem Kunden zugeordnet "
+                                  "sind.</p>"),
+                 qPrintable(invoice));
+        QVERIFY2(!invoice.contains("Anruf"), qPrintable(invoice));
+        QVERIFY2(invoice.contains("(1 Sitzungen)"), qPrintable(invoice));
+    }
+
     void names_the_customer_only_when_one_is_chosen() {
         const std::vector<db::Session> rows = {session("2024-03-12T09:05:00", 65, "A&B <AG>", "x")};
         const QString pdf = file_in(env.folder, "kunde.pdf");
