@@ -487,6 +487,10 @@ TEST_F(BackupTest, RestoreTakesTheProgramsOwnSchemaOfEveryVersion) {
         made_with("mit_satz.db", "ALTER TABLE customers ADD COLUMN hourly_rate INTEGER"),
         made_with("ohne_neuen_index.db", "DROP INDEX idx_sess_customer"),
         made_with("analysiert.db", "ANALYZE"),
+        made_with("vor_schnellverbindung.db",
+                  "ALTER TABLE customers ADD COLUMN hourly_rate INTEGER; ALTER TABLE sessions ADD "
+                  "COLUMN invoiced_at TEXT; ALTER TABLE sessions ADD COLUMN started_offset "
+                  "INTEGER; ALTER TABLE sessions ADD COLUMN ended_offset INTEGER"),
     };
     for (const auto& file : files) {
         SCOPED_TRACE(platform::path_to_utf8(file));
@@ -495,6 +499,10 @@ TEST_F(BackupTest, RestoreTakesTheProgramsOwnSchemaOfEveryVersion) {
         db::end_session(db::start_session(5, std::nullopt, "anydesk"), "erledigt");
         EXPECT_EQ(db::get_customer(5)->hourly_rate, 90'00);
         EXPECT_EQ(db::list_sessions("2000-01-01", "2999-12-31", 5).size(), 1u);
+        // Restored, the sessions may be without a customer, and a backup of that restores too.
+        const db::Id quick = db::start_quick_session("anydesk", "123 456 789");
+        db::restore(db::backup_now());
+        EXPECT_EQ(db::get_session(quick)->quick_address, "123 456 789");
     }
 }
 

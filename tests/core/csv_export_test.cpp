@@ -1,5 +1,6 @@
 #include "core/db/csv.h"
 #include "core/db/customers.h"
+#include "core/db/sessions.h"
 #include "core/paths.h"
 #include "core/reports/session_csv.h"
 #include "platform/platform.h"
@@ -106,6 +107,17 @@ TEST_F(CsvExportTest, SessionReportMatchesTheFixtureByteForByte) {
     reports::export_sessions_csv(reports::Report(), file());
     EXPECT_EQ(read_file(file()), "\xEF\xBB\xBF"
                                  "Datum;Start;Ende;Minuten;Kunde;Firma;Verbindung;Notiz\r\n");
+}
+
+TEST_F(CsvExportTest, ASessionWithoutCustomerIsReportedAsOhneKunde) {
+    const db::Id quick = db::start_quick_session("teamviewer", "1 234 567 890");
+    db::end_session(quick, "Anruf");
+    const std::string today = db::now_text().substr(0, 10);
+
+    reports::export_sessions_csv(reports::Report(db::list_sessions(today, today)), file());
+
+    const std::string written = read_file(file());
+    EXPECT_NE(written.find(";Ohne Kunde;;teamviewer;Anruf\r\n"), std::string::npos) << written;
 }
 
 TEST_F(CsvExportTest, InvoiceListMatchesTheFixtureByteForByte) {

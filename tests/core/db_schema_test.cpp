@@ -139,11 +139,11 @@ TEST_F(SchemaTest, AnOlderDatabaseGainsTheRateInvoiceAndOffsetColumnsAndKeepsRow
     EXPECT_EQ(columns("customers"),
               "id,name,company,phone,email,tags,notes,favorite,created,updated,hourly_rate");
     EXPECT_EQ(columns("sessions"), "id,customer_id,connection_id,conn_type,started,ended,note,"
-                                   "invoiced_at,started_offset,ended_offset");
+                                   "invoiced_at,started_offset,ended_offset,quick_address");
     // The rows as before, with the new columns empty at the end.
     std::string expected = before;
     expected.replace(expected.find("'2024-01-02T08:00:00' \n") + 22, 0, "NULL ");
-    expected.replace(expected.find("'Drucker' \n") + 10, 0, "NULL NULL NULL ");
+    expected.replace(expected.find("'Drucker' \n") + 10, 0, "NULL NULL NULL NULL ");
     EXPECT_EQ(dump(), expected);
     EXPECT_EQ(db::get_customer(7)->hourly_rate, std::nullopt);
     EXPECT_EQ(db::save_customer(customer_named("Erna")), 8);
@@ -156,11 +156,100 @@ TEST_F(SchemaTest, RestoringAnOlderBackupKeepsItsRowsAndAddsTheNewColumns) {
     db::restore(older);
 
     EXPECT_EQ(columns("sessions"), "id,customer_id,connection_id,conn_type,started,ended,note,"
-                                   "invoiced_at,started_offset,ended_offset");
+                                   "invoiced_at,started_offset,ended_offset,quick_address");
     db::set_hourly_rate(7, 120'00);
     EXPECT_EQ(db::get_customer(7)->hourly_rate, 120'00);
     ASSERT_EQ(db::list_sessions("2024-01-01", "2024-12-31").size(), 1u);
     EXPECT_EQ(db::list_sessions("2024-01-01", "2024-12-31")[0].seconds, 20 * 60);
+}
+
+// A database as the version before quick connects left it: every added column, and sessions
+// that need a customer. Session 14, the highest, was deleted; 13 runs; 11 is invoiced.
+void write_database_before_quick_connects(const std::filesystem::path& file) {
+    write_database_without_rates(file);
+    SQLite::Database old(platform::path_to_utf8(file), SQLite::OPEN_READWRITE);
+    old.exec("ALTER TABLE customers ADD COLUMN hourly_rate INTEGER");
+    old.exec("ALTER TABLE sessions ADD COLUMN invoiced_at TEXT");
+    old.exec("ALTER TABLE sessions ADD COLUMN started_offset INTEGER");
+    old.exec("ALTER TABLE sessions ADD COLUMN ended_offset INTEGER");
+    old.exec("CREATE INDEX idx_sess_customer ON sessions(customer_id, started)");
+    old.exec("INSERT INTO customers VALUES (8, 'Erna', '', '', '', '', '', 0, "
+             "'2024-01-04T08:00:00', '2024-01-04T08:00:00', 9000)");
+    old.exec("INSERT INTO sessions VALUES (11, 8, NULL, 'rdp', '2024-01-05T10:00:00', "
+             "'2024-01-05T11:00:00', 'Server', '2024-02-01T08:00:00', 60, 60)");
+    old.exec("INSERT INTO sessions VALUES (13, 8, 3, 'ssh', '2024-01-06T10:00:00', NULL, '', "
+             "NULL, 60, NULL)");
+    old.exec("INSERT INTO sessions VALUES (14, 8, NULL, 'web', '2024-01-07T10:00:00', NULL, '', "
+             "NULL, 60, NULL)");
+    old.exec("DELETE FROM sessions WHERE id = 14");
+}
+
+std::string table_sql(const char* name) {
+    SQLite::Database database = db::open_connection();
+    SQLite::Statement query(database, "SELECT sql FROM sqlite_master WHERE name = ?");
+    query.bind(1, name);
+    return query.executeStep() ? query.getColumn(0).getString() : std::string();
+}
+
+TEST_F(SchemaTest, SessionsOfAnOlderDatabaseMayGoWithoutCustomerOnceAndKeepEverything) {
+    std::filesystem::remove(paths::db_path());
+    write_database_before_quick_connects(paths::db_path());
+    const std::string before = dump();
+    const std::vector<std::string> old_indexes = {table_sql("idx_sess_started"),
+                                                  table_sql("idx_sess_customer")};
+
+    db::init();
+    const std::string rebuilt = table_sql("sessions");
+    const auto schema_version = [] {
+        return db::open_connection().execAndGet("PRAGMA schema_version").getInt64();
+    };
+    const std::int64_t version = schema_version();
+    db::init();
+
+    // Run once: the second start changes no schema object.
+    EXPECT_EQ(schema_version(), version);
+    EXPECT_EQ(table_sql("sessions"), rebuilt);
+    EXPECT_EQ(schema_objects(), FULL_SCHEMA);
+    EXPECT_EQ(
+        (std::vector<std::string>{table_sql("idx_sess_started"), table_sql("idx_sess_customer")}),
+        old_indexes);
+    // Every row with its id and every column, the counter of session ids included.
+    std::string expected = before;
+    for (const char* end :
+         {"'Drucker' NULL NULL NULL ", "'2024-02-01T08:00:00' '60' '60' ", "'' NULL '60' NULL "}) {
+        expected.replace(expected.find(end) + std::string(end).size(), 0, "NULL ");
+    }
+    EXPECT_EQ(dump(), expected);
+    SQLite::Database database = db::open_connection();
+    EXPECT_EQ(database.execAndGet("PRAGMA integrity_check").getString(), "ok");
+    EXPECT_FALSE(SQLite::Statement(database, "PRAGMA foreign_key_check").executeStep());
+
+    // The references hold as before, and a session may be without a customer now.
+    EXPECT_THROW(db::start_session(999, std::nullopt, "ssh"), SQLite::Exception);
+    EXPECT_GT(db::start_session(7, 3, "ssh"), 14);
+    const db::Id quick = db::start_quick_session("anydesk", "123 456 789");
+    EXPECT_EQ(db::get_session(quick)->customer_id, std::nullopt);
+    db::delete_connection(3);
+    EXPECT_EQ(db::get_session(13)->connection_id, std::nullopt);
+    db::delete_customer(8);
+    EXPECT_EQ(db::get_session(11), std::nullopt);
+    EXPECT_TRUE(db::get_session(12) && db::get_session(quick));
+}
+
+TEST_F(SchemaTest, AFailedRebuildOfTheSessionsLeavesTheOlderDatabaseAsItWas) {
+    std::filesystem::remove(paths::db_path());
+    write_database_before_quick_connects(paths::db_path());
+    // A table of the rebuild's own name stops it halfway.
+    db::open_connection().exec("CREATE TABLE sessions_before_quick_connect (x)");
+    const std::string before = dump();
+    const std::string sql = table_sql("sessions");
+
+    EXPECT_THROW(db::init(), SQLite::Exception);
+
+    EXPECT_EQ(dump(), before);
+    EXPECT_EQ(table_sql("sessions"), sql);
+    EXPECT_NE(table_sql("idx_sess_customer"), "");
+    EXPECT_EQ(db::open_connection().execAndGet("PRAGMA foreign_keys").getInt(), 1);
 }
 
 TEST_F(SchemaTest, IdsAreNotHandedOutAgainAfterTheHighestWasDeleted) {

@@ -6,6 +6,7 @@
 #include "support/local_zone.h"
 #include "support/temp_data_dir.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
@@ -266,6 +267,53 @@ TEST_F(SessionsTest, RunningSessionsAreListedOldestFirstWithTheirCustomer) {
     ASSERT_EQ(ids(running), (std::vector<Id>{earlier, later}));
     EXPECT_EQ(running[0].customer, "Hans Muster");
     EXPECT_EQ(running[0].company, "Muster GmbH");
+}
+
+TEST_F(SessionsTest, AQuickConnectRunsWithoutCustomerUntilAssignedAndIsNeverInvoicedBefore) {
+    const Id quick = db::start_quick_session("anydesk", "987 654 321");
+    const Id other = db::start_quick_session("rdp", "srv01");
+    const Id hans_session = db::start_session(hans, hans_conn, "anydesk");
+    const std::string today = db::now_text().substr(0, 10);
+
+    // Listed under "Ohne Kunde" with what was connected, among all sessions and on their own;
+    // asked about as a running session like any other.
+    const std::vector<db::Session> all = db::list_sessions(ALL_FROM, ALL_TO);
+    ASSERT_EQ(all.size(), 3u);
+    const db::Session listed = *db::get_session(quick);
+    EXPECT_EQ(listed.customer_id, std::nullopt);
+    EXPECT_EQ(listed.customer, "Ohne Kunde");
+    EXPECT_EQ(listed.company, "");
+    EXPECT_EQ(listed.conn_type, "anydesk");
+    EXPECT_EQ(listed.quick_address, "987 654 321");
+    EXPECT_EQ(listed.hourly_rate, std::nullopt);
+    EXPECT_EQ(ids(db::list_sessions_without_customer(ALL_FROM, ALL_TO)).size(), 2u);
+    EXPECT_TRUE(db::list_sessions_without_customer("2000-01-01", "2000-01-02").empty());
+    EXPECT_EQ(ids(db::list_sessions(ALL_FROM, ALL_TO, hans)), std::vector<Id>{hans_session});
+    EXPECT_EQ(db::list_running_sessions().size(), 3u);
+    EXPECT_TRUE(db::has_sessions_without_customer());
+
+    // Ended, it still cannot be marked as invoiced.
+    db::end_session(quick, "Drucker");
+    db::end_session(other);
+    EXPECT_EQ(db::set_invoiced({quick, other}, true), 0);
+
+    // Assigned once, with the connection stored for it; a second assignment changes nothing.
+    EXPECT_TRUE(db::assign_session(quick, erna, std::nullopt));
+    EXPECT_FALSE(db::assign_session(quick, hans, hans_conn));
+    EXPECT_THROW(db::assign_session(other, 999), SQLite::Exception);
+    const Id stored = db::save_connection(hans, connection_to("rdp", "srv01"));
+    EXPECT_TRUE(db::assign_session(other, hans, stored));
+    const db::Session assigned = *db::get_session(quick);
+    EXPECT_EQ(assigned.customer_id, erna);
+    EXPECT_EQ(assigned.customer, "Erna");
+    EXPECT_EQ(assigned.note, "Drucker");
+    EXPECT_EQ(assigned.connection_id, std::nullopt);
+    EXPECT_EQ(db::get_session(other)->connection_id, stored);
+    std::vector<Id> of_hans = ids(db::list_sessions(today, today, hans));
+    std::sort(of_hans.begin(), of_hans.end());
+    EXPECT_EQ(of_hans, (std::vector<Id>{other, hans_session}));
+    EXPECT_FALSE(db::has_sessions_without_customer());
+    EXPECT_EQ(db::set_invoiced({quick, other}, true), 2);
 }
 
 // Summer time in Zurich begins on 2026-03-29 at 02:00 (01:00 UTC) and ends on 2026-10-25 at

@@ -66,6 +66,22 @@ TEST(InvoiceTest, BillsTheEndedSessionsNotYetInvoicedAndCountsTheOthers) {
     EXPECT_TRUE(reports::invoice({}, {}).billed.rows().empty());
 }
 
+TEST(InvoiceTest, SessionsWithoutCustomerAreLeftOutAndCountedRunningOrNot) {
+    db::Session quick = session(2, 0, "Ohne Kunde", true, false);
+    quick.customer_id.reset();
+    db::Session running = quick;
+    running.id = 3;
+    running.ended.reset();
+    const std::vector<db::Session> rows = {session(1, 10, "Meier", true, false), quick, running};
+
+    const reports::Invoice billed = reports::invoice(rows, {});
+    EXPECT_EQ(ids(billed.billed.sessions()), std::vector<db::Id>{1});
+    EXPECT_EQ(billed.without_customer, 2);
+    EXPECT_EQ(billed.running, 0);
+    EXPECT_EQ(billed.without_rate, std::vector<std::string>{"Meier"});
+    EXPECT_EQ(billed.by_customer.size(), 1u);
+}
+
 TEST(InvoiceTest, SectionsAreByCustomerNameRegardlessOfCaseAndNamesakesStayApart) {
     const std::vector<db::Session> rows = {
         session(1, 10, "meier", true, false),  session(2, 11, "Huber", true, false),

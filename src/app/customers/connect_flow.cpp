@@ -15,6 +15,7 @@
 #include "platform/platform.h"
 
 #include <exception>
+#include <functional>
 
 namespace {
 // Where the program of the kind can be set, for the kinds whose path can be set at all.
@@ -27,12 +28,50 @@ QString path_hint(const std::string& kind) {
         .arg(to_qstring(constants::type_label(kind)));
 }
 
-// What was to be started and what the user was told; the password is in neither.
-void log_failure(const db::Customer& customer, const db::Connection& connection,
-                 const std::string& started, const QString& message) {
-    logfile::warning("Verbindung fehlgeschlagen: " + connection.type + " " + customer.name +
-                     ", gestartet: " + (started.empty() ? "nichts" : started) + ": " +
-                     to_utf8(message));
+// Starts the program of the kind; a failure is logged with what was to be started (never the
+// password) and told in a box. `whom` names the call in the log. Returns whether it started.
+bool start_program(QWidget* parent, const std::string& whom, const std::string& kind,
+                   const std::string& address, const std::string& username,
+                   const std::string& password) {
+    std::string started;
+    QString failure;
+    try {
+        connectors::connect(kind, address, username, password);
+    } catch (const connectors::ProgramNotFound& error) {
+        started = error.program();
+        failure = QString::fromUtf8(error.what()) + path_hint(kind);
+    } catch (const connectors::ConnectError& error) {
+        // An unknown kind, or a refusal of the connection's own values: no program path helps.
+        failure = QString::fromUtf8(error.what());
+    } catch (const std::exception& error) {
+        // Operating-system errors, and anything unforeseen, which must not end the program.
+        if (const auto* refused = dynamic_cast<const connectors::StartFailed*>(&error)) {
+            started = refused->program();
+        }
+        failure =
+            QStringLiteral("Programm konnte nicht gestartet werden:\n") + app::failure_text(error);
+    }
+    if (!failure.isEmpty()) {
+        logfile::warning("Verbindung fehlgeschlagen: " + kind + " " + whom + ", gestartet: " +
+                         (started.empty() ? "nichts" : started) + ": " + to_utf8(failure));
+        prompts::critical(parent, QStringLiteral("Verbindung"), failure);
+        return false;
+    }
+    logfile::info("Verbindung " + kind + " " + whom);
+    return true;
+}
+
+// Records the session of a started program; a failure is told in a box.
+std::optional<db::Id> record(QWidget* parent, const std::function<db::Id()>& start_session) {
+    try {
+        return start_session();
+    } catch (const std::exception& error) {
+        prompts::critical(parent, QStringLiteral("Verbindung"),
+                          QStringLiteral("Das Programm wurde gestartet, die Sitzung konnte aber "
+                                         "nicht erfasst werden:\n") +
+                              app::failure_text(error));
+        return std::nullopt;
+    }
 }
 } // namespace
 
@@ -47,42 +86,21 @@ std::optional<db::Id> launch(QWidget* parent, const db::Customer& customer,
     } catch (const platform::OsError&) {
         // A password made under another account: the program starts without it.
     }
-    std::string started;
-    QString failure;
-    try {
-        connectors::connect(connection.type, connection.address, connection.username, password);
-    } catch (const connectors::ProgramNotFound& error) {
-        started = error.program();
-        failure = QString::fromUtf8(error.what()) + path_hint(connection.type);
-    } catch (const connectors::ConnectError& error) {
-        // An unknown kind, or a refusal of the connection's own values: no program path helps.
-        failure = QString::fromUtf8(error.what());
-    } catch (const std::exception& error) {
-        // Operating-system errors, and anything unforeseen, which must not end the program.
-        if (const auto* refused = dynamic_cast<const connectors::StartFailed*>(&error)) {
-            started = refused->program();
-        }
-        failure =
-            QStringLiteral("Programm konnte nicht gestartet werden:\n") + app::failure_text(error);
-    }
-    if (!failure.isEmpty()) {
-        log_failure(customer, connection, started, failure);
-        prompts::critical(parent, QStringLiteral("Verbindung"), failure);
+    if (!start_program(parent, customer.name, connection.type, connection.address,
+                       connection.username, password)) {
         return std::nullopt;
     }
-    logfile::info("Verbindung " + connection.type + " " + customer.name);
+    return record(parent,
+                  [&] { return db::start_session(customer.id, connection.id, connection.type); });
+}
 
-    db::Id sid = 0;
-    try {
-        sid = db::start_session(customer.id, connection.id, connection.type);
-    } catch (const std::exception& error) {
-        prompts::critical(parent, QStringLiteral("Verbindung"),
-                          QStringLiteral("Das Programm wurde gestartet, die Sitzung konnte aber "
-                                         "nicht erfasst werden:\n") +
-                              app::failure_text(error));
+std::optional<db::Id> launch_quick(QWidget* parent, const std::string& kind,
+                                   const std::string& address) {
+    if (!start_program(parent, std::string(db::NO_CUSTOMER) + " " + address, kind, address, {},
+                       {})) {
         return std::nullopt;
     }
-    return sid;
+    return record(parent, [&] { return db::start_quick_session(kind, address); });
 }
 
 bool copy_password(QWidget* parent, const db::Connection& connection) {

@@ -5,6 +5,7 @@
 #include "core/db/records.h"
 
 #include <optional>
+#include <string>
 
 class QWidget;
 
@@ -14,6 +15,10 @@ namespace connect_flow {
 // password) and told in a box; returns the session recorded, nothing after a failure.
 std::optional<db::Id> launch(QWidget* parent, const db::Customer& customer,
                              const db::Connection& connection);
+
+// The same for a quick connect to a typed ID or address, recorded without a customer.
+std::optional<db::Id> launch_quick(QWidget* parent, const std::string& kind,
+                                   const std::string& address);
 
 // Puts the connection's password on the clipboard for 30 s. A password made under another
 // account is told in a box; returns whether it was copied.

@@ -9,9 +9,11 @@
 #include "app/customers/customer_detail_pane.h"
 #include "app/customers/customer_dialog.h"
 #include "app/customers/customer_list_model.h"
+#include "app/customers/quick_connect.h"
 #include "app/sessions/session_timer_bar.h"
 #include "app/widgets/shape_sized_delegate.h"
 #include "core/connectors/rdp_credential.h"
+#include "core/constants.h"
 #include "core/db/change_count.h"
 #include "core/db/sessions.h"
 #include "platform/platform.h"
@@ -55,17 +57,23 @@ CustomersPage::CustomersPage(const SessionTimerBar& sessions, QWidget* parent)
     search->setClearButtonEnabled(true);
     search->setAccessibleName(QStringLiteral("Kunden suchen"));
     connect(search, &QLineEdit::textChanged, this, [this] { refresh(); });
-    // Enter connects the one customer the search leaves; Escape empties the search.
+    // Enter connects the one customer the search leaves, or the typed ID or address that none
+    // matches; Escape empties the search.
     connect(search, &QLineEdit::returnPressed, this, [this] {
         if (list_model->rowCount() == 1) {
             list->setCurrentIndex(list_model->index(0));
             launch_first();
+        } else if (list_model->rowCount() == 0) {
+            quick_connect->start();
         }
     });
     connect(
         new QShortcut(QKeySequence(Qt::Key_Escape), search, nullptr, nullptr, Qt::WidgetShortcut),
         &QShortcut::activated, search, &QLineEdit::clear);
     left_layout->addWidget(search);
+    quick_connect = new QuickConnect;
+    connect(quick_connect, &QuickConnect::connect_requested, this, &CustomersPage::launch_quick);
+    left_layout->addWidget(quick_connect);
 
     auto* filters = new QHBoxLayout;
     tag_filter = new QComboBox;
@@ -216,6 +224,7 @@ void CustomersPage::refresh() {
         }
     }
 
+    quick_connect->offer(shown == 0 ? search->text() : QString());
     count_lbl->setText(shown != total_ ? QStringLiteral("%1 von %2 Kunden").arg(shown).arg(total_)
                                        : QStringLiteral("%1 Kunden").arg(total_));
     if (shown > 0) {
@@ -430,6 +439,20 @@ void CustomersPage::launch(const db::Customer& customer, const db::Connection& c
         emit session_started(*sid, name);
         emit notice(QStringLiteral("Verbinde mit %1 …").arg(name));
         // Back to the search, for the next call.
+        search->setFocus();
+    }
+}
+
+void CustomersPage::launch_quick(const QString& kind, const QString& address) {
+    if (const std::optional<db::Id> sid =
+            connect_flow::launch_quick(this, to_utf8(kind), to_utf8(address))) {
+        emit session_started(*sid,
+                             QStringLiteral("%1 (%2 %3)")
+                                 .arg(QString::fromUtf8(db::NO_CUSTOMER),
+                                      to_qstring(constants::type_label(to_utf8(kind))), address));
+        emit notice(QStringLiteral("Verbinde mit %1 …").arg(address));
+        // The list comes back for the next call; the customer is assigned from the timer bar.
+        search->clear();
         search->setFocus();
     }
 }

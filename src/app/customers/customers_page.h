@@ -19,6 +19,7 @@ class QLineEdit;
 class QListView;
 class QModelIndex;
 class QPushButton;
+class QuickConnect;
 class SessionTimerBar;
 
 class CustomersPage : public QWidget {
@@ -50,10 +51,15 @@ public:
     void launch_first();
     // Starts the connection's program, records a session and hands it to the timer bar.
     void launch(const db::Customer& customer, const db::Connection& connection);
+    // Starts the program of the kind for a typed ID or address and records a session without a
+    // customer.
+    void launch_quick(const QString& kind, const QString& address);
 
     std::optional<db::Id> current_id;
 
     QLineEdit* search = nullptr;
+    // Shown under the search while it lists nothing and its text looks like an ID or address.
+    QuickConnect* quick_connect = nullptr;
     QComboBox* tag_filter = nullptr;
     QPushButton* fav_only = nullptr;
     QListView* list = nullptr;

@@ -66,6 +66,12 @@ void add_left_out(PagedTable& document, const reports::Invoice& invoice) {
         document.add_text(QStringLiteral("Nicht in dieser Abrechnung: %1 Sitzungen.")
                               .arg(parts.join(QStringLiteral(" und "))));
     }
+    if (invoice.without_customer > 0) {
+        document.add_text(QStringLiteral("Nicht in dieser Abrechnung: %1 Sitzungen ohne Kunde; "
+                                         "sie werden abgerechnet, sobald sie einem Kunden "
+                                         "zugeordnet sind.")
+                              .arg(invoice.without_customer));
+    }
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "app/reports/invoice_pdf.h"
 #include "app/reports/report_pdf.h"
 #include "app/reports/session_table_model.h"
+#include "app/sessions/assign_customer_dialog.h"
 #include "app/widgets/adaptive_row.h"
 #include "app/widgets/date_field.h"
 #include "core/billing_settings.h"
@@ -48,6 +49,10 @@ namespace {
 std::string iso_date(const QDateEdit* edit) {
     return to_utf8(edit->date().toString(Qt::ISODate));
 }
+
+// The data of the filter entry for the sessions without a customer; a customer's entry holds an
+// integer id.
+const QString WITHOUT_CUSTOMER = QStringLiteral("ohne");
 
 // Enough of a customer's name to tell customers apart, in the filter and in the table; the combo
 // box grows when there is room.
@@ -182,20 +187,31 @@ void ReportsPage::reload_customers() {
     const std::uint64_t loading_at = db::change_count();
     customers_loaded_at_.reset();
     std::vector<db::Customer> customers;
-    const bool read = app::run_reported(this, QStringLiteral("Rapporte"),
-                                        QStringLiteral("Die Kunden konnten nicht gelesen werden"),
-                                        [&] { customers = db::list_customers(); });
+    bool without_customer = false;
+    const bool read =
+        app::run_reported(this, QStringLiteral("Rapporte"),
+                          QStringLiteral("Die Kunden konnten nicht gelesen werden"), [&] {
+                              customers = db::list_customers();
+                              without_customer = db::has_sessions_without_customer();
+                          });
     const QSignalBlocker blocker(customer);
     customer->clear();
     customer->addItem(QStringLiteral("Alle Kunden"));
     if (!read) {
         return;
     }
+    if (without_customer) {
+        customer->addItem(QString::fromUtf8(db::NO_CUSTOMER), WITHOUT_CUSTOMER);
+    }
     for (const db::Customer& entry : customers) {
         customer->addItem(to_qstring(entry.name), QVariant::fromValue<qint64>(entry.id));
     }
     const int index = remembered.isValid() ? customer->findData(remembered) : 0;
     customer->setCurrentIndex(index < 0 ? 0 : index);
+    // A choice that is gone ("Ohne Kunde" once every session has a customer) lists anew.
+    if (customer->currentData() != remembered) {
+        rows_loaded_at_.reset();
+    }
     customers_loaded_at_ = loading_at;
 }
 
@@ -213,14 +229,20 @@ void ReportsPage::_quick(int index) {
 
 void ReportsPage::refresh() {
     const QVariant chosen = customer->currentData();
-    const std::optional<db::Id> cid =
-        chosen.isValid() ? std::optional<db::Id>(chosen.value<qint64>()) : std::nullopt;
+    const bool without_customer = chosen == WITHOUT_CUSTOMER;
+    const std::optional<db::Id> cid = chosen.isValid() && !without_customer
+                                          ? std::optional<db::Id>(chosen.value<qint64>())
+                                          : std::nullopt;
     const std::uint64_t loading_at = db::change_count();
     std::vector<db::Session> sessions;
     const bool read = app::run_reported(
         this, QStringLiteral("Rapporte"),
-        QStringLiteral("Die Sitzungen konnten nicht gelesen werden"),
-        [&] { sessions = db::list_sessions(iso_date(date_from), iso_date(date_to), cid); });
+        QStringLiteral("Die Sitzungen konnten nicht gelesen werden"), [&] {
+            sessions =
+                without_customer
+                    ? db::list_sessions_without_customer(iso_date(date_from), iso_date(date_to))
+                    : db::list_sessions(iso_date(date_from), iso_date(date_to), cid);
+        });
     if (!read) {
         sessions.clear();
     }
@@ -287,7 +309,9 @@ void ReportsPage::_menu(const QPoint& position) {
     if (!table->selectionModel()->isRowSelected(row, {})) {
         table->selectRow(row);
     }
-    const bool invoiced = rows().at(static_cast<std::size_t>(row)).invoiced_at.has_value();
+    const db::Session& session = rows().at(static_cast<std::size_t>(row));
+    const bool invoiced = session.invoiced_at.has_value();
+    const db::Id sid = session.id;
     QMenu menu(this);
     menu.setToolTipsVisible(true);
     QAction* edit = menu.addAction(QStringLiteral("Notiz bearbeiten"));
@@ -298,6 +322,8 @@ void ReportsPage::_menu(const QPoint& position) {
             action->setToolTip(QStringLiteral("Verrechnet – zuerst die Markierung entfernen"));
         }
     }
+    const QAction* assign =
+        session.customer_id ? nullptr : menu.addAction(QStringLiteral("Kunde zuordnen …"));
     menu.addSeparator();
     const QAction* mark = menu.addAction(QStringLiteral("Als verrechnet markieren"));
     const QAction* unmark = menu.addAction(QStringLiteral("Markierung entfernen"));
@@ -306,6 +332,10 @@ void ReportsPage::_menu(const QPoint& position) {
         _edit_row(row, 0);
     } else if (chosen == remove) {
         _delete_row(row);
+    } else if (assign != nullptr && chosen == assign) {
+        if (assign_customer(this, sid)) {
+            refresh();
+        }
     } else if (chosen == mark || chosen == unmark) {
         _mark_selected(chosen == mark);
     }
@@ -431,9 +461,15 @@ void ReportsPage::export_pdf() {
 
 bool ReportsPage::_invoice_can_be_billed(const reports::Invoice& invoice) {
     if (invoice.billed.rows().empty()) {
-        prompts::information(this, QStringLiteral("Abrechnung"),
-                             QStringLiteral("Keine Sitzung zum Abrechnen: Die Liste zeigt keine "
-                                            "beendete Sitzung, die noch nicht verrechnet ist."));
+        QString told = QStringLiteral("Keine Sitzung zum Abrechnen: Die Liste zeigt keine "
+                                      "beendete Sitzung, die noch nicht verrechnet ist.");
+        if (invoice.without_customer > 0) {
+            told += QStringLiteral("\n\n%1 Sitzungen ohne Kunde werden abgerechnet, sobald sie "
+                                   "einem Kunden zugeordnet sind (Rechtsklick › «Kunde "
+                                   "zuordnen …»).")
+                        .arg(invoice.without_customer);
+        }
+        prompts::information(this, QStringLiteral("Abrechnung"), told);
         return false;
     }
     if (invoice.without_rate.empty()) {

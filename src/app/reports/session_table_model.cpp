@@ -53,8 +53,15 @@ const std::array<Column, 8> COLUMNS = {{
      true},
     {CUSTOMER_HEADING.data(), [](const Cell& cell) { return to_qstring(cell.session().customer); },
      false, true},
+    // A quick connect names what was typed, so that it can be told whose it was.
     {u"Verbindung",
-     [](const Cell& cell) { return to_qstring(constants::type_label(cell.session().conn_type)); }},
+     [](const Cell& cell) {
+         const db::Session& session = cell.session();
+         const QString kind = to_qstring(constants::type_label(session.conn_type));
+         return session.quick_address.empty()
+                    ? kind
+                    : QStringLiteral("%1 %2").arg(kind, to_qstring(session.quick_address));
+     }},
     {u"Notiz (Doppelklick)", [](const Cell& cell) { return to_qstring(cell.session().note); },
      false, true},
 }};

@@ -5,6 +5,7 @@
 #include "app/common/qt_text.h"
 #include "app/common/reported_action.h"
 #include "app/common/time_stamps.h"
+#include "app/sessions/assign_customer_dialog.h"
 #include "core/billing_settings.h"
 #include "core/db/database.h"
 #include "core/db/sessions.h"
@@ -41,10 +42,16 @@ SessionTimerBar::SessionTimerBar(QWidget* parent) : QFrame(parent) {
     note_->setObjectName("timerNote");
     note_->setPlaceholderText(QStringLiteral("Was wird gemacht? (für den Rapport)"));
     note_->setAccessibleName(QStringLiteral("Notiz zur Sitzung"));
+    // Only for a session without a customer, a quick connect.
+    assign_ = new QPushButton(QStringLiteral("Kunde zuordnen …"));
+    assign_->setObjectName("assignCustomer");
+    assign_->hide();
+    connect(assign_, &QPushButton::clicked, this, &SessionTimerBar::assign_customer);
     auto* stop_button = new QPushButton(QStringLiteral("Sitzung beenden"));
     stop_button->setObjectName("primary");
     connect(stop_button, &QPushButton::clicked, this, &SessionTimerBar::stop);
     layout->addWidget(label_);
+    layout->addWidget(assign_);
     layout->addWidget(note_, 1);
     layout->addWidget(stop_button);
 
@@ -91,6 +98,7 @@ void SessionTimerBar::start(qint64 sid, const QString& customer_name) {
     } catch (const std::exception&) {
         // Without its row the end cannot be told from another session's: the end tells so.
     }
+    assign_->setVisible(row_ && !row_->customer_id);
     started_ = QDateTime::currentDateTime();
     customer_name_ = customer_name;
     note_->clear();
@@ -138,6 +146,18 @@ std::optional<qint64> SessionTimerBar::session_id() const {
     return session_id_;
 }
 
+void SessionTimerBar::assign_customer() {
+    if (!session_id_ || !row_) {
+        return;
+    }
+    if (const std::optional<AssignedCustomer> assigned = ::assign_customer(this, *session_id_)) {
+        row_->customer_id = assigned->id;
+        customer_name_ = assigned->name;
+        assign_->hide();
+        _tick();
+    }
+}
+
 bool SessionTimerBar::runs_session_of(qint64 customer_id) const {
     return session_id_ && row_ && row_->customer_id == customer_id;
 }
@@ -164,6 +184,7 @@ bool SessionTimerBar::_end(const std::optional<QDateTime>& end) {
     }
     session_id_.reset();
     row_.reset();
+    assign_->hide();
     tick_->stop();
     long_running_->hide();
     hide();

@@ -9,6 +9,7 @@
 
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QTimer;
 
 class SessionTimerBar : public QFrame {
@@ -24,6 +25,8 @@ public:
     bool stop();
     // The same with the end chosen by the user, asked in a text input.
     void stop_at();
+    // Asks for the customer of a running session that has none, and shows it once assigned.
+    void assign_customer();
 
     bool running() const;
     std::optional<qint64> session_id() const;
@@ -48,6 +51,7 @@ private:
 
     QLabel* label_ = nullptr;
     QLineEdit* note_ = nullptr;
+    QPushButton* assign_ = nullptr;
     QTimer* tick_ = nullptr;
     // The question about a long-running session.
     QFrame* long_running_ = nullptr;
@@ -57,7 +61,8 @@ private:
     QString customer_name_;
     // The running session's row as read at its start: its end goes into that row only.
     struct SessionRow {
-        qint64 customer_id = 0;
+        // Nothing until a quick connect is assigned to a customer.
+        std::optional<qint64> customer_id;
         std::string started;
     };
     std::optional<SessionRow> row_;

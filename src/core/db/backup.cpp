@@ -466,7 +466,7 @@ void restore(const std::filesystem::path& path) {
         // The copy brings the chosen file's journal mode along; the live database keeps its
         // rollback journal.
         destination.exec("PRAGMA journal_mode = DELETE");
-        add_missing_columns(destination);
+        upgrade_schema(destination);
     } catch (const SQLite::Exception& error) {
         // A live file that is no database cannot take the copy; it holds nothing to keep
         // beyond the safety copy.
@@ -475,7 +475,7 @@ void restore(const std::filesystem::path& path) {
         }
         write_copy(staged, live);
         SQLite::Database written = open_database(live, SQLite::OPEN_READWRITE);
-        add_missing_columns(written);
+        upgrade_schema(written);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "core/time_stamp.h"
 #include "platform/platform.h"
 
+#include <SQLiteCpp/Transaction.h>
 #include <sqlite3.h>
 #include <utility>
 
@@ -73,6 +74,90 @@ bool has_column(SQLite::Database& database, const char* table, const char* colum
     query.bind(2, column);
     return query.executeStep();
 }
+
+void add_missing_columns(SQLite::Database& database) {
+    for (const AddedColumn& added : ADDED_COLUMNS) {
+        if (!has_column(database, added.table, added.column)) {
+            database.exec(added.definition);
+        }
+    }
+}
+
+// The sessions table since quick connects: a session may be without a customer until it is
+// assigned to one, and keeps the address typed. SQLite cannot drop a NOT NULL, so older tables
+// are rebuilt into this one.
+constexpr const char* SESSIONS_WITHOUT_CUSTOMER = R"(CREATE TABLE sessions (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    customer_id INTEGER REFERENCES customers(id) ON DELETE CASCADE,
+    connection_id INTEGER REFERENCES connections(id) ON DELETE SET NULL,
+    conn_type TEXT DEFAULT '',
+    started TEXT NOT NULL,
+    ended TEXT,
+    note TEXT DEFAULT '',
+    invoiced_at TEXT,
+    started_offset INTEGER,
+    ended_offset INTEGER,
+    quick_address TEXT
+))";
+constexpr const char* SESSIONS_BEFORE_REBUILD = "sessions_before_quick_connect";
+
+bool sessions_need_customer(SQLite::Database& database) {
+    SQLite::Statement query(database, "SELECT \"notnull\" FROM pragma_table_info('sessions') "
+                                      "WHERE name = 'customer_id'");
+    return query.executeStep() && query.getColumn(0).getInt() != 0;
+}
+
+// The AUTOINCREMENT counter of the table; nothing when it never had a row.
+std::optional<std::int64_t> sequence_of(SQLite::Database& database, const char* table) {
+    SQLite::Statement query(database, "SELECT seq FROM sqlite_sequence WHERE name = ?");
+    query.bind(1, table);
+    if (!query.executeStep()) {
+        return std::nullopt;
+    }
+    return query.getColumn(0).getInt64();
+}
+
+// Rebuilds a sessions table whose customer_id is NOT NULL, in one transaction: every row with
+// its id, the AUTOINCREMENT counter and the indexes stay. Foreign keys are off meanwhile, as
+// SQLite asks for a rebuild, and on again afterwards when they were on.
+void allow_sessions_without_customer(SQLite::Database& database) {
+    const bool foreign_keys = database.execAndGet("PRAGMA foreign_keys").getInt() != 0;
+    database.exec("PRAGMA foreign_keys = OFF");
+    try {
+        SQLite::Transaction rebuild(database);
+        database.exec(std::string("ALTER TABLE sessions RENAME TO ") + SESSIONS_BEFORE_REBUILD);
+        database.exec(SESSIONS_WITHOUT_CUSTOMER);
+        database.exec(std::string("INSERT INTO sessions (id, customer_id, connection_id, "
+                                  "conn_type, started, ended, note, invoiced_at, "
+                                  "started_offset, ended_offset) SELECT id, customer_id, "
+                                  "connection_id, conn_type, started, ended, note, invoiced_at, "
+                                  "started_offset, ended_offset FROM ") +
+                      SESSIONS_BEFORE_REBUILD);
+        // Ids of deleted sessions are not handed out again; a table that never had a row keeps
+        // having no counter.
+        const std::optional<std::int64_t> counter = sequence_of(database, SESSIONS_BEFORE_REBUILD);
+        database.exec("DELETE FROM sqlite_sequence WHERE name = 'sessions'");
+        if (counter) {
+            SQLite::Statement keep(database, "INSERT INTO sqlite_sequence (name, seq) SELECT "
+                                             "'sessions', MAX(?, IFNULL(MAX(id), 0)) FROM "
+                                             "sessions");
+            keep.bind(1, *counter);
+            keep.exec();
+        }
+        database.exec(std::string("DROP TABLE ") + SESSIONS_BEFORE_REBUILD);
+        // The indexes went with the old table.
+        create_tables(database);
+        rebuild.commit();
+    } catch (...) {
+        if (foreign_keys) {
+            database.exec("PRAGMA foreign_keys = ON");
+        }
+        throw;
+    }
+    if (foreign_keys) {
+        database.exec("PRAGMA foreign_keys = ON");
+    }
+}
 } // namespace
 
 std::string now_text() {
@@ -127,17 +212,16 @@ void create_tables(SQLite::Database& database) {
     }
 }
 
-void add_missing_columns(SQLite::Database& database) {
-    for (const AddedColumn& added : ADDED_COLUMNS) {
-        if (!has_column(database, added.table, added.column)) {
-            database.exec(added.definition);
-        }
+void upgrade_schema(SQLite::Database& database) {
+    add_missing_columns(database);
+    if (sessions_need_customer(database)) {
+        allow_sessions_without_customer(database);
     }
 }
 
 void create_schema(SQLite::Database& database) {
     create_tables(database);
-    add_missing_columns(database);
+    upgrade_schema(database);
 }
 
 void create_schema_like(SQLite::Database& database, SQLite::Database& like) {
@@ -146,6 +230,9 @@ void create_schema_like(SQLite::Database& database, SQLite::Database& like) {
         if (has_column(like, added.table, added.column)) {
             database.exec(added.definition);
         }
+    }
+    if (has_column(like, "sessions", "customer_id") && !sessions_need_customer(like)) {
+        allow_sessions_without_customer(database);
     }
 }
 

@@ -45,8 +45,9 @@ template <class Operation> auto with_database(Operation&& operation) {
 
 // Creates every missing table and index of the original schema, without the added columns.
 void create_tables(SQLite::Database& database);
-// Adds the rate and invoice columns to a database that lacks them; keeps every row.
-void add_missing_columns(SQLite::Database& database);
+// Adds the rate, invoice and offset columns a database lacks, then lets sessions be without a
+// customer where they cannot yet; keeps every row and id. Runs outside a transaction.
+void upgrade_schema(SQLite::Database& database);
 // Creates every missing table, index and column of the program's schema in that database.
 void create_schema(SQLite::Database& database);
 // Creates in an empty database the schema this program gives a file that holds the added

@@ -10,6 +10,9 @@ namespace db {
 
 using Id = std::int64_t;
 
+// What the reports name a session's customer by while it has none.
+inline constexpr const char* NO_CUSTOMER = "Ohne Kunde";
+
 // Records are snapshots of one row: plain values that outlive their connection.
 struct Customer {
     Id id = 0;
@@ -41,9 +44,12 @@ struct Connection {
 
 struct Session {
     Id id = 0;
-    Id customer_id = 0;
+    // Nothing for a quick connect not yet assigned to a customer.
+    std::optional<Id> customer_id;
     std::optional<Id> connection_id;
     std::string conn_type;
+    // The ID or address typed for a quick connect; empty for a stored connection's session.
+    std::string quick_address;
     std::string started;
     std::optional<std::string> ended;
     std::string note;
@@ -51,7 +57,7 @@ struct Session {
     // Minutes east of UTC at the start and at the end; nothing in rows of older versions.
     std::optional<int> started_offset;
     std::optional<int> ended_offset;
-    // Added by list_sessions only.
+    // Added by list_sessions only; NO_CUSTOMER for a session without a customer.
     std::string customer;
     std::string company;
     // The duration rounded to whole minutes; 0 while the session runs.

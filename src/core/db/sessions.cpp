@@ -13,7 +13,7 @@ using time_stamp::Stamp;
 
 #define SESSIONS_WITH_CUSTOMER                                                                     \
     "SELECT s.*, cu.name AS customer, cu.company AS company, cu.hourly_rate AS hourly_rate"        \
-    " FROM sessions AS s JOIN customers AS cu ON cu.id = s.customer_id"
+    " FROM sessions AS s LEFT JOIN customers AS cu ON cu.id = s.customer_id"
 
 // The start day decides; the range on the raw stamp (which begins with its day) only lets
 // SQLite walk the index on started instead of reading every session.
@@ -26,6 +26,8 @@ constexpr const char* LIST_SESSIONS = SESSIONS_OF_DAYS " ORDER BY s.started DESC
 // One customer's sessions are found through idx_sess_customer.
 constexpr const char* LIST_CUSTOMER_SESSIONS =
     SESSIONS_OF_DAYS " AND s.customer_id = :cid ORDER BY s.started DESC";
+constexpr const char* LIST_SESSIONS_WITHOUT_CUSTOMER =
+    SESSIONS_OF_DAYS " AND s.customer_id IS NULL ORDER BY s.started DESC";
 constexpr const char* LIST_RUNNING_SESSIONS =
     SESSIONS_WITH_CUSTOMER " WHERE s.ended IS NULL ORDER BY s.started";
 constexpr const char* GET_SESSION = SESSIONS_WITH_CUSTOMER " WHERE s.id = ?";
@@ -64,20 +66,23 @@ void count_duration(Session& session) {
 Session read_session(const SQLite::Statement& row) {
     Session session;
     session.id = row.getColumn("id").getInt64();
-    session.customer_id = row.getColumn("customer_id").getInt64();
+    session.customer_id = optional_id(row, "customer_id");
     session.connection_id = optional_id(row, "connection_id");
     session.conn_type = text(row, "conn_type");
+    session.quick_address = text(row, "quick_address");
     session.started = text(row, "started");
     session.ended = optional_text(row, "ended");
     session.note = text(row, "note");
     session.started_offset = optional_offset(row, "started_offset");
     session.ended_offset = optional_offset(row, "ended_offset");
-    session.customer = text(row, "customer");
+    session.customer = session.customer_id ? text(row, "customer") : NO_CUSTOMER;
     session.company = text(row, "company");
     // Counted here rather than in SQL, which knows neither the offsets of old rows nor the
     // local rules; date functions on every row also made the list 30 % slower.
     count_duration(session);
-    session.hourly_rate = optional_rate(row, "hourly_rate", session.customer_id);
+    if (session.customer_id) {
+        session.hourly_rate = optional_rate(row, "hourly_rate", *session.customer_id);
+    }
     session.invoiced_at = optional_text(row, "invoiced_at");
     return session;
 }
@@ -134,6 +139,36 @@ Id start_session(Id cid, std::optional<Id> conn_id, const std::string& conn_type
     });
 }
 
+Id start_quick_session(const std::string& conn_type, const std::string& address) {
+    return with_database([&](SQLite::Database& database) {
+        const Stamp started = Stamp::now();
+        SQLite::Statement insert(database, "INSERT INTO sessions (conn_type, quick_address, "
+                                           "started, started_offset) VALUES (?, ?, ?, ?)");
+        insert.bind(1, conn_type);
+        insert.bind(2, address);
+        insert.bind(3, started.text());
+        insert.bind(4, started.offset_minutes());
+        insert.exec();
+        return database.getLastInsertRowid();
+    });
+}
+
+bool assign_session(Id sid, Id cid, std::optional<Id> conn_id) {
+    return with_database([&](SQLite::Database& database) {
+        SQLite::Statement update(database,
+                                 "UPDATE sessions SET customer_id = ?, connection_id = "
+                                 "COALESCE(?, connection_id) WHERE id = ? AND customer_id IS NULL");
+        update.bind(1, cid);
+        if (conn_id) {
+            update.bind(2, *conn_id);
+        } else {
+            update.bind(2);
+        }
+        update.bind(3, sid);
+        return update.exec() > 0;
+    });
+}
+
 void end_session(Id sid, const std::string& note) {
     end_session_at(sid, Stamp::now(), note);
 }
@@ -181,6 +216,23 @@ std::vector<Session> list_sessions(const std::string& date_from, const std::stri
     });
 }
 
+std::vector<Session> list_sessions_without_customer(const std::string& date_from,
+                                                    const std::string& date_to) {
+    return with_database([&](SQLite::Database& database) {
+        SQLite::Statement query(database, LIST_SESSIONS_WITHOUT_CUSTOMER);
+        query.bind(":date_from", date_from);
+        query.bind(":date_to", date_to);
+        return read_sessions(query);
+    });
+}
+
+bool has_sessions_without_customer() {
+    return with_database([](SQLite::Database& database) {
+        SQLite::Statement query(database, "SELECT 1 FROM sessions WHERE customer_id IS NULL");
+        return query.executeStep();
+    });
+}
+
 std::vector<Session> list_running_sessions() {
     return with_database([](SQLite::Database& database) {
         SQLite::Statement query(database, LIST_RUNNING_SESSIONS);
@@ -190,10 +242,12 @@ std::vector<Session> list_running_sessions() {
 
 int set_invoiced(const std::vector<Id>& sids, bool invoiced) {
     return with_database([&](SQLite::Database& database) {
-        // Only ended sessions can be invoiced; a mark once set keeps its first stamp.
+        // Only ended sessions of a customer can be invoiced; a mark once set keeps its first
+        // stamp.
         SQLite::Statement update(database,
                                  invoiced ? "UPDATE sessions SET invoiced_at = ? WHERE id = ? AND "
-                                            "ended IS NOT NULL AND invoiced_at IS NULL"
+                                            "ended IS NOT NULL AND invoiced_at IS NULL AND "
+                                            "customer_id IS NOT NULL"
                                           : "UPDATE sessions SET invoiced_at = NULL WHERE id = ?2 "
                                             "AND invoiced_at IS NOT NULL");
         const std::string now = now_text();

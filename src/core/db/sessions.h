@@ -19,6 +19,11 @@ public:
 
 // Records a running session; returns its id.
 Id start_session(Id cid, std::optional<Id> conn_id, const std::string& conn_type);
+// Records a running quick connect to the typed address, without a customer; returns its id.
+Id start_quick_session(const std::string& conn_type, const std::string& address);
+// Gives a session without a customer the customer, and the connection when one is given; false,
+// and nothing written, when the session has a customer already or there is none.
+bool assign_session(Id sid, Id cid, std::optional<Id> conn_id = std::nullopt);
 // Stores the end time and the note; an empty note keeps the note stored already.
 void end_session(Id sid, const std::string& note = {});
 // The same with the end given, for a session whose end was missed or is typed.
@@ -35,9 +40,15 @@ std::optional<Session> get_session(Id sid);
 // cid is given (not 0).
 std::vector<Session> list_sessions(const std::string& date_from, const std::string& date_to,
                                    std::optional<Id> cid = std::nullopt);
+// The same for the sessions without a customer.
+std::vector<Session> list_sessions_without_customer(const std::string& date_from,
+                                                    const std::string& date_to);
+// Whether any session is without a customer.
+bool has_sessions_without_customer();
 // Every session without an end, oldest first, with customer and company.
 std::vector<Session> list_running_sessions();
-// Marks ended sessions as invoiced now, or removes the mark; returns how many changed.
+// Marks ended sessions of a customer as invoiced now, or removes the mark; returns how many
+// changed.
 int set_invoiced(const std::vector<Id>& sids, bool invoiced);
 // end_session, end_session_at, update_session_note and delete_session refuse an invoiced
 // session with SessionInvoiced.

@@ -14,6 +14,8 @@ Invoice invoice(const std::vector<db::Session>& listed, const billing::Settings&
     for (const db::Session& session : listed) {
         if (session.invoiced_at) {
             ++invoice.already_invoiced;
+        } else if (!session.customer_id) {
+            ++invoice.without_customer;
         } else if (!session.ended) {
             ++invoice.running;
         } else {
@@ -26,10 +28,10 @@ Invoice invoice(const std::vector<db::Session>& listed, const billing::Settings&
     std::map<std::pair<std::string, db::Id>, std::vector<Row>> by_customer;
     for (const Row& row : invoice.billed.rows()) {
         const db::Session& session = *row.session;
-        if (!row.billed.rate && named.insert(session.customer_id).second) {
+        if (!row.billed.rate && named.insert(*session.customer_id).second) {
             invoice.without_rate.push_back(session.customer);
         }
-        by_customer[{text_case::to_lower(session.customer), session.customer_id}].push_back(row);
+        by_customer[{text_case::to_lower(session.customer), *session.customer_id}].push_back(row);
     }
     for (auto& [customer, rows] : by_customer) {
         invoice.by_customer.push_back(std::move(rows));

@@ -1,5 +1,6 @@
-// What an invoice bills of the listed sessions: the ended ones not yet invoiced, as rows of their
-// own and per customer. The others are counted, so that the invoice can say what it leaves out.
+// What an invoice bills of the listed sessions: the ended ones of a customer not yet invoiced, as
+// rows of their own and per customer. The others are counted, so that the invoice can say what it
+// leaves out.
 #pragma once
 
 #include "core/billing_settings.h"
@@ -16,6 +17,8 @@ struct Invoice {
     // The sessions billed, in the order listed.
     Report billed;
     int already_invoiced = 0;
+    // Left out until they are assigned to a customer, running or not.
+    int without_customer = 0;
     int running = 0;
     // The customers of billed sessions for which no rate applies, in order of appearance,
     // each once.

@@ -46,6 +46,8 @@ namespace {
 db::Session session(const std::string& started, std::optional<int> minutes,
                     const std::string& customer, const std::string& note) {
     db::Session row;
+    // A customer's session: the invoice leaves out those without one.
+    row.customer_id = 1;
     row.started = started;
     row.ended = minutes ? std::optional<std::string>(started) : std::nullopt;
     row.minutes = minutes.value_or(0);
@@ -394,6 +396,27 @@ private slots:
         static const QRegularExpression both(QStringLiteral("09:05\\s+unlesbar\\s+unlesbar\\s"));
         QVERIFY2(invoice.contains(both), qPrintable(invoice));
         QVERIFY2(!invoice.contains("0.25"), qPrintable(invoice));
+    }
+
+    void sessions_without_customer_are_named_as_left_out_of_the_invoice() {
+        db::Session quick = session("2024-03-12T09:05:00", 20, "Ohne Kunde", "Anruf");
+        quick.customer_id.reset();
+        const std::vector<db::Session> rows = {session("2024-03-12T10:00:00", 30, "Bern AG", "x"),
+                                               quick};
+        billing::Settings settings;
+        settings.hourly_rate = 120'00;
+        const QString pdf = file_in(env.folder, "ohne_kunde_abrechnung.pdf");
+        write_invoice(rows, settings, QDate(2024, 3, 1), QDate(2024, 3, 31), pdf);
+        if (poppler_missing()) {
+            QSKIP(NO_POPPLER);
+        }
+        const QString invoice = pdf_text(pdf).simplified();
+        QVERIFY2(invoice.contains("Nicht in dieser Abrechnung: 1 Sitzungen ohne Kunde; sie "
+                                  "werden abgerechnet, sobald sie einem Kunden zugeordnet "
+                                  "sind."),
+                 qPrintable(invoice));
+        QVERIFY2(!invoice.contains("Anruf"), qPrintable(invoice));
+        QVERIFY2(invoice.contains("(1 Sitzungen)"), qPrintable(invoice));
     }
 
     void names_the_customer_only_when_one_is_chosen() {
