@@ -3,6 +3,7 @@
 #include "app/common/html.h"
 #include "app/common/qt_text.h"
 #include "app/reports/report_pdf.h"
+#include "core/constants.h"
 #include "core/session_billing.h"
 
 #include <QStringList>
@@ -16,35 +17,49 @@ QString money(const std::string& currency, billing::Cents cents) {
            to_qstring(billing::format_amount(cents));
 }
 
-QString row_html(const reports::Row& row, const std::string& currency) {
-    return QStringLiteral("<tr><td>%1</td><td>%2</td><td align='right'>%3</td>"
-                          "<td align='right'>%4</td><td align='right'>%5</td>"
-                          "<td align='right'>%6</td><td>%7</td><td>%8</td></tr>")
-        .arg(to_qstring(reports::date_text(row)), to_qstring(reports::start_text(row)),
-             to_qstring(reports::minutes_text(row)), to_qstring(reports::billable_text(row)),
-             to_qstring(reports::hours_text(row)),
-             row.billed.amount ? money(currency, *row.billed.amount) : QStringLiteral("–"),
-             html_escape(to_qstring(row.session->customer)),
-             html_escape(to_qstring(row.session->note)));
+// The connection types of the call, and how many sessions it joins when more than one.
+QString connections_html(const reports::Call& call) {
+    QString html = html_escape(to_qstring(reports::connections_text(call, constants::type_label)));
+    if (call.rows.size() > 1) {
+        html += QStringLiteral(" (%1 Sitzungen)").arg(call.rows.size());
+    }
+    return html;
+}
+
+QString line_html(const reports::Call& call, const std::string& currency) {
+    const reports::Row& first = *call.rows.front();
+    return QStringLiteral("<tr><td>%1</td><td>%2</td><td>%3</td><td align='right'>%4</td>"
+                          "<td align='right'>%5</td><td align='right'>%6</td>"
+                          "<td align='right'>%7</td><td>%8</td><td>%9</td><td>%10</td></tr>")
+        .arg(to_qstring(reports::date_text(first)), to_qstring(reports::start_text(first)),
+             to_qstring(reports::end_text(*call.last)), to_qstring(reports::minutes_text(call)),
+             to_qstring(reports::billable_text(call)), to_qstring(reports::hours_text(call)),
+             call.billed.amount ? money(currency, *call.billed.amount) : QStringLiteral("–"),
+             html_escape(to_qstring(first.session->customer)), connections_html(call),
+             html_escape(to_qstring(reports::notes_text(call))));
 }
 
 // `label` is HTML already; every piece goes in at once, so no piece is read as a placeholder.
-QString total_html(const QString& label, const std::vector<reports::Row>& rows,
+QString total_html(const QString& label, const std::vector<reports::Call>& calls,
                    const std::string& currency) {
-    const reports::BilledTotals billed = reports::billed_totals(rows);
+    const reports::BilledTotals billed = reports::billed_totals(calls);
+    std::size_t sessions = 0;
+    for (const reports::Call& call : calls) {
+        sessions += call.rows.size();
+    }
     return QStringLiteral("<p><b>%1: %2 h verrechenbar · %3 (%4 Sitzungen)</b></p>")
         .arg(label, to_qstring(billing::format_hours(billed.hours)), money(currency, billed.amount),
-             QString::number(rows.size()));
+             QString::number(sessions));
 }
 
-// One table of sessions, oldest first (rows come newest first, as listed).
-QString table_html(const std::vector<reports::Row>& rows, const std::string& currency) {
+// One table of calls, oldest first (calls come newest first, as listed).
+QString table_html(const std::vector<reports::Call>& calls, const std::string& currency) {
     QString html = report_table_start_html();
-    html += QStringLiteral("<tr style='background:#eee'><th>Datum</th><th>Start</th><th>Min.</th>"
-                           "<th>Verr.</th><th>Std.</th><th>Betrag</th><th>Kunde</th>"
-                           "<th>Tätigkeit</th></tr>");
-    for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
-        html += row_html(*row, currency);
+    html += QStringLiteral("<tr style='background:#eee'><th>Datum</th><th>Start</th><th>Ende</th>"
+                           "<th>Min.</th><th>Verr.</th><th>Std.</th><th>Betrag</th><th>Kunde</th>"
+                           "<th>Verbindung</th><th>Tätigkeit</th></tr>");
+    for (auto call = calls.rbegin(); call != calls.rend(); ++call) {
+        html += line_html(*call, currency);
     }
     return html + QStringLiteral("</table>");
 }
@@ -69,22 +84,23 @@ QString left_out_html(const reports::Invoice& invoice) {
 
 QString invoice_html(const reports::Invoice& invoice, QDate from, QDate to,
                      const std::optional<QString>& customer) {
-    const std::vector<reports::Row>& rows = invoice.billed.rows();
+    const std::vector<reports::Call>& calls = invoice.billed.calls();
     const std::string& currency = invoice.billed.currency();
     QString html =
         report_heading_html(QStringLiteral("Abrechnung Fernwartung"), from, to, customer);
     if (customer) {
-        html += table_html(rows, currency);
-        html += total_html(QStringLiteral("Total"), rows, currency);
+        html += table_html(calls, currency);
+        html += total_html(QStringLiteral("Total"), calls, currency);
         return html + left_out_html(invoice);
     }
-    for (const std::vector<reports::Row>& sessions : invoice.by_customer) {
-        const QString name = html_escape(to_qstring(sessions.front().session->customer));
+    for (const std::vector<reports::Call>& section : invoice.by_customer) {
+        const QString name =
+            html_escape(to_qstring(section.front().rows.front()->session->customer));
         html += QStringLiteral("<h3>") + name + QStringLiteral("</h3>");
-        html += table_html(sessions, currency);
-        html += total_html(QStringLiteral("Total ") + name, sessions, currency);
+        html += table_html(section, currency);
+        html += total_html(QStringLiteral("Total ") + name, section, currency);
     }
-    html += total_html(QStringLiteral("Total aller Kunden"), rows, currency);
+    html += total_html(QStringLiteral("Total aller Kunden"), calls, currency);
     return html + left_out_html(invoice);
 }
 

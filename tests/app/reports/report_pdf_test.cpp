@@ -278,11 +278,13 @@ class ReportPdfTest : public QObject {
 private slots:
     void init() {
         env.reset();
-        // The billing settings as a fresh installation has them.
+        // The billing settings as a fresh installation has them, but with every session billed
+        // on its own; the tests of calls join them.
         settings::set(billing::HOURLY_RATE, settings::Value());
         settings::set(billing::CURRENCY, "CHF");
         settings::set(billing::STEP, 1);
         settings::set(billing::MINIMUM, 0);
+        settings::set(billing::CALL_GAP, 0);
         answer_save.clear();
         answer_question = QStringLiteral("no");
         prompts::set_responder([this](const prompts::Request& request) {
@@ -578,8 +580,8 @@ private slots:
             testing_support::read_file(env.folder.root() / "abrechnung_test.csv");
         QVERIFY(csv.starts_with("\xEF\xBB\xBF"
                                 "Datum;Start;Ende;Minuten;Verrechenbar;Stunden;Kunde;Firma;"
-                                "Verbindung;Notiz;Stundensatz;Betrag;Währung\r\n"));
-        QVERIFY2(csv.find(";61;75;1.25;Bern AG;;rdp;Backup;120.00;150.00;CHF\r\n") !=
+                                "Verbindung;Notiz;Stundensatz;Betrag;Währung;Sitzungen\r\n"));
+        QVERIFY2(csv.find(";61;75;1.25;Bern AG;;rdp;Backup;120.00;150.00;CHF;1\r\n") !=
                      std::string::npos,
                  csv.c_str());
         QVERIFY2(csv.find("läuft") == std::string::npos, csv.c_str());
@@ -753,6 +755,7 @@ private slots:
     void invoice_totals_add_up_the_lines_and_user_text_stays_text() {
         billing::Settings settings;
         settings.hourly_rate = 100'00;
+        settings.rules.call_gap_minutes = 0;
         settings.currency = "CHF</td></tr></table><h1>BEZAHLT</h1>";
         std::vector<db::Session> rows;
         for (int minute = 0; minute < 3; ++minute) {

@@ -143,12 +143,14 @@ QStringList headings(const QTableView* table) {
     return texts;
 }
 
-// The billing settings as a fresh installation has them.
+// The billing settings as a fresh installation has them, but with every session billed on its
+// own; the tests of calls join them.
 void reset_billing() {
     settings::set(billing::HOURLY_RATE, settings::Value());
     settings::set(billing::CURRENCY, "CHF");
     settings::set(billing::STEP, 1);
     settings::set(billing::MINIMUM, 0);
+    settings::set(billing::CALL_GAP, 0);
 }
 
 QPoint cell_centre(const QTableView* table, int row) {
