@@ -26,11 +26,14 @@ QString connections_html(const reports::Call& call) {
     return html;
 }
 
+// The date and the amount keep to one line however narrow the table gets.
 QString line_html(const reports::Call& call, const std::string& currency) {
     const reports::Row& first = *call.rows.front();
-    return QStringLiteral("<tr><td>%1</td><td>%2</td><td>%3</td><td align='right'>%4</td>"
-                          "<td align='right'>%5</td><td align='right'>%6</td>"
-                          "<td align='right'>%7</td><td>%8</td><td>%9</td><td>%10</td></tr>")
+    return QStringLiteral("<tr><td style='white-space:nowrap'>%1</td><td>%2</td><td>%3</td>"
+                          "<td align='right'>%4</td><td align='right'>%5</td>"
+                          "<td align='right'>%6</td>"
+                          "<td align='right' style='white-space:nowrap'>%7</td>"
+                          "<td>%8</td><td>%9</td><td>%10</td></tr>")
         .arg(to_qstring(reports::date_text(first)), to_qstring(reports::start_text(first)),
              to_qstring(reports::end_text(*call.last)), to_qstring(reports::minutes_text(call)),
              to_qstring(reports::billable_text(call)), to_qstring(reports::hours_text(call)),

@@ -48,7 +48,9 @@ Call call_of_rows(const std::vector<Row>& rows, const std::vector<std::size_t>& 
         const Row& row = rows[index];
         call.rows.push_back(&row);
         call.minutes += row.minutes;
-        const std::optional<calls::Span> span = calls::span_of(*row.session);
+        // Only the sessions of a call of several can be read and need comparing.
+        const std::optional<calls::Span> span =
+            members.size() > 1 ? calls::span_of(*row.session) : std::nullopt;
         if (!call.last || (span && span->end >= latest_end)) {
             call.last = &row;
             latest_end = span ? span->end : 0;

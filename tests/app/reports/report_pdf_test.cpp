@@ -752,6 +752,95 @@ private slots:
         QVERIFY(env.boxes(Kind::SaveFile).isEmpty());
     }
 
+    void invoice_pdf_and_csv_bill_the_calls_the_reports_page_totals() {
+        settings::set(billing::HOURLY_RATE, 150'00);
+        settings::set(billing::STEP, 15);
+        settings::set(billing::MINIMUM, 15);
+        settings::set(billing::CALL_GAP, 10);
+        const db::Id bern = db::save_customer(testing_support::customer_named("Bern AG"));
+        const db::Id mueller = db::save_customer(testing_support::customer_named("Müller"));
+        db::set_hourly_rate(bern, 120'00);
+        const QDateTime today(QDate::currentDate(), QTime(0, 1));
+        const auto add = [&](db::Id cid, int minute, std::optional<int> minutes, const char* type,
+                             const std::string& note) {
+            const db::Id sid = add_session(cid, today.addSecs(minute * 60), minutes, note);
+            db::with_database([&](SQLite::Database& database) {
+                SQLite::Statement update(database,
+                                         "UPDATE sessions SET conn_type = ? WHERE id = ?");
+                update.bind(1, type);
+                update.bind(2, sid);
+                update.exec();
+            });
+        };
+        // Bern: three tries within one call of 23 minutes; Müller: two calls two hours apart.
+        add(bern, 0, 1, "anydesk", "AnyDesk versucht");
+        add(bern, 2, 2, "teamviewer", "");
+        add(mueller, 3, 10, "anydesk", "Drucker");
+        add(bern, 9, 20, "rdp", "Server");
+        add(mueller, 120, 1, "anydesk", "Kabel");
+        add(bern, 180, std::nullopt, "rdp", "läuft");
+        MainWindow window;
+        ReportsPage* page = show_reports(window);
+        QCOMPARE(page->billing_total->text(), QStringLiteral("Verrechenbar: 1.00 h · CHF 135.00"));
+        const QString html =
+            app::invoice_html(reports::invoice(page->rows(), billing::load(settings::store())),
+                              page->date_from->date(), page->date_to->date(), std::nullopt);
+        QVERIFY2(html.contains("<b>Total aller Kunden: 1.00 h verrechenbar · CHF 135.00 "
+                               "(5 Sitzungen)</b>"),
+                 qPrintable(html));
+        QVERIFY2(html.contains("<td>AnyDesk, TeamViewer, RDP (3 Sitzungen)</td>"
+                               "<td>AnyDesk versucht; Server</td>"),
+                 qPrintable(html));
+        answer_save = file_in(env.folder, "anrufe.pdf");
+        answer_question = QStringLiteral("yes");
+
+        page->export_invoice();
+
+        const QList<prompts::Request> questions = env.boxes(Kind::Question);
+        QCOMPARE(questions.size(), 1);
+        QVERIFY2(questions[0].text.contains("Die 5 abgerechneten Sitzungen"),
+                 qPrintable(questions[0].text));
+        QCOMPARE(invoiced_notes(), (std::map<std::string, bool>{{"", true},
+                                                                {"AnyDesk versucht", true},
+                                                                {"Drucker", true},
+                                                                {"Kabel", true},
+                                                                {"Server", true},
+                                                                {"läuft", false}}));
+        const std::vector<std::string> lines = csv_records(env.folder.root() / "anrufe.csv");
+        QCOMPARE(lines.size(), std::size_t{3});
+        billing::Cents amounts = 0;
+        billing::HourHundredths hours = 0;
+        for (const std::string& line : lines) {
+            std::vector<std::string> cells;
+            for (std::size_t at = 0, end = 0; end != std::string::npos; at = end + 1) {
+                end = line.find(';', at);
+                cells.push_back(line.substr(at, end == std::string::npos ? end : end - at));
+            }
+            // The notes may hold the separator; the amount is the third cell from the end.
+            hours += *billing::parse_cents(cells.at(5));
+            amounts += *billing::parse_cents(cells.at(cells.size() - 3));
+        }
+        QCOMPARE(billing::format_hours(hours), std::string("1.00"));
+        QCOMPARE(billing::format_cents(amounts), std::string("135.00"));
+        QVERIFY2(lines[1].find(";23;30;0.50;Bern AG;;anydesk, teamviewer, rdp;"
+                               "\"AnyDesk versucht; Server\";120.00;60.00;CHF;3") !=
+                     std::string::npos,
+                 lines[1].c_str());
+        if (poppler_missing()) {
+            QSKIP(NO_POPPLER);
+        }
+        const QString text = pdf_text(answer_save);
+        QVERIFY2(text.contains("Total aller Kunden: 1.00 h verrechenbar · CHF 135.00 "
+                               "(5 Sitzungen)"),
+                 qPrintable(text));
+        QVERIFY2(in_order(text,
+                          {"Bern AG", "23", "30", "0.50", "CHF 60.00",
+                           "Total Bern AG: 0.50 h verrechenbar · CHF 60.00 (3 Sitzungen)", "Müller",
+                           "Total Müller: 0.50 h verrechenbar · CHF 75.00 "
+                           "(2 Sitzungen)"}),
+                 qPrintable(text));
+    }
+
     void invoice_totals_add_up_the_lines_and_user_text_stays_text() {
         billing::Settings settings;
         settings.hourly_rate = 100'00;
