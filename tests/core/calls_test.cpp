@@ -260,6 +260,12 @@ TEST(CallsTest, EveryRowKnowsItsCallAndOnlyTheFirstOfACallShowsItsBilling) {
     const reports::Call& joined = report.calls().front();
     EXPECT_EQ(joined.rows.front(), &report.rows()[2]);
     EXPECT_EQ(joined.last, &report.rows()[0]);
+
+    // The call ends with the session that ends last, not with the one that starts last.
+    const reports::Report overlapping(
+        listed({{1, "2024-03-05T10:10:00", 120}, {1, "2024-03-05T10:00:00", 1800}}), settings);
+    ASSERT_EQ(overlapping.calls().size(), std::size_t{1});
+    EXPECT_EQ(reports::end_text(*overlapping.calls().front().last), "10:30");
 }
 
 TEST(CallsTest, TheInvoiceHasALinePerCallAndBillsEverySessionOfIt) {
