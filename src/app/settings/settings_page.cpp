@@ -231,7 +231,8 @@ QWidget* SettingsPage::_billing_group() {
     call_gap->setValue(stored.rules.call_gap_minutes);
     call_gap->setToolTip(QStringLiteral(
         "Sitzungen eines Kunden mit kürzerer Pause dazwischen gelten als ein Anruf: Takt und "
-        "Mindestzeit zählen einmal für ihre Minuten zusammen. 0 = jede Sitzung für sich."));
+        "Mindestzeit gelten einmal für ihre Minuten zusammen. Bei „aus“ wird jede Sitzung für "
+        "sich verrechnet."));
     connect(call_gap, &QSpinBox::editingFinished, this,
             [this] { _save_number(billing::CALL_GAP, call_gap->value()); });
     form->addRow(QStringLiteral("Sitzungen zusammenfassen bis"), call_gap);

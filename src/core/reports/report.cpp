@@ -48,7 +48,7 @@ Call call_of_rows(const std::vector<Row>& rows, const std::vector<std::size_t>& 
         const Row& row = rows[index];
         call.rows.push_back(&row);
         call.minutes += row.minutes;
-        // Only the sessions of a call of several can be read and need comparing.
+        // A call of one session ends with it; only the sessions of a larger one are compared.
         const std::optional<calls::Span> span =
             members.size() > 1 ? calls::span_of(*row.session) : std::nullopt;
         if (!call.last || (span && span->end >= latest_end)) {
