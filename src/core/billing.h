@@ -26,14 +26,17 @@ public:
 struct Rules {
     // Every started step counts in full (1, 5, 6, 10, 15 or 30 minutes).
     int step_minutes = 1;
-    // A session that bills anything bills at least this.
+    // A call that bills anything bills at least this.
     int minimum_minutes = 0;
+    // Sessions of one customer with a shorter pause between them are one call, billed once;
+    // 0 bills every session on its own.
+    int call_gap_minutes = 10;
 
     bool operator==(const Rules&) const = default;
 };
 
-// The billable minutes of a session of that many seconds; a running session (no duration)
-// and a session of no time bill nothing.
+// The billable minutes of a call of that many seconds; a running session (no duration) and a
+// call of no time bill nothing.
 std::int64_t billable_minutes(std::optional<std::int64_t> seconds, const Rules& rules);
 
 // The amount of those minutes at an hourly rate in range, rounded half up to the cent; throws

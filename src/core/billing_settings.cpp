@@ -61,6 +61,9 @@ Settings load(settings::Store& store) {
         minimum && *minimum >= 0 && *minimum <= LARGEST_MINIMUM) {
         loaded.rules.minimum_minutes = static_cast<int>(*minimum);
     }
+    if (const auto gap = integer(store, CALL_GAP); gap && *gap >= 0 && *gap <= LARGEST_CALL_GAP) {
+        loaded.rules.call_gap_minutes = static_cast<int>(*gap);
+    }
     if (const auto hours = integer(store, LONG_RUNNING);
         hours && *hours >= 1 && *hours <= LARGEST_LONG_RUNNING) {
         loaded.long_running_hours = static_cast<int>(*hours);

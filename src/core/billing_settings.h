@@ -1,5 +1,6 @@
-// The billing settings in settings.json: default hourly rate, currency, rounding rules and the
-// limit after which a running session is questioned.
+// The billing settings in settings.json: default hourly rate, currency, rounding rules, the
+// pause that still joins sessions into one call and the limit after which a running session is
+// questioned.
 #pragma once
 
 #include "core/billing.h"
@@ -19,10 +20,12 @@ inline constexpr std::string_view HOURLY_RATE = "hourly_rate_cents";
 inline constexpr std::string_view CURRENCY = "currency";
 inline constexpr std::string_view STEP = "billing_step_minutes";
 inline constexpr std::string_view MINIMUM = "billing_minimum_minutes";
+inline constexpr std::string_view CALL_GAP = "billing_call_gap_minutes";
 inline constexpr std::string_view LONG_RUNNING = "long_running_hours";
 
 inline constexpr std::array<int, 6> STEPS = {1, 5, 6, 10, 15, 30};
 inline constexpr int LARGEST_MINIMUM = 480;
+inline constexpr int LARGEST_CALL_GAP = 240;
 inline constexpr int LARGEST_LONG_RUNNING = 24;
 inline constexpr std::string_view DEFAULT_CURRENCY = "CHF";
 inline constexpr std::size_t LONGEST_CURRENCY = 5;

@@ -4,12 +4,12 @@
 
 namespace billing {
 
-Billed bill(const db::Session& session, const Settings& settings) {
+Billed bill(std::optional<std::int64_t> seconds, std::optional<Cents> customer_rate,
+            const Settings& settings) {
     Billed billed;
-    billed.minutes =
-        billable_minutes(session.ended ? session.seconds : std::nullopt, settings.rules);
+    billed.minutes = billable_minutes(seconds, settings.rules);
     billed.hours = hours_of(billed.minutes);
-    billed.rate = rate_for(session.hourly_rate, settings);
+    billed.rate = rate_for(customer_rate, settings);
     if (billed.rate) {
         billed.amount = amount(billed.minutes, *billed.rate);
     }

@@ -1,8 +1,7 @@
-// A session's billable minutes and amount under the billing settings.
+// A call's billable minutes and amount under the billing settings.
 #pragma once
 
 #include "core/billing_settings.h"
-#include "core/db/database.h"
 
 #include <cstdint>
 #include <optional>
@@ -22,7 +21,10 @@ struct Billed {
     std::optional<Cents> amount;
 };
 
-Billed bill(const db::Session& session, const Settings& settings);
+// The rules applied once to `seconds`, the time the call's sessions ran added up (nothing when
+// one runs or cannot be read), at the rate for the call's customer.
+Billed bill(std::optional<std::int64_t> seconds, std::optional<Cents> customer_rate,
+            const Settings& settings);
 
 // Minutes as hundredths of an hour, rounded half up: 75 → 125, 1 → 2.
 HourHundredths hours_of(std::int64_t minutes);

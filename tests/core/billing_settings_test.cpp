@@ -24,6 +24,7 @@ TEST_F(BillingSettingsTest, AbsentMembersGiveExactMinutesWithoutRateInFrancs) {
     EXPECT_EQ(loaded.currency, "CHF");
     EXPECT_EQ(loaded.rules.step_minutes, 1);
     EXPECT_EQ(loaded.rules.minimum_minutes, 0);
+    EXPECT_EQ(loaded.rules.call_gap_minutes, 10);
     EXPECT_EQ(loaded.long_running_hours, 4);
 }
 
@@ -47,6 +48,34 @@ TEST_F(BillingSettingsTest, StoredValuesAreReadAndOutOfRangeOnesGiveTheDefault) 
     EXPECT_EQ(fallback.rules.step_minutes, 1);
     EXPECT_EQ(fallback.rules.minimum_minutes, 0);
     EXPECT_EQ(fallback.long_running_hours, 4);
+}
+
+TEST_F(BillingSettingsTest, TheCallGapIsReadInItsRangeAndAnythingElseGivesTenMinutes) {
+    const std::pair<const char*, int> cases[] = {
+        {"0", 0},
+        {"1", 1},
+        {"25", 25},
+        {"240", 240},
+        {"241", 10},
+        {"-1", 10},
+        {"\"5\"", 10},
+        {"2.5", 10},
+        {"null", 10},
+        {"true", 10},
+        {"99999999999999999999", 10},
+    };
+    for (const auto& [json, gap] : cases) {
+        write_file(file, std::string(R"({"billing_call_gap_minutes": )") + json + "}");
+        settings::Store store(file);
+        EXPECT_EQ(billing::load(store).rules.call_gap_minutes, gap) << json;
+    }
+    // Stored by the settings page, read back by the next start.
+    {
+        settings::Store store(file);
+        store.set(billing::CALL_GAP, 45);
+    }
+    settings::Store again(file);
+    EXPECT_EQ(billing::load(again).rules.call_gap_minutes, 45);
 }
 
 struct StoredCase {

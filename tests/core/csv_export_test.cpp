@@ -194,7 +194,7 @@ TEST_F(CsvExportTest, FormulaLikeCellsAreWrittenAsTextInEveryExportAndImportUnch
     reports::export_invoice_csv(reports::Report({session}), file());
     // The hours between minutes and customer are the billing's; the cells around them count.
     EXPECT_TRUE(record().starts_with("05.03.2024;10:00;10:30;30;30;")) << record();
-    EXPECT_TRUE(record().ends_with(cells + ";;;\r\n")) << record();
+    EXPECT_TRUE(record().ends_with(cells + ";;;;1\r\n")) << record();
 }
 
 TEST_F(CsvExportTest, FailuresNameTheFileOrTheBadValue) {
@@ -239,10 +239,10 @@ TEST_F(CsvExportTest, UnreadableTimesAreMarkedInsteadOfCountedAndReadableVariant
     EXPECT_EQ(read_file(file()),
               "\xEF\xBB\xBF"
               "Datum;Start;Ende;Minuten;Verrechenbar;Stunden;Kunde;Firma;Verbindung;Notiz;"
-              "Stundensatz;Betrag;Währung\r\n"
-              "05.03.2024 23:50;;00:20;unlesbar;unlesbar;;;;;;120.00;0.00;CHF\r\n"
-              "06.03.2024;10:00;später;unlesbar;unlesbar;;;;;;120.00;0.00;CHF\r\n"
-              "07.03.2024;08:05;08:35;30;30;0.50;;;;;120.00;60.00;CHF\r\n");
+              "Stundensatz;Betrag;Währung;Sitzungen\r\n"
+              "05.03.2024 23:50;;00:20;unlesbar;unlesbar;;;;;;120.00;0.00;CHF;1\r\n"
+              "06.03.2024;10:00;später;unlesbar;unlesbar;;;;;;120.00;0.00;CHF;1\r\n"
+              "07.03.2024;08:05;08:35;30;30;0.50;;;;;120.00;60.00;CHF;1\r\n");
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "core/db/customers.h"
+#include "core/db/database.h"
 #include "core/db/sessions.h"
 #include "core/session_billing.h"
 #include "core/wall_clock.h"
@@ -373,7 +374,8 @@ TEST_F(SessionTimeTest, SessionsLastWhatTheyReallyLastedAcrossTheClockChanges) {
         EXPECT_EQ(session.ended_offset, c.ended_offset);
         EXPECT_EQ(session.minutes, c.minutes);
         EXPECT_EQ(session.seconds, c.minutes * 60);
-        EXPECT_EQ(billing::bill(session, billing::Settings()).minutes, c.minutes);
+        EXPECT_EQ(billing::bill(session.seconds, session.hourly_rate, billing::Settings()).minutes,
+                  c.minutes);
         db::delete_session(sid);
     }
 }
@@ -440,7 +442,8 @@ TEST_F(SessionTimeTest, UnreadableTimesBillNothingAndAbsurdDurationsAreBounded) 
         SCOPED_TRACE(std::string(c.started) + " to " + c.ended);
         const Id sid = insert_session(hans, c.started, c.ended, std::nullopt, c.ended_offset);
         const db::Session session = listed(sid, c.started);
-        const billing::Billed billed = billing::bill(session, settings);
+        const billing::Billed billed =
+            billing::bill(session.seconds, session.hourly_rate, settings);
         EXPECT_EQ(session.time_unreadable, !c.minutes);
         EXPECT_EQ(session.minutes, c.minutes.value_or(0));
         if (c.minutes) {

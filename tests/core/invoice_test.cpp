@@ -6,15 +6,18 @@
 
 namespace {
 
+// An hour on day `id` of March, so that no two sessions form one call.
 db::Session session(db::Id id, db::Id customer_id, const std::string& customer, bool ended,
                     bool invoiced, std::optional<billing::Cents> rate = std::nullopt) {
     db::Session row;
     row.id = id;
     row.customer_id = customer_id;
     row.customer = customer;
-    row.started = "2024-03-05T10:00:00";
+    const std::string day = "2024-03-" + std::string(id < 10 ? "0" : "") + std::to_string(id);
+    row.started = day + "T10:00:00";
+    row.started_offset = 60;
     if (ended) {
-        row.ended = "2024-03-05T11:00:00";
+        row.ended = day + "T11:00:00";
         row.seconds = 3600;
     }
     if (invoiced) {
@@ -32,10 +35,14 @@ std::vector<db::Id> ids(const std::vector<db::Session>& rows) {
     return found;
 }
 
-std::vector<db::Id> ids(const std::vector<reports::Row>& rows) {
-    std::vector<db::Id> found;
-    for (const reports::Row& row : rows) {
-        found.push_back(row.session->id);
+// The sessions of each call.
+std::vector<std::vector<db::Id>> ids(const std::vector<reports::Call>& calls) {
+    std::vector<std::vector<db::Id>> found;
+    for (const reports::Call& call : calls) {
+        found.emplace_back();
+        for (const reports::Row* row : call.rows) {
+            found.back().push_back(row->session->id);
+        }
     }
     return found;
 }
@@ -90,14 +97,15 @@ TEST(InvoiceTest, SectionsAreByCustomerNameRegardlessOfCaseAndNamesakesStayApart
         session(7, 11, "Huber", false, false),
     };
     const reports::Invoice invoice = reports::invoice(rows, {});
-    std::vector<std::vector<db::Id>> sections;
-    for (const std::vector<reports::Row>& section : invoice.by_customer) {
+    std::vector<std::vector<std::vector<db::Id>>> sections;
+    for (const std::vector<reports::Call>& section : invoice.by_customer) {
         sections.push_back(ids(section));
     }
     // Each section in the order listed; only billed sessions appear.
-    EXPECT_EQ(sections, (std::vector<std::vector<db::Id>>{{2}, {1, 4}, {3}, {5}}));
+    EXPECT_EQ(sections,
+              (std::vector<std::vector<std::vector<db::Id>>>{{{2}}, {{1}, {4}}, {{3}}, {{5}}}));
     // The rows refer to the invoice's own sessions, which outlive the list they came from.
-    EXPECT_EQ(invoice.by_customer[1][1].session, &invoice.billed.sessions()[3]);
+    EXPECT_EQ(invoice.by_customer[1][1].rows.front()->session, &invoice.billed.sessions()[3]);
 }
 
 } // namespace

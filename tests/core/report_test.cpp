@@ -15,6 +15,13 @@ db::Session ended_after(std::int64_t seconds, std::optional<billing::Cents> cust
     return session;
 }
 
+// Every session billed on its own.
+billing::Settings per_session() {
+    billing::Settings settings;
+    settings.rules.call_gap_minutes = 0;
+    return settings;
+}
+
 struct TotalsCase {
     const char* what;
     std::vector<std::int64_t> seconds;
@@ -37,14 +44,15 @@ TEST(ReportTest, TotalsAreTheSumsOfWhatTheLinesShow) {
         for (std::int64_t seconds : c.seconds) {
             sessions.push_back(ended_after(seconds, c.rate));
         }
-        const reports::Report report(sessions);
+        const reports::Report report(sessions, per_session());
+        ASSERT_EQ(report.calls().size(), c.seconds.size()) << c.what;
         billing::Cents line_cents = 0;
-        for (std::size_t index = 0; index < report.rows().size(); ++index) {
-            const reports::Row& line = report.rows()[index];
+        for (std::size_t index = 0; index < report.calls().size(); ++index) {
+            const reports::Call& line = report.calls()[index];
             EXPECT_EQ(reports::hours_text(line), c.line_hours[index]) << c.what;
             line_cents += *line.billed.amount;
         }
-        const reports::BilledTotals sum = reports::billed_totals(report.rows());
+        const reports::BilledTotals sum = reports::billed_totals(report.calls());
         EXPECT_EQ(billing::format_hours(sum.hours), c.hours) << c.what;
         EXPECT_EQ(billing::format_cents(sum.amount), c.amount) << c.what;
         EXPECT_EQ(sum.amount, line_cents) << c.what;
@@ -53,11 +61,13 @@ TEST(ReportTest, TotalsAreTheSumsOfWhatTheLinesShow) {
 
 TEST(ReportTest, ASumBeyondTheIntegersFailsInsteadOfWrapping) {
     // Ten thousand years at the largest rate, a hundred and six times.
-    const reports::Report report(std::vector<db::Session>(
-        106, ended_after(std::int64_t{10'000} * 365 * 24 * 3600, billing::LARGEST_CENTS)));
-    EXPECT_EQ(*report.rows().front().billed.amount,
+    const reports::Report report(
+        std::vector<db::Session>(
+            106, ended_after(std::int64_t{10'000} * 365 * 24 * 3600, billing::LARGEST_CENTS)),
+        per_session());
+    EXPECT_EQ(*report.calls().front().billed.amount,
               std::int64_t{87'600'000} * billing::LARGEST_CENTS);
-    EXPECT_THROW(reports::billed_totals(report.rows()), billing::AmountTooLarge);
+    EXPECT_THROW(reports::billed_totals(report.calls()), billing::AmountTooLarge);
 }
 
 struct CellsCase {
@@ -105,11 +115,14 @@ TEST(ReportTest, EveryRowShowsTheClockReadingAndMarksWhatCannotBeCounted) {
     billing::Settings quarter_hours;
     quarter_hours.rules.step_minutes = 15;
     for (const CellsCase& c : cases) {
-        const reports::Row row = reports::row_of(c.session, quarter_hours);
-        EXPECT_EQ((std::vector<std::string>{reports::date_text(row), reports::start_text(row),
-                                            reports::end_text(row), reports::minutes_text(row),
-                                            reports::billable_text(row), reports::hours_text(row)}),
-                  c.cells)
+        const reports::Report report({c.session}, quarter_hours);
+        const reports::Row& row = report.rows().front();
+        const reports::Call& call = report.call_of(row);
+        EXPECT_EQ(
+            (std::vector<std::string>{reports::date_text(row), reports::start_text(row),
+                                      reports::end_text(row), reports::minutes_text(row),
+                                      reports::billable_text(call), reports::hours_text(call)}),
+            c.cells)
             << c.what;
     }
 }

@@ -265,7 +265,7 @@ void ReportsPage::refresh() {
     billing_total->setVisible(model->shows_billing());
     if (model->shows_billing()) {
         try {
-            const reports::BilledTotals billed = reports::billed_totals(shown);
+            const reports::BilledTotals billed = reports::billed_totals(model->report().calls());
             billing_total->setText(QStringLiteral("Verrechenbar: %1 h · %2 %3")
                                        .arg(to_qstring(billing::format_hours(billed.hours)),
                                             to_qstring(rules.currency),

@@ -13,22 +13,35 @@
 namespace {
 struct Cell {
     const reports::Row& row;
+    const reports::Call& call;
     const QString& currency;
 
     const db::Session& session() const { return *row.session; }
 };
 
+enum class Shown {
+    Always,
+    WithBilling,
+    // With billing while sessions are joined into calls.
+    WithCalls,
+};
+
 struct Column {
     const char16_t* heading;
     QString (*text)(const Cell& cell);
-    bool billing_only = false;
+    Shown shown = Shown::Always;
     // Free text that a narrow column cuts short: the tooltip holds it whole.
     bool whole_in_tooltip = false;
 };
 
 constexpr std::u16string_view CUSTOMER_HEADING = u"Kunde";
 
-const std::array<Column, 8> COLUMNS = {{
+// A call's billing shows on its first row only; its other rows stay empty there.
+QString call_billing(const Cell& cell, const QString& text) {
+    return cell.row.first_of_call ? text : QString();
+}
+
+const std::array<Column, 9> COLUMNS = {{
     {u"Datum",
      [](const Cell& cell) {
          const QString date = to_qstring(reports::date_text(cell.row));
@@ -41,18 +54,24 @@ const std::array<Column, 8> COLUMNS = {{
                     ? QStringLiteral("läuft")
                     : to_qstring(reports::minutes_text(cell.row));
      }},
-    {u"Verrechenbar", [](const Cell& cell) { return to_qstring(reports::billable_text(cell.row)); },
-     true},
+    {u"Anruf", [](const Cell& cell) { return QString::number(cell.row.call + 1); },
+     Shown::WithCalls},
+    {u"Verrechenbar",
+     [](const Cell& cell) {
+         return call_billing(cell, to_qstring(reports::billable_text(cell.call)));
+     },
+     Shown::WithBilling},
     {u"Betrag",
      [](const Cell& cell) {
-         const std::optional<billing::Cents>& amount = cell.row.billed.amount;
-         return amount ? QStringLiteral("%1 %2").arg(cell.currency,
-                                                     to_qstring(billing::format_amount(*amount)))
-                       : QStringLiteral("–");
+         const std::optional<billing::Cents>& amount = cell.call.billed.amount;
+         return call_billing(
+             cell, amount ? QStringLiteral("%1 %2").arg(cell.currency,
+                                                        to_qstring(billing::format_amount(*amount)))
+                          : QStringLiteral("–"));
      },
-     true},
+     Shown::WithBilling},
     {CUSTOMER_HEADING.data(), [](const Cell& cell) { return to_qstring(cell.session().customer); },
-     false, true},
+     Shown::Always, true},
     // A quick connect names what was typed, so that it can be told whose it was.
     {u"Verbindung",
      [](const Cell& cell) {
@@ -63,7 +82,7 @@ const std::array<Column, 8> COLUMNS = {{
                     : QStringLiteral("%1 %2").arg(kind, to_qstring(session.quick_address));
      }},
     {u"Notiz (Doppelklick)", [](const Cell& cell) { return to_qstring(cell.session().note); },
-     false, true},
+     Shown::Always, true},
 }};
 
 // Invoiced rows stand back behind the open ones.
@@ -81,8 +100,11 @@ void SessionTableModel::set_rows(std::vector<db::Session> rows, const billing::S
     report_ = reports::Report(std::move(rows), settings);
     currency_ = to_qstring(settings.currency);
     columns_.clear();
+    const bool calls = shows_billing() && settings.rules.call_gap_minutes > 0;
     for (std::size_t column = 0; column < COLUMNS.size(); ++column) {
-        if (shows_billing() || !COLUMNS[column].billing_only) {
+        const Shown shown = COLUMNS[column].shown;
+        if (shown == Shown::Always || (shown == Shown::WithBilling && shows_billing()) ||
+            (shown == Shown::WithCalls && calls)) {
             columns_.push_back(column);
         }
     }
@@ -101,7 +123,8 @@ QVariant SessionTableModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid()) {
         return {};
     }
-    const Cell cell{report_.rows().at(static_cast<std::size_t>(index.row())), currency_};
+    const reports::Row& row = report_.rows().at(static_cast<std::size_t>(index.row()));
+    const Cell cell{row, report_.call_of(row), currency_};
     const db::Session& session = cell.session();
     const Column& column = COLUMNS.at(columns_.at(static_cast<std::size_t>(index.column())));
     switch (role) {

@@ -1,7 +1,8 @@
 // The rows of the reports table: one session each, in the order given. The columns are listed
 // once, each with its heading and how a session shows in it, so a column is added in one place.
-// The billing columns show only while a rate is set; invoiced rows are dimmed and marked. A name
-// or note cut short in its column is whole in the cell's tooltip.
+// The billing columns show only while a rate is set, with the number of each row's call while
+// sessions are joined into calls; a call's billing shows on its first row. Invoiced rows are
+// dimmed and marked. A name or note cut short in its column is whole in the cell's tooltip.
 #pragma once
 
 #include "core/billing_settings.h"

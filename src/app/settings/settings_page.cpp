@@ -223,6 +223,20 @@ QWidget* SettingsPage::_billing_group() {
             [this] { _save_number(billing::MINIMUM, billing_minimum->value()); });
     form->addRow(QStringLiteral("Mindestzeit pro Sitzung"), billing_minimum);
 
+    call_gap = new QSpinBox;
+    call_gap->setAccessibleName(QStringLiteral("Sitzungen zusammenfassen bis"));
+    call_gap->setRange(0, billing::LARGEST_CALL_GAP);
+    call_gap->setSuffix(QStringLiteral(" min Pause"));
+    call_gap->setSpecialValueText(QStringLiteral("aus"));
+    call_gap->setValue(stored.rules.call_gap_minutes);
+    call_gap->setToolTip(QStringLiteral(
+        "Sitzungen eines Kunden mit kürzerer Pause dazwischen gelten als ein Anruf: Takt und "
+        "Mindestzeit gelten einmal für ihre Minuten zusammen. Bei „aus“ wird jede Sitzung für "
+        "sich verrechnet."));
+    connect(call_gap, &QSpinBox::editingFinished, this,
+            [this] { _save_number(billing::CALL_GAP, call_gap->value()); });
+    form->addRow(QStringLiteral("Sitzungen zusammenfassen bis"), call_gap);
+
     long_running = new QSpinBox;
     long_running->setAccessibleName(QStringLiteral("Nachfragen nach"));
     long_running->setRange(1, billing::LARGEST_LONG_RUNNING);

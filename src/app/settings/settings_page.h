@@ -46,6 +46,8 @@ public:
     QLineEdit* currency = nullptr;
     QComboBox* billing_step = nullptr;
     QSpinBox* billing_minimum = nullptr;
+    // The pause up to which one customer's sessions are one call; 0: off.
+    QSpinBox* call_gap = nullptr;
     QSpinBox* long_running = nullptr;
 
 signals:

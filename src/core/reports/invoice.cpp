@@ -25,16 +25,16 @@ Invoice invoice(const std::vector<db::Session>& listed, const billing::Settings&
     invoice.billed = Report(std::move(billed), settings);
 
     std::set<db::Id> named;
-    std::map<std::pair<std::string, db::Id>, std::vector<Row>> by_customer;
-    for (const Row& row : invoice.billed.rows()) {
-        const db::Session& session = *row.session;
-        if (!row.billed.rate && named.insert(*session.customer_id).second) {
+    std::map<std::pair<std::string, db::Id>, std::vector<Call>> by_customer;
+    for (const Call& call : invoice.billed.calls()) {
+        const db::Session& session = *call.rows.front()->session;
+        if (!call.billed.rate && named.insert(*session.customer_id).second) {
             invoice.without_rate.push_back(session.customer);
         }
-        by_customer[{text_case::to_lower(session.customer), *session.customer_id}].push_back(row);
+        by_customer[{text_case::to_lower(session.customer), *session.customer_id}].push_back(call);
     }
-    for (auto& [customer, rows] : by_customer) {
-        invoice.by_customer.push_back(std::move(rows));
+    for (auto& [customer, calls] : by_customer) {
+        invoice.by_customer.push_back(std::move(calls));
     }
     return invoice;
 }

@@ -1,5 +1,6 @@
 #include "core/reports/report.h"
 
+#include "core/calls.h"
 #include "core/time_stamp.h"
 
 #include <algorithm>
@@ -23,14 +24,54 @@ Duration duration_of(const db::Session& session) {
     return session.time_unreadable ? Duration::Unreadable : Duration::Counted;
 }
 
+// Unique texts in the order first met, joined.
+std::string joined_once(const std::vector<std::string>& texts, std::string_view separator) {
+    std::vector<std::string> seen;
+    std::string text;
+    for (const std::string& piece : texts) {
+        if (piece.empty() || std::find(seen.begin(), seen.end(), piece) != seen.end()) {
+            continue;
+        }
+        text += (seen.empty() ? "" : std::string(separator)) + piece;
+        seen.push_back(piece);
+    }
+    return text;
+}
+
+// The call of the rows at `members` (oldest first), billed once for the time they ran.
+Call call_of_rows(const std::vector<Row>& rows, const std::vector<std::size_t>& members,
+                  const billing::Settings& settings) {
+    Call call;
+    std::optional<std::int64_t> seconds = 0;
+    time_stamp::Moment latest_end = 0;
+    for (const std::size_t index : members) {
+        const Row& row = rows[index];
+        call.rows.push_back(&row);
+        call.minutes += row.minutes;
+        // A call of one session ends with it; only the sessions of a larger one are compared.
+        const std::optional<calls::Span> span =
+            members.size() > 1 ? calls::span_of(*row.session) : std::nullopt;
+        if (!call.last || (span && span->end >= latest_end)) {
+            call.last = &row;
+            latest_end = span ? span->end : 0;
+        }
+        seconds = seconds && row.duration == Duration::Counted
+                      ? std::optional(billing::add(*seconds, row.session->seconds.value_or(0)))
+                      : std::nullopt;
+    }
+    // Only a call of one session runs or cannot be read.
+    call.duration = call.rows.front()->duration;
+    call.billed = billing::bill(seconds, call.rows.front()->session->hourly_rate, settings);
+    return call;
+}
+
 } // namespace
 
-Row row_of(const db::Session& session, const billing::Settings& settings) {
+Row row_of(const db::Session& session) {
     Row row;
     row.session = &session;
     row.duration = duration_of(session);
     row.minutes = row.duration == Duration::Counted ? session.minutes : 0;
-    row.billed = billing::bill(session, settings);
     return row;
 }
 
@@ -57,21 +98,52 @@ std::string minutes_text(const Row& row) {
     return row.duration == Duration::Unreadable ? UNREADABLE_TIME : std::to_string(row.minutes);
 }
 
-std::string billable_text(const Row& row) {
-    return row.duration == Duration::Unreadable ? UNREADABLE_TIME
-                                                : std::to_string(row.billed.minutes);
+std::string minutes_text(const Call& call) {
+    return call.duration == Duration::Unreadable ? UNREADABLE_TIME : std::to_string(call.minutes);
 }
 
-std::string hours_text(const Row& row) {
-    return row.duration == Duration::Unreadable ? std::string()
-                                                : billing::format_hours(row.billed.hours);
+std::string billable_text(const Call& call) {
+    return call.duration == Duration::Unreadable ? UNREADABLE_TIME
+                                                 : std::to_string(call.billed.minutes);
+}
+
+std::string hours_text(const Call& call) {
+    return call.duration == Duration::Unreadable ? std::string()
+                                                 : billing::format_hours(call.billed.hours);
+}
+
+std::string connections_text(const Call& call, std::string (*label)(std::string_view key)) {
+    std::vector<std::string> types;
+    for (const Row* row : call.rows) {
+        types.push_back(label ? label(row->session->conn_type) : row->session->conn_type);
+    }
+    return joined_once(types, ", ");
+}
+
+std::string notes_text(const Call& call) {
+    std::vector<std::string> notes;
+    for (const Row* row : call.rows) {
+        notes.push_back(row->session->note);
+    }
+    return joined_once(notes, "; ");
 }
 
 Report::Report(std::vector<db::Session> sessions, const billing::Settings& settings)
     : sessions_(std::move(sessions)), currency_(settings.currency) {
     rows_.reserve(sessions_.size());
     for (const db::Session& session : sessions_) {
-        rows_.push_back(row_of(session, settings));
+        rows_.push_back(row_of(session));
+    }
+    const std::vector<std::vector<std::size_t>> groups =
+        calls::group(sessions_, settings.rules.call_gap_minutes);
+    calls_.reserve(groups.size());
+    for (const std::vector<std::size_t>& members : groups) {
+        const std::size_t first = *std::min_element(members.begin(), members.end());
+        for (const std::size_t index : members) {
+            rows_[index].call = calls_.size();
+            rows_[index].first_of_call = index == first;
+        }
+        calls_.push_back(call_of_rows(rows_, members, settings));
     }
     any_rate_ = settings.hourly_rate ||
                 std::any_of(sessions_.begin(), sessions_.end(), [](const db::Session& session) {
@@ -88,11 +160,11 @@ Totals totals(const std::vector<Row>& rows) {
     return sum;
 }
 
-BilledTotals billed_totals(const std::vector<Row>& rows) {
+BilledTotals billed_totals(const std::vector<Call>& calls) {
     BilledTotals sum;
-    for (const Row& row : rows) {
-        sum.hours = billing::add(sum.hours, row.billed.hours);
-        sum.amount = billing::add(sum.amount, row.billed.amount.value_or(0));
+    for (const Call& call : calls) {
+        sum.hours = billing::add(sum.hours, call.billed.hours);
+        sum.amount = billing::add(sum.amount, call.billed.amount.value_or(0));
     }
     return sum;
 }

@@ -1,7 +1,7 @@
 // A list of sessions as every report shows it (the table, the PDFs, the CSV files): per session
-// its times, minutes and billing, and the totals, which are the sums of what the rows show. The
-// texts of a row are made only when asked for, so that a long list costs no formatting that is
-// never shown.
+// its times and minutes, the calls they form with their billing, and the totals, which are the
+// sums of what the rows and calls show. The texts of a row are made only when asked for, so that
+// a long list costs no formatting that is never shown.
 #pragma once
 
 #include "core/billing_settings.h"
@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace reports {
@@ -31,10 +32,27 @@ struct Row {
     Duration duration = Duration::Counted;
     // The minutes shown: 0 while running or when unreadable.
     std::int64_t minutes = 0;
-    billing::Billed billed;
+    // Its call, an index into Report::calls().
+    std::size_t call = 0;
+    // Whether it is the first row of its call in the list, the one that shows the call's billing.
+    bool first_of_call = true;
 };
 
-Row row_of(const db::Session& session, const billing::Settings& settings = {});
+Row row_of(const db::Session& session);
+
+// Sessions billed together (see core/calls.h); all of one customer. Its rows must outlive it.
+struct Call {
+    // Oldest first.
+    std::vector<const Row*> rows;
+    // The row whose session ends last.
+    const Row* last = nullptr;
+    // Running or Unreadable only for a call of that one session.
+    Duration duration = Duration::Counted;
+    // The minutes its rows show, added up: the pauses between them are no work.
+    std::int64_t minutes = 0;
+    // The rules applied once to the exact durations of its sessions added up.
+    billing::Billed billed;
+};
 
 // The start date "DD.MM.YYYY"; a start that is no time stamp as stored.
 std::string date_text(const Row& row);
@@ -44,13 +62,20 @@ std::string start_text(const Row& row);
 std::string end_text(const Row& row);
 // The minutes, or "unlesbar".
 std::string minutes_text(const Row& row);
+std::string minutes_text(const Call& call);
 // The billable minutes, or "unlesbar".
-std::string billable_text(const Row& row);
+std::string billable_text(const Call& call);
 // The billable hours "1.25"; empty when the time is unreadable.
-std::string hours_text(const Row& row);
+std::string hours_text(const Call& call);
+// The connection types of the call's sessions, each once, in the order used, joined by ", ";
+// the key, or the label when `label` is given.
+std::string connections_text(const Call& call,
+                             std::string (*label)(std::string_view key) = nullptr);
+// The notes of the call's sessions that are not empty, each once, oldest first, joined by "; ".
+std::string notes_text(const Call& call);
 
-// The rows of sessions, in their order, billed under the settings. Holds the sessions, so it
-// moves but is not copied.
+// The rows of sessions, in their order, and the calls they form, billed under the settings.
+// Holds the sessions, so it moves but is not copied.
 class Report {
 public:
     Report() = default;
@@ -63,6 +88,9 @@ public:
     const std::vector<db::Session>& sessions() const { return sessions_; }
     // Row i shows sessions()[i].
     const std::vector<Row>& rows() const { return rows_; }
+    // In the order of their first row.
+    const std::vector<Call>& calls() const { return calls_; }
+    const Call& call_of(const Row& row) const { return calls_.at(row.call); }
     const std::string& currency() const { return currency_; }
     // Whether amounts are worth showing: a default rate or a rate of one of the customers.
     bool any_rate() const { return any_rate_; }
@@ -70,6 +98,7 @@ public:
 private:
     std::vector<db::Session> sessions_;
     std::vector<Row> rows_;
+    std::vector<Call> calls_;
     std::string currency_;
     bool any_rate_ = false;
 };
@@ -81,13 +110,13 @@ struct Totals {
 };
 Totals totals(const std::vector<Row>& rows);
 
-// The sums of the billable hours as rounded per row and of the amounts, in cents. Throws
+// The sums of the billable hours as rounded per call and of the amounts, in cents. Throws
 // billing::AmountTooLarge rather than overflow.
 struct BilledTotals {
     billing::HourHundredths hours = 0;
     billing::Cents amount = 0;
 };
-BilledTotals billed_totals(const std::vector<Row>& rows);
+BilledTotals billed_totals(const std::vector<Call>& calls);
 
 // Whole minutes as "{h} h {mm} min", the minutes always with two digits: 65 → "1 h 05 min".
 std::string duration_text(std::int64_t minutes);

@@ -12,8 +12,10 @@ namespace reports {
 // Writes the rows in their order as the session report.
 void export_sessions_csv(const Report& report, const std::filesystem::path& path);
 
-// Writes the rows in their order as the invoice list: the session report's cells plus billable
-// minutes, hours, rate, amount and currency.
+// Writes the calls in their order as the invoice list, one line each: the session report's
+// cells (the start of the first session, the end of the last, the minutes added up, the
+// connection types and notes joined) plus billable minutes, hours, rate, amount, currency and
+// the number of sessions.
 void export_invoice_csv(const Report& report, const std::filesystem::path& path);
 
 } // namespace reports

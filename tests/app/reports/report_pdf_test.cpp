@@ -312,11 +312,13 @@ class ReportPdfTest : public QObject {
 private slots:
     void init() {
         env.reset();
-        // The billing settings as a fresh installation has them.
+        // The billing settings as a fresh installation has them, but with every session billed
+        // on its own; the tests of calls join them.
         settings::set(billing::HOURLY_RATE, settings::Value());
         settings::set(billing::CURRENCY, "CHF");
         settings::set(billing::STEP, 1);
         settings::set(billing::MINIMUM, 0);
+        settings::set(billing::CALL_GAP, 0);
         answer_save.clear();
         answer_question = QStringLiteral("no");
         prompts::set_responder([this](const prompts::Request& request) {
@@ -393,7 +395,8 @@ private slots:
             in_order(report, {"09:05", "unlesbar", "Bern AG", "Total: 0 h 00 min (1 Sitzungen)"}),
             qPrintable(report));
         const QString invoice = pdf_text(invoice_pdf);
-        static const QRegularExpression both(QStringLiteral("09:05\\s+unlesbar\\s+unlesbar\\s"));
+        static const QRegularExpression both(
+            QStringLiteral("09:05\\s+später\\s+unlesbar\\s+unlesbar\\s"));
         QVERIFY2(invoice.contains(both), qPrintable(invoice));
         QVERIFY2(!invoice.contains("0.25"), qPrintable(invoice));
     }
@@ -621,8 +624,8 @@ private slots:
             testing_support::read_file(env.folder.root() / "abrechnung_test.csv");
         QVERIFY(csv.starts_with("\xEF\xBB\xBF"
                                 "Datum;Start;Ende;Minuten;Verrechenbar;Stunden;Kunde;Firma;"
-                                "Verbindung;Notiz;Stundensatz;Betrag;Währung\r\n"));
-        QVERIFY2(csv.find(";61;75;1.25;Bern AG;;rdp;Backup;120.00;150.00;CHF\r\n") !=
+                                "Verbindung;Notiz;Stundensatz;Betrag;Währung;Sitzungen\r\n"));
+        QVERIFY2(csv.find(";61;75;1.25;Bern AG;;rdp;Backup;120.00;150.00;CHF;1\r\n") !=
                      std::string::npos,
                  csv.c_str());
         QVERIFY2(csv.find("läuft") == std::string::npos, csv.c_str());
@@ -793,16 +796,100 @@ private slots:
         QVERIFY(env.boxes(Kind::SaveFile).isEmpty());
     }
 
+    void invoice_pdf_and_csv_bill_the_calls_the_reports_page_totals() {
+        settings::set(billing::HOURLY_RATE, 150'00);
+        settings::set(billing::STEP, 15);
+        settings::set(billing::MINIMUM, 15);
+        settings::set(billing::CALL_GAP, 10);
+        const db::Id bern = db::save_customer(testing_support::customer_named("Bern AG"));
+        const db::Id mueller = db::save_customer(testing_support::customer_named("Müller"));
+        db::set_hourly_rate(bern, 120'00);
+        const QDateTime today(QDate::currentDate(), QTime(0, 1));
+        const auto add = [&](db::Id cid, int minute, std::optional<int> minutes, const char* type,
+                             const std::string& note) {
+            const db::Id sid = add_session(cid, today.addSecs(minute * 60), minutes, note);
+            db::with_database([&](SQLite::Database& database) {
+                SQLite::Statement update(database,
+                                         "UPDATE sessions SET conn_type = ? WHERE id = ?");
+                update.bind(1, type);
+                update.bind(2, sid);
+                update.exec();
+            });
+        };
+        // Bern: three tries within one call of 23 minutes; Müller: two calls two hours apart.
+        add(bern, 0, 1, "anydesk", "AnyDesk versucht");
+        add(bern, 2, 2, "teamviewer", "");
+        add(mueller, 3, 10, "anydesk", "Drucker");
+        add(bern, 9, 20, "rdp", "Server");
+        add(mueller, 120, 1, "anydesk", "Kabel");
+        add(bern, 180, std::nullopt, "rdp", "läuft");
+        MainWindow window;
+        ReportsPage* page = show_reports(window);
+        QCOMPARE(page->billing_total->text(), QStringLiteral("Verrechenbar: 1.00 h · CHF 135.00"));
+        answer_save = file_in(env.folder, "anrufe.pdf");
+        answer_question = QStringLiteral("yes");
+
+        page->export_invoice();
+
+        const QList<prompts::Request> questions = env.boxes(Kind::Question);
+        QCOMPARE(questions.size(), 1);
+        QVERIFY2(questions[0].text.contains("Die 5 abgerechneten Sitzungen"),
+                 qPrintable(questions[0].text));
+        QCOMPARE(invoiced_notes(), (std::map<std::string, bool>{{"", true},
+                                                                {"AnyDesk versucht", true},
+                                                                {"Drucker", true},
+                                                                {"Kabel", true},
+                                                                {"Server", true},
+                                                                {"läuft", false}}));
+        const std::vector<std::string> lines = csv_records(env.folder.root() / "anrufe.csv");
+        QCOMPARE(lines.size(), std::size_t{3});
+        billing::Cents amounts = 0;
+        billing::HourHundredths hours = 0;
+        for (const std::string& line : lines) {
+            std::vector<std::string> cells;
+            for (std::size_t at = 0, end = 0; end != std::string::npos; at = end + 1) {
+                end = line.find(';', at);
+                cells.push_back(line.substr(at, end == std::string::npos ? end : end - at));
+            }
+            // The notes may hold the separator; the amount is the third cell from the end.
+            hours += *billing::parse_cents(cells.at(5));
+            amounts += *billing::parse_cents(cells.at(cells.size() - 3));
+        }
+        QCOMPARE(billing::format_hours(hours), std::string("1.00"));
+        QCOMPARE(billing::format_cents(amounts), std::string("135.00"));
+        QVERIFY2(lines[1].find(";23;30;0.50;Bern AG;;anydesk, teamviewer, rdp;"
+                               "\"AnyDesk versucht; Server\";120.00;60.00;CHF;3") !=
+                     std::string::npos,
+                 lines[1].c_str());
+        if (poppler_missing()) {
+            QSKIP(NO_POPPLER);
+        }
+        const QString text = pdf_text(answer_save);
+        QVERIFY2(text.contains("Total aller Kunden: 1.00 h verrechenbar · CHF 135.00 "
+                               "(5 Sitzungen)"),
+                 qPrintable(text));
+        QVERIFY2(in_order(text,
+                          {"Bern AG", "23", "30", "0.50", "CHF 60.00",
+                           "Total Bern AG: 0.50 h verrechenbar · CHF 60.00 (3 Sitzungen)", "Müller",
+                           "Total Müller: 0.50 h verrechenbar · CHF 75.00 "
+                           "(2 Sitzungen)"}),
+                 qPrintable(text));
+        const QString words = text.simplified();
+        QVERIFY2(in_order(words, {"AnyDesk, TeamViewer,", "AnyDesk versucht; Server",
+                                  "RDP (3 Sitzungen)"}),
+                 qPrintable(words));
+    }
+
     void invoice_totals_add_up_the_lines_and_user_text_stays_text() {
         billing::Settings settings;
         settings.hourly_rate = 100'00;
-        settings.currency = "CHF</td></tr></table><h1>BEZAHLT</h1>";
+        settings.rules.call_gap_minutes = 0;
         std::vector<db::Session> rows;
         for (int minute = 0; minute < 3; ++minute) {
             db::Session row = session(QDateTime(QDate(2024, 3, 5), QTime(10, minute * 5))
                                           .toString(Qt::ISODate)
                                           .toStdString(),
-                                      1, "Firma %1 AG %4", "%2 erledigt");
+                                      1, "Firma %1 AG %4", "%2 <h1>erledigt</h1>");
             row.seconds = 60;
             row.customer_id = 7;
             rows.push_back(row);
@@ -813,17 +900,17 @@ private slots:
         if (poppler_missing()) {
             QSKIP(NO_POPPLER);
         }
-        // A total longer than a line goes on on the next one.
         const QString text = pdf_text(pdf).simplified();
         QCOMPARE(text.count("0.02"), 3);
-        const QString money = QStringLiteral("CHF</td></tr></table><h1>BEZAHLT</h1> 5.01");
+        const QString money = QStringLiteral("CHF 5.01");
         QVERIFY2(
             in_order(text,
-                     {"Firma %1 AG %4", "%2 erledigt", "%2 erledigt", "%2 erledigt",
+                     {"Firma %1 AG %4", "%2 <h1>erledigt</h1>", "%2 <h1>erledigt</h1>",
+                      "%2 <h1>erledigt</h1>",
                       "Total Firma %1 AG %4: 0.06 h verrechenbar · " + money + " (3 Sitzungen)",
                       "Total aller Kunden: 0.06 h verrechenbar · " + money + " (3 Sitzungen)"}),
             qPrintable(text));
-        QCOMPARE(text.count("%2 erledigt"), 3);
+        QCOMPARE(text.count("%2 <h1>erledigt</h1>"), 3);
     }
 
     void invoice_files_data() {

@@ -143,12 +143,14 @@ QStringList headings(const QTableView* table) {
     return texts;
 }
 
-// The billing settings as a fresh installation has them.
+// The billing settings as a fresh installation has them, but with every session billed on its
+// own; the tests of calls join them.
 void reset_billing() {
     settings::set(billing::HOURLY_RATE, settings::Value());
     settings::set(billing::CURRENCY, "CHF");
     settings::set(billing::STEP, 1);
     settings::set(billing::MINIMUM, 0);
+    settings::set(billing::CALL_GAP, 0);
 }
 
 QPoint cell_centre(const QTableView* table, int row) {
@@ -451,6 +453,39 @@ private slots:
         window.nav->button(1)->click();
         QCOMPARE(column(page->table, 4), (QStringList{"EUR 0.00", "EUR 33.33", "EUR 187.50"}));
         QCOMPARE(page->billing_total->text(), QStringLiteral("Verrechenbar: 1.58 h · EUR 220.83"));
+    }
+
+    void sessions_of_one_call_share_its_number_and_show_its_billing_once() {
+        settings::set(billing::HOURLY_RATE, 120'00);
+        settings::set(billing::STEP, 15);
+        settings::set(billing::MINIMUM, 15);
+        settings::set(billing::CALL_GAP, 10);
+        const db::Id meier = add_customer("Meier");
+        const db::Id huber = add_customer("Huber");
+        add_session(meier, today_at(0, 1), 2, "AnyDesk");
+        add_session(meier, today_at(0, 4), 1, "TeamViewer", "teamviewer");
+        add_session(huber, today_at(0, 5), 3);
+        add_session(meier, today_at(1, 0), 5);
+        MainWindow window;
+        ReportsPage* page = show_reports(window);
+        QCOMPARE(headings(page->table),
+                 (QStringList{"Datum", "Start", "Minuten", "Anruf", "Verrechenbar", "Betrag",
+                              "Kunde", "Verbindung", "Notiz (Doppelklick)"}));
+        // Newest first: Meier's two early sessions are his second call, billed on its first row.
+        QCOMPARE(column(page->table, 6), (QStringList{"Meier", "Huber", "Meier", "Meier"}));
+        QCOMPARE(column(page->table, 3), (QStringList{"1", "2", "3", "3"}));
+        QCOMPARE(column(page->table, 4), (QStringList{"15", "15", "15", ""}));
+        QCOMPARE(column(page->table, 5), (QStringList{"CHF 30.00", "CHF 30.00", "CHF 30.00", ""}));
+        QCOMPARE(page->total->text(), QStringLiteral("Total: 4 Sitzungen · 0 h 11 min"));
+        QCOMPARE(page->billing_total->text(), QStringLiteral("Verrechenbar: 0.75 h · CHF 90.00"));
+
+        // Without joining, every session is billed on its own and the numbers go.
+        settings::set(billing::CALL_GAP, 0);
+        window.nav->button(2)->click();
+        window.nav->button(1)->click();
+        QVERIFY(!headings(page->table).contains("Anruf"));
+        QCOMPARE(column(page->table, 3), (QStringList{"15", "15", "15", "15"}));
+        QCOMPARE(page->billing_total->text(), QStringLiteral("Verrechenbar: 1.00 h · CHF 120.00"));
     }
 
     void unreadable_times_are_marked_and_bill_nothing() {

@@ -4,6 +4,7 @@
 #include "app/main_window.h"
 #include "app/sessions/session_timer_bar.h"
 #include "app/settings/settings_page.h"
+#include "core/billing_settings.h"
 #include "core/connectors/connection_kinds.h"
 #include "core/db/backup.h"
 #include "core/db/customers.h"
@@ -282,6 +283,40 @@ private slots:
         MainWindow again;
         QCOMPARE(page(again)->billing_step->currentText(), QStringLiteral("15 Minuten"));
         QCOMPARE(page(again)->hourly_rate->text(), QString());
+    }
+
+    void the_pause_that_joins_sessions_is_stored_and_a_bad_stored_one_reads_as_ten_minutes() {
+        settings::set(billing::CALL_GAP, settings::Value());
+        {
+            MainWindow window;
+            SettingsPage* settings_page = page(window);
+            QCOMPARE(settings_page->call_gap->value(), 10);
+            QCOMPARE(settings_page->call_gap->text(), QStringLiteral("10 min Pause"));
+            auto* form = qobject_cast<QFormLayout*>(
+                settings_page->billing_minimum->parentWidget()->layout());
+            QVERIFY(form);
+            auto* label = qobject_cast<QLabel*>(form->labelForField(settings_page->call_gap));
+            QVERIFY(label);
+            QCOMPARE(label->text(), QStringLiteral("Sitzungen zusammenfassen bis"));
+            type_path(settings_page->call_gap, "25");
+            QCOMPARE(settings_file()["billing_call_gap_minutes"].get<int>(), 25);
+            // Beyond the range the box keeps what it can hold.
+            type_path(settings_page->call_gap, "999");
+            QCOMPARE(settings_file()["billing_call_gap_minutes"].get<int>(), 99);
+            type_path(settings_page->call_gap, "0");
+            QCOMPARE(settings_file()["billing_call_gap_minutes"].get<int>(), 0);
+            QCOMPARE(settings_page->call_gap->text(), QStringLiteral("aus"));
+        }
+        {
+            MainWindow again;
+            QCOMPARE(page(again)->call_gap->value(), 0);
+        }
+        for (const settings::Value& bad : {settings::Value(241), settings::Value(-3),
+                                           settings::Value("15"), settings::Value(7.5)}) {
+            settings::set(billing::CALL_GAP, bad);
+            MainWindow window;
+            QCOMPARE(page(window)->call_gap->value(), 10);
+        }
     }
 
     void a_rate_beyond_ten_million_and_a_currency_that_is_no_code_are_refused() {
