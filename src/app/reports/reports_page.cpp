@@ -346,9 +346,8 @@ void ReportsPage::_menu(const QPoint& position) {
     if (!table->selectionModel()->isRowSelected(row, {})) {
         table->selectRow(row);
     }
-    const db::Session& session = rows().at(static_cast<std::size_t>(row));
     const QString locked = _why_locked(row);
-    const bool invoiced = session.invoiced_at.has_value();
+    const bool invoiced = rows().at(static_cast<std::size_t>(row)).invoiced_at.has_value();
     QMenu menu(this);
     menu.setToolTipsVisible(true);
     QAction* edit_session = menu.addAction(QStringLiteral("Sitzung bearbeiten …"));

@@ -78,7 +78,6 @@ SessionTimerBar::SessionTimerBar(QWidget* parent) : QFrame(parent) {
     // the focus (as it does when another program is used to end this one), so that a killed
     // program loses none of the note.
     keep_note_ = new QTimer(this);
-    keep_note_->setObjectName("keepNote");
     keep_note_->setSingleShot(true);
     keep_note_->setInterval(KEEP_NOTE_MS);
     connect(keep_note_, &QTimer::timeout, this, &SessionTimerBar::_keep_note);

@@ -21,9 +21,6 @@ public:
 Id start_session(Id cid, std::optional<Id> conn_id, const std::string& conn_type);
 // Stores the end time and the note; an empty note keeps the note stored already.
 void end_session(Id sid, const std::string& note = {});
-// Records a session typed in by hand (a call, help without a connection); returns its id.
-Id record_session(Id cid, const std::string& conn_type, const time_stamp::Stamp& started,
-                  const time_stamp::Stamp& ended, const std::string& note);
 // The same with the end given, for a session whose end was missed or is typed.
 void end_session_at(Id sid, const time_stamp::Stamp& ended, const std::string& note = {});
 // The same for the session that has this id and this start stamp: false, and nothing
@@ -31,6 +28,9 @@ void end_session_at(Id sid, const time_stamp::Stamp& ended, const std::string& n
 // the id to another session).
 bool end_same_session(Id sid, const std::string& started, const time_stamp::Stamp& ended,
                       const std::string& note);
+// Records a session typed in by hand (a call, help without a connection); returns its id.
+Id record_session(Id cid, const std::string& conn_type, const time_stamp::Stamp& started,
+                  const time_stamp::Stamp& ended, const std::string& note);
 // Keeps the note typed so far in the session that has this id and this start stamp, so that it
 // outlives a killed program; false, and nothing written, when there is none any more.
 bool keep_note(Id sid, const std::string& started, const std::string& note);
@@ -45,10 +45,11 @@ std::vector<Session> list_sessions(const std::string& date_from, const std::stri
 std::vector<Session> list_running_sessions();
 // Marks ended sessions as invoiced now, or removes the mark; returns how many changed.
 int set_invoiced(const std::vector<Id>& sids, bool invoiced);
+// Stores a session's corrected start, end and note.
+//
 // end_session, end_session_at, correct_session, update_session_note, delete_session and
 // delete_sessions refuse an invoiced session with SessionInvoiced; delete_sessions then
 // deletes none.
-// Stores a session's corrected start, end and note.
 void correct_session(Id sid, const time_stamp::Stamp& started, const time_stamp::Stamp& ended,
                      const std::string& note);
 void update_session_note(Id sid, const std::string& note);
