@@ -13,7 +13,9 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace {
 // The time a recorded session is first proposed to have lasted.
@@ -63,7 +65,8 @@ SessionDialog::SessionDialog(QWidget* parent, const std::vector<db::Customer>& c
         customer->addItem(to_qstring(entry.name), QVariant::fromValue<qint64>(entry.id));
     }
     if (chosen) {
-        customer->setCurrentIndex(std::max(0, customer->findData(QVariant::fromValue(*chosen))));
+        customer->setCurrentIndex(
+            std::max(0, customer->findData(QVariant::fromValue<qint64>(*chosen))));
     }
     kind = dialogs::form_row(form, QStringLiteral("Art"), new QComboBox);
     kind->setObjectName("sessionKind");
