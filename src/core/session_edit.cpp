@@ -1,6 +1,7 @@
 #include "core/session_edit.h"
 
 #include "core/db/sessions.h"
+#include "core/text.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -14,17 +15,6 @@ constexpr std::int64_t MINUTE = 60;
 std::int64_t minute_of(time_stamp::Moment moment) {
     return moment >= 0 ? moment / MINUTE : (moment - (MINUTE - 1)) / MINUTE;
 }
-
-std::string_view trimmed(std::string_view text) {
-    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
-    while (!text.empty() && blank(text.front())) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && blank(text.back())) {
-        text.remove_suffix(1);
-    }
-    return text;
-}
 } // namespace
 
 std::string typed_text(const time_stamp::Stamp& stamp) {
@@ -32,23 +22,23 @@ std::string typed_text(const time_stamp::Stamp& stamp) {
 }
 
 Reading read_time(std::string_view typed, time_stamp::Moment not_before) {
-    const std::string_view text = trimmed(typed);
-    if (text.empty()) {
+    const std::string_view entry = text::trimmed(typed);
+    if (entry.empty()) {
         return {std::nullopt, "Bitte die Zeit als " + std::string(TYPED_FORM) + " eingeben."};
     }
     // DD.MM.YYYY HH:MM, rewritten as the stored YYYY-MM-DDTHH:MM that the stamp reads.
     constexpr std::size_t LENGTH = 16;
-    if (text.size() == LENGTH && text[2] == '.' && text[5] == '.' && text[10] == ' ' &&
-        text[13] == ':') {
+    if (entry.size() == LENGTH && entry[2] == '.' && entry[5] == '.' && entry[10] == ' ' &&
+        entry[13] == ':') {
         const std::string stored =
-            std::string(text.substr(6, 4)) + "-" + std::string(text.substr(3, 2)) + "-" +
-            std::string(text.substr(0, 2)) + "T" + std::string(text.substr(11, 5));
+            std::string(entry.substr(6, 4)) + "-" + std::string(entry.substr(3, 2)) + "-" +
+            std::string(entry.substr(0, 2)) + "T" + std::string(entry.substr(11, 5));
         if (std::optional<time_stamp::Stamp> stamp =
                 time_stamp::Stamp::read_after(stored, not_before)) {
             return {stamp, {}};
         }
     }
-    return {std::nullopt, "„" + std::string(text) + "“ ist keine gültige Zeit. Bitte als " +
+    return {std::nullopt, "„" + std::string(entry) + "“ ist keine gültige Zeit. Bitte als " +
                               std::string(TYPED_FORM) + " eingeben."};
 }
 
