@@ -157,7 +157,10 @@ private slots:
         };
         const db::Id short_one = add_running(cid, QDateTime(yesterday, QTime(9, 0, 20)));
         const db::Id quick = add_running(cid, QDateTime(yesterday, QTime(9, 10, 58)));
-        std::filesystem::remove(paths::log_path());
+        // Windows keeps the log open once a test has set it up; no record of it lies in these
+        // sessions either way.
+        std::error_code kept_open;
+        std::filesystem::remove(paths::log_path(), kept_open);
 
         MainWindow window;
         window.show();
