@@ -178,7 +178,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 
 ReportsPage* MainWindow::reports() {
     if (!reports_) {
-        reports_ = new ReportsPage;
+        reports_ = new ReportsPage(*timer_bar);
         connect(reports_, &ReportsPage::notice, this, &MainWindow::toast);
         connect(data_changes_, &DataChanges::changed, reports_, &ReportsPage::data_changed);
         _place_page(REPORTS_PAGE, reports_);

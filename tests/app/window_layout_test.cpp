@@ -339,7 +339,7 @@ private slots:
             for (int i = 0; i < accessible->childCount(); ++i) {
                 entries << accessible->child(i)->text(QAccessible::Name);
             }
-            menu->setActiveAction(menu->actions().value(0));
+            menu->setActiveAction(menu->actions().value(1));
             QTest::keyClick(menu, Qt::Key_Return);
         });
         // What the platform hands the focused table for the Menu key (or Shift+F10): a
@@ -347,8 +347,9 @@ private slots:
         QContextMenuEvent menu_key(QContextMenuEvent::Keyboard, QPoint(5, 5),
                                    table->mapToGlobal(QPoint(5, 5)));
         QApplication::sendEvent(table, &menu_key);
-        QCOMPARE(entries, (QStringList{"Notiz bearbeiten", "Sitzung löschen", "",
-                                       "Als verrechnet markieren", "Markierung entfernen"}));
+        QCOMPARE(entries,
+                 (QStringList{"Sitzung bearbeiten …", "Notiz bearbeiten", "Sitzung löschen", "",
+                              "Als verrechnet markieren", "Markierung entfernen"}));
         QCOMPARE(env.boxes(prompts::Kind::Text).value(0).value, current_note);
     }
 };

@@ -260,6 +260,57 @@ TEST_F(SessionsTest, InvoicedSessionsAreRefusedByEveryChangeUntilTheMarkIsRemove
     EXPECT_EQ(ids(db::list_sessions(ALL_FROM, ALL_TO)), (std::vector<Id>{running, other}));
 }
 
+TEST_F(SessionsTest, CorrectedRecordedAndDeletedTogetherWithInvoicedOnesRefused) {
+    const Id done = insert_session(hans, "2024-05-02T10:00:00", "2024-05-02T10:10:00");
+    const Id other = insert_session(erna, "2024-05-02T11:00:00", "2024-05-02T11:05:00");
+    const Id invoiced = insert_session(erna, "2024-05-02T12:00:00", "2024-05-02T12:05:00");
+    ASSERT_EQ(db::set_invoiced({invoiced}, true), 1);
+
+    // Each corrected stamp keeps the offset it was typed with.
+    db::correct_session(done, *time_stamp::Stamp::read("2024-05-02T09:50:00", 120),
+                        *time_stamp::Stamp::read("2024-05-02T10:20:00", 60), "korrigiert");
+    const std::optional<db::Session> corrected = db::get_session(done);
+    ASSERT_TRUE(corrected);
+    EXPECT_EQ(corrected->started, "2024-05-02T09:50:00");
+    EXPECT_EQ(corrected->started_offset, 120);
+    EXPECT_EQ(corrected->ended, std::optional<std::string>("2024-05-02T10:20:00"));
+    EXPECT_EQ(corrected->ended_offset, 60);
+    EXPECT_EQ(corrected->minutes, 90);
+    EXPECT_EQ(corrected->note, "korrigiert");
+    EXPECT_THROW(db::correct_session(invoiced, *time_stamp::Stamp::read("2024-05-02T08:00:00", 120),
+                                     *time_stamp::Stamp::read("2024-05-02T09:00:00", 120), "x"),
+                 db::SessionInvoiced);
+    EXPECT_EQ(db::get_session(invoiced)->started, "2024-05-02T12:00:00");
+
+    const Id call =
+        db::record_session(erna, "Telefon", *time_stamp::Stamp::read("2024-05-03T08:00:00", 120),
+                           *time_stamp::Stamp::read("2024-05-03T08:25:00", 120), "Anruf");
+    const std::optional<db::Session> recorded = db::get_session(call);
+    ASSERT_TRUE(recorded);
+    EXPECT_EQ(recorded->customer, "Erna");
+    EXPECT_EQ(recorded->conn_type, "Telefon");
+    EXPECT_EQ(recorded->connection_id, std::nullopt);
+    EXPECT_EQ(recorded->minutes, 25);
+    EXPECT_EQ(recorded->note, "Anruf");
+
+    // One invoiced session among them: none is deleted.
+    EXPECT_THROW(db::delete_sessions({done, invoiced, other}), db::SessionInvoiced);
+    EXPECT_EQ(db::list_sessions(ALL_FROM, ALL_TO).size(), 4U);
+    db::delete_sessions({done, other});
+    EXPECT_EQ(ids(db::list_sessions(ALL_FROM, ALL_TO)), (std::vector<Id>{call, invoiced}));
+}
+
+TEST_F(SessionsTest, TheNoteTypedSoFarIsKeptInTheSameRunningSessionOnly) {
+    const Id running = insert_session(hans, "2024-05-02T10:00:00", std::nullopt);
+    EXPECT_TRUE(db::keep_note(running, "2024-05-02T10:00:00", "Drucker"));
+    EXPECT_EQ(db::get_session(running)->note, "Drucker");
+    EXPECT_EQ(db::get_session(running)->ended, std::nullopt);
+    // Another session under that id now (a restore): nothing is written.
+    EXPECT_FALSE(db::keep_note(running, "2024-05-01T10:00:00", "falsch"));
+    EXPECT_EQ(db::get_session(running)->note, "Drucker");
+    EXPECT_FALSE(db::keep_note(running + 1, "2024-05-02T10:00:00", "falsch"));
+}
+
 TEST_F(SessionsTest, RunningSessionsAreListedOldestFirstWithTheirCustomer) {
     const Id later = insert_session(erna, "2024-05-03T08:00:00", std::nullopt);
     insert_session(hans, "2024-05-02T08:00:00", "2024-05-02T09:00:00");

@@ -34,10 +34,6 @@ std::optional<QDateTime> read_stamp(std::string_view stamp) {
                      Qt::UTC);
 }
 
-QDateTime local_moment(const time_stamp::Stamp& stamp) {
-    return QDateTime::fromSecsSinceEpoch(stamp.moment());
-}
-
 time_stamp::Stamp to_stamp(const QDateTime& moment) {
     return time_stamp::Stamp::at(moment.toSecsSinceEpoch());
 }

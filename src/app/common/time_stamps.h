@@ -26,8 +26,6 @@ QString stamp_text(std::string_view stamp);
 // is no valid stamp.
 std::optional<QDateTime> read_stamp(std::string_view stamp);
 
-// The moment of a stamp in local time, to compare it with other moments.
-QDateTime local_moment(const time_stamp::Stamp& stamp);
 // The stamp of a moment, with the offset then in effect.
 time_stamp::Stamp to_stamp(const QDateTime& moment);
 

@@ -10,8 +10,10 @@
 #include "app/reports/invoice_files.h"
 #include "app/reports/invoice_pdf.h"
 #include "app/reports/report_pdf.h"
+#include "app/reports/session_dialog.h"
 #include "app/reports/session_table_model.h"
 #include "app/sessions/assign_customer_dialog.h"
+#include "app/sessions/session_timer_bar.h"
 #include "app/widgets/adaptive_row.h"
 #include "app/widgets/date_field.h"
 #include "core/billing_settings.h"
@@ -23,6 +25,7 @@
 #include "core/reports/invoice.h"
 #include "core/reports/report.h"
 #include "core/reports/session_csv.h"
+#include "core/session_edit.h"
 #include "core/settings.h"
 #include "platform/platform.h"
 
@@ -75,7 +78,8 @@ QLabel* label_for(const QString& text, QWidget* field) {
 }
 } // namespace
 
-ReportsPage::ReportsPage(QWidget* parent) : QWidget(parent) {
+ReportsPage::ReportsPage(const SessionTimerBar& sessions, QWidget* parent)
+    : QWidget(parent), sessions_(sessions) {
     auto* layout = new QVBoxLayout(this);
     auto* title = new QLabel(QStringLiteral("Rapporte"));
     title->setObjectName("pageTitle");
@@ -98,6 +102,11 @@ ReportsPage::ReportsPage(QWidget* parent) : QWidget(parent) {
     open_only = new QCheckBox(QStringLiteral("Nur offene"));
     open_only->setToolTip(QStringLiteral("Nur Sitzungen, die noch nicht verrechnet sind"));
     connect(open_only, &QCheckBox::toggled, this, &ReportsPage::refresh);
+    auto* record = new QPushButton(QStringLiteral("Sitzung erfassen …"));
+    record->setObjectName("recordSession");
+    record->setToolTip(
+        QStringLiteral("Eine Sitzung ohne Verbindung eintragen, etwa ein Telefonat"));
+    connect(record, &QPushButton::clicked, this, &ReportsPage::record_session);
     auto* csv = new QPushButton(QStringLiteral("CSV exportieren"));
     connect(csv, &QPushButton::clicked, this, &ReportsPage::export_csv);
     auto* invoice = new QPushButton(QStringLiteral("Abrechnung …"));
@@ -123,6 +132,7 @@ ReportsPage::ReportsPage(QWidget* parent) : QWidget(parent) {
     auto* bar = new AdaptiveRow;
     bar->layout()->setContentsMargins(0, 0, 0, 0);
     bar->leading()->addWidget(filters);
+    bar->trailing()->addWidget(record);
     bar->trailing()->addWidget(csv);
     bar->trailing()->addWidget(invoice);
     bar->trailing()->addWidget(pdf);
@@ -280,11 +290,26 @@ const std::vector<db::Session>& ReportsPage::rows() const {
     return model->rows();
 }
 
+QString ReportsPage::_why_locked(int row) const {
+    const db::Session& session = rows().at(static_cast<std::size_t>(row));
+    return to_qstring(session_edit::why_locked(session, sessions_.session_id() == session.id));
+}
+
 void ReportsPage::_edit_row(int row, int /*column*/) {
+    const db::Session& session = rows().at(static_cast<std::size_t>(row));
+    if (session.invoiced_at) {
+        prompts::information(this, QStringLiteral("Sitzung bearbeiten"), _why_locked(row));
+    } else if (sessions_.session_id() == session.id) {
+        _edit_note(row);
+    } else {
+        _edit_session(row);
+    }
+}
+
+void ReportsPage::_edit_note(int row) {
     const db::Session session = rows().at(static_cast<std::size_t>(row));
     if (session.invoiced_at) {
-        prompts::information(this, QStringLiteral("Notiz"),
-                             QString::fromUtf8(db::SessionInvoiced().what()));
+        prompts::information(this, QStringLiteral("Notiz"), _why_locked(row));
         return;
     }
     const std::optional<QString> note = prompts::get_text(
@@ -300,6 +325,40 @@ void ReportsPage::_edit_row(int row, int /*column*/) {
     refresh();
 }
 
+void ReportsPage::_edit_session(int row) {
+    if (const QString locked = _why_locked(row); !locked.isEmpty()) {
+        prompts::information(this, QStringLiteral("Sitzung bearbeiten"), locked);
+        return;
+    }
+    SessionDialog dialog(this, rows().at(static_cast<std::size_t>(row)));
+    if (dialog.exec() == QDialog::Accepted) {
+        refresh();
+    }
+}
+
+void ReportsPage::record_session() {
+    std::vector<db::Customer> customers;
+    if (!app::run_reported(this, QStringLiteral("Sitzung erfassen"),
+                           QStringLiteral("Die Kunden konnten nicht gelesen werden"),
+                           [&] { customers = db::list_customers(); })) {
+        return;
+    }
+    if (customers.empty()) {
+        prompts::information(this, QStringLiteral("Sitzung erfassen"),
+                             QStringLiteral("Lege zuerst einen Kunden an; eine Sitzung gehört "
+                                            "immer zu einem Kunden."));
+        return;
+    }
+    const QVariant chosen = customer->currentData();
+    SessionDialog dialog(this, customers,
+                         chosen.isValid() ? std::optional<db::Id>(chosen.value<qint64>())
+                                          : std::nullopt);
+    if (dialog.exec() == QDialog::Accepted) {
+        emit notice(QStringLiteral("Sitzung erfasst"));
+        refresh();
+    }
+}
+
 void ReportsPage::_menu(const QPoint& position) {
     const int row = table->rowAt(position.y());
     if (row < 0) {
@@ -312,26 +371,33 @@ void ReportsPage::_menu(const QPoint& position) {
     const db::Session& session = rows().at(static_cast<std::size_t>(row));
     const bool invoiced = session.invoiced_at.has_value();
     const db::Id sid = session.id;
+    const QString locked = _why_locked(row);
     QMenu menu(this);
     menu.setToolTipsVisible(true);
+    QAction* edit_session = menu.addAction(QStringLiteral("Sitzung bearbeiten …"));
     QAction* edit = menu.addAction(QStringLiteral("Notiz bearbeiten"));
     QAction* remove = menu.addAction(QStringLiteral("Sitzung löschen"));
-    for (QAction* action : {edit, remove}) {
-        action->setEnabled(!invoiced);
-        if (invoiced) {
-            action->setToolTip(QStringLiteral("Verrechnet – zuerst die Markierung entfernen"));
+    const auto lock = [](QAction* action, bool locked_out, const QString& why) {
+        action->setEnabled(!locked_out);
+        if (locked_out) {
+            action->setToolTip(why);
         }
-    }
+    };
+    lock(edit_session, !locked.isEmpty(), locked);
+    lock(edit, invoiced, QStringLiteral("Verrechnet – zuerst die Markierung entfernen"));
+    lock(remove, _deletable_selected().empty(), locked);
     const QAction* assign =
         session.customer_id ? nullptr : menu.addAction(QStringLiteral("Kunde zuordnen …"));
     menu.addSeparator();
     const QAction* mark = menu.addAction(QStringLiteral("Als verrechnet markieren"));
     const QAction* unmark = menu.addAction(QStringLiteral("Markierung entfernen"));
     const QAction* chosen = menu.exec(table->viewport()->mapToGlobal(position));
-    if (chosen == edit) {
-        _edit_row(row, 0);
+    if (chosen == edit_session) {
+        _edit_session(row);
+    } else if (chosen == edit) {
+        _edit_note(row);
     } else if (chosen == remove) {
-        _delete_row(row);
+        _delete_selected();
     } else if (assign != nullptr && chosen == assign) {
         if (assign_customer(this, sid)) {
             refresh();
@@ -381,11 +447,42 @@ bool ReportsPage::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-void ReportsPage::_delete_row(int row) {
-    const db::Id sid = rows().at(static_cast<std::size_t>(row)).id;
-    app::run_reported(this, QStringLiteral("Sitzung löschen"),
-                      QStringLiteral("Die Sitzung konnte nicht gelöscht werden"),
-                      [&] { db::delete_session(sid); });
+std::vector<db::Id> ReportsPage::_deletable_selected() const {
+    std::vector<db::Id> ids;
+    for (const QModelIndex& index : table->selectionModel()->selectedRows()) {
+        const db::Session& session = rows().at(static_cast<std::size_t>(index.row()));
+        if (!session.invoiced_at && sessions_.session_id() != session.id) {
+            ids.push_back(session.id);
+        }
+    }
+    return ids;
+}
+
+void ReportsPage::_delete_selected() {
+    const std::vector<db::Id> ids = _deletable_selected();
+    const auto count = static_cast<qsizetype>(ids.size());
+    if (count == 0) {
+        return;
+    }
+    QString question = count == 1 ? QStringLiteral("1 Sitzung löschen?")
+                                  : QStringLiteral("%1 Sitzungen löschen?").arg(count);
+    if (const qsizetype kept = table->selectionModel()->selectedRows().size() - count; kept > 0) {
+        question += kept == 1 ? QStringLiteral("\n\nEine gewählte Sitzung bleibt: Sie ist "
+                                               "verrechnet oder läuft noch.")
+                              : QStringLiteral("\n\n%1 gewählte Sitzungen bleiben: Sie sind "
+                                               "verrechnet oder laufen noch.")
+                                    .arg(kept);
+    }
+    if (!prompts::confirm_destructive(this, QStringLiteral("Sitzung löschen"), question)) {
+        return;
+    }
+    if (app::run_reported(this, QStringLiteral("Sitzung löschen"),
+                          QStringLiteral("Die Sitzungen konnten nicht gelöscht werden, es wurde "
+                                         "keine gelöscht"),
+                          [&] { db::delete_sessions(ids); })) {
+        emit notice(count == 1 ? QStringLiteral("Sitzung gelöscht")
+                               : QStringLiteral("%1 Sitzungen gelöscht").arg(count));
+    }
     refresh();
 }
 

@@ -1,6 +1,6 @@
 // The reports page: the sessions of a date range, of all customers or of one, with their total
-// time and, once a rate is set, billable time and amount; notes are corrected here, sessions
-// deleted or marked as invoiced, and the list saved as CSV or PDF.
+// time and, once a rate is set, billable time and amount; sessions are corrected, typed in,
+// deleted or marked as invoiced here, and the list saved as CSV or PDF.
 #pragma once
 
 #include "core/billing_settings.h"
@@ -18,17 +18,21 @@ class QDateEdit;
 class QLabel;
 class QTableView;
 class SessionTableModel;
+class SessionTimerBar;
 
 class ReportsPage : public QWidget {
     Q_OBJECT
 
 public:
-    explicit ReportsPage(QWidget* parent = nullptr);
+    // The timer bar tells which session runs: that one is only read here, its note aside.
+    explicit ReportsPage(const SessionTimerBar& sessions, QWidget* parent = nullptr);
 
     // Rebuilds the customer filter, keeping the chosen customer while it exists; no refresh.
     void reload_customers();
     // Lists the sessions of the range and the chosen customer, with the totals.
     void refresh();
+    // Records a session typed in by hand, for the chosen customer or another.
+    void record_session();
     void export_csv();
     void export_pdf();
     // Saves the shown sessions that are ended and not yet invoiced as invoice PDF and, beside
@@ -65,9 +69,18 @@ private:
     // Bounds the customer column to half the width the shorter columns leave, so that the note
     // column keeps the rest.
     void _bound_customer_column();
+    // A double-click: the session's dialog, or its note while it runs; an invoiced one says
+    // why it stays as it is.
     void _edit_row(int row, int column);
+    void _edit_note(int row);
+    void _edit_session(int row);
+    // Why the session of this row cannot be changed nor deleted; empty when it can.
+    QString _why_locked(int row) const;
     void _menu(const QPoint& position);
-    void _delete_row(int row);
+    // The selected sessions that can be deleted: neither invoiced nor running.
+    std::vector<db::Id> _deletable_selected() const;
+    // Deletes them after one question.
+    void _delete_selected();
     // The sessions of the selected rows, in table order.
     std::vector<db::Id> _selected_ids() const;
     void _mark_selected(bool invoiced);
@@ -81,6 +94,7 @@ private:
     // Whether every session of the invoice has a rate and there is one; says what is missing.
     bool _invoice_can_be_billed(const reports::Invoice& invoice);
 
+    const SessionTimerBar& sessions_;
     // The data store's change count at the last successful load; nothing before the first.
     std::optional<std::uint64_t> customers_loaded_at_;
     std::optional<std::uint64_t> rows_loaded_at_;

@@ -9,6 +9,7 @@
 #include "core/billing_settings.h"
 #include "core/db/database.h"
 #include "core/db/sessions.h"
+#include "core/session_edit.h"
 #include "core/settings.h"
 
 #include <QHBoxLayout>
@@ -23,6 +24,7 @@
 
 namespace {
 constexpr int TICK_MS = 1000;
+constexpr int KEEP_NOTE_MS = 500;
 
 QString two_digits(qint64 value) {
     return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
@@ -79,6 +81,16 @@ SessionTimerBar::SessionTimerBar(QWidget* parent) : QFrame(parent) {
     lines->addWidget(long_running_);
     hide();
 
+    // What is typed is kept in the session's row soon after, and at once when the field loses
+    // the focus (as it does when another program is used to end this one), so that a killed
+    // program loses none of the note.
+    keep_note_ = new QTimer(this);
+    keep_note_->setSingleShot(true);
+    keep_note_->setInterval(KEEP_NOTE_MS);
+    connect(keep_note_, &QTimer::timeout, this, &SessionTimerBar::_keep_note);
+    connect(note_, &QLineEdit::textEdited, keep_note_, qOverload<>(&QTimer::start));
+    connect(note_, &QLineEdit::editingFinished, this, &SessionTimerBar::_keep_note);
+
     tick_ = new QTimer(this);
     tick_->setObjectName("sessionTick");
     tick_->setInterval(TICK_MS);
@@ -102,6 +114,7 @@ void SessionTimerBar::start(qint64 sid, const QString& customer_name) {
     started_ = QDateTime::currentDateTime();
     customer_name_ = customer_name;
     note_->clear();
+    kept_note_.clear();
     long_running_asked_ = false;
     long_running_->hide();
     _mark_long_running(false);
@@ -118,24 +131,21 @@ void SessionTimerBar::stop_at() {
     if (!session_id_) {
         return;
     }
-    const QString shown = app::date_time_format();
-    const QDateTime now = QDateTime::currentDateTime();
+    const time_stamp::Stamp now = time_stamp::Stamp::now();
     const std::optional<QString> typed = prompts::get_text(
         this, QStringLiteral("Beenden um"),
-        QStringLiteral("Ende der Sitzung (%1):").arg(QStringLiteral("TT.MM.JJJJ HH:MM")),
-        now.toString(shown));
+        QStringLiteral("Ende der Sitzung (%1):").arg(to_qstring(session_edit::TYPED_FORM)),
+        to_qstring(session_edit::typed_text(now)));
     if (!typed) {
         return;
     }
-    const QDateTime ended = QDateTime::fromString(typed->trimmed(), shown);
-    if (!ended.isValid() || ended < started_.addSecs(-59) || ended > now) {
-        prompts::warning(this, QStringLiteral("Beenden um"),
-                         QStringLiteral("„%1“ ist keine Zeit zwischen dem Start der Sitzung "
-                                        "(%2) und jetzt. Bitte als TT.MM.JJJJ HH:MM eingeben.")
-                             .arg(typed->trimmed(), started_.toString(shown)));
+    const session_edit::Reading end =
+        session_edit::read_end(to_utf8(*typed), app::to_stamp(started_), now.moment());
+    if (!end.stamp) {
+        prompts::warning(this, QStringLiteral("Beenden um"), to_qstring(end.problem));
         return;
     }
-    _end(std::max(ended, started_));
+    _end(end.stamp);
 }
 
 bool SessionTimerBar::running() const {
@@ -166,14 +176,14 @@ void SessionTimerBar::set_started(const QDateTime& moment) {
     started_ = moment;
 }
 
-bool SessionTimerBar::_end(const std::optional<QDateTime>& end) {
+bool SessionTimerBar::_end(const std::optional<time_stamp::Stamp>& end) {
     if (!session_id_) {
         return false;
     }
     const QString note = note_->text().trimmed();
     bool stored = false;
     try {
-        const time_stamp::Stamp stamp = end ? app::to_stamp(*end) : time_stamp::Stamp::now();
+        const time_stamp::Stamp stamp = end.value_or(time_stamp::Stamp::now());
         stored = row_ && db::end_same_session(*session_id_, row_->started, stamp, to_utf8(note));
     } catch (const std::exception& error) {
         // The session stays running, so the end can be stored by pressing the button again.
@@ -185,6 +195,7 @@ bool SessionTimerBar::_end(const std::optional<QDateTime>& end) {
     session_id_.reset();
     row_.reset();
     assign_->hide();
+    keep_note_->stop();
     tick_->stop();
     long_running_->hide();
     hide();
@@ -203,6 +214,20 @@ bool SessionTimerBar::_end(const std::optional<QDateTime>& end) {
     }
     prompts::warning(this, QStringLiteral("Sitzung"), told);
     return false;
+}
+
+void SessionTimerBar::_keep_note() {
+    keep_note_->stop();
+    const QString note = note_->text().trimmed();
+    if (!session_id_ || !row_ || note == kept_note_) {
+        return;
+    }
+    try {
+        db::keep_note(*session_id_, row_->started, to_utf8(note));
+        kept_note_ = note;
+    } catch (const std::exception&) {
+        // The next edit tries again, and the end stores the note in any case.
+    }
 }
 
 void SessionTimerBar::_mark_long_running(bool on) {

@@ -2,6 +2,8 @@
 // the report, the end, and the question once the session runs longer than the set limit.
 #pragma once
 
+#include "core/time_stamp.h"
+
 #include <QDateTime>
 #include <QFrame>
 #include <optional>
@@ -46,13 +48,16 @@ private:
     void _tick();
     // Ends the running session at the stamp given (now when none) and hides the bar; whether
     // the end was stored.
-    bool _end(const std::optional<QDateTime>& end);
+    bool _end(const std::optional<time_stamp::Stamp>& end);
+    // Writes the note typed so far into the running session's row.
+    void _keep_note();
     void _mark_long_running(bool on);
 
     QLabel* label_ = nullptr;
     QLineEdit* note_ = nullptr;
     QPushButton* assign_ = nullptr;
     QTimer* tick_ = nullptr;
+    QTimer* keep_note_ = nullptr;
     // The question about a long-running session.
     QFrame* long_running_ = nullptr;
 
@@ -66,6 +71,8 @@ private:
         std::string started;
     };
     std::optional<SessionRow> row_;
+    // The note as last written into that row.
+    QString kept_note_;
     // The limit of the running session was reached and the question shown once.
     bool long_running_asked_ = false;
 };

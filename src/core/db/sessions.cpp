@@ -153,6 +153,24 @@ Id start_quick_session(const std::string& conn_type, const std::string& address)
     });
 }
 
+Id record_session(Id cid, const std::string& conn_type, const Stamp& started, const Stamp& ended,
+                  const std::string& note) {
+    return with_database([&](SQLite::Database& database) {
+        SQLite::Statement insert(database, "INSERT INTO sessions (customer_id, conn_type, started, "
+                                           "started_offset, ended, ended_offset, note) "
+                                           "VALUES (?, ?, ?, ?, ?, ?, ?)");
+        insert.bind(1, cid);
+        insert.bind(2, conn_type);
+        insert.bind(3, started.text());
+        insert.bind(4, started.offset_minutes());
+        insert.bind(5, ended.text());
+        insert.bind(6, ended.offset_minutes());
+        insert.bind(7, note);
+        insert.exec();
+        return database.getLastInsertRowid();
+    });
+}
+
 bool assign_session(Id sid, Id cid, std::optional<Id> conn_id) {
     return with_database([&](SQLite::Database& database) {
         SQLite::Statement update(database,
@@ -188,6 +206,17 @@ bool end_same_session(Id sid, const std::string& started, const Stamp& ended,
         }
         write_end(database, sid, ended, note);
         return true;
+    });
+}
+
+bool keep_note(Id sid, const std::string& started, const std::string& note) {
+    return with_database([&](SQLite::Database& database) {
+        SQLite::Statement update(database, "UPDATE sessions SET note = ? WHERE id = ? AND "
+                                           "started = ? AND invoiced_at IS NULL");
+        update.bind(1, note);
+        update.bind(2, sid);
+        update.bind(3, started);
+        return update.exec() > 0;
     });
 }
 
@@ -264,6 +293,21 @@ int set_invoiced(const std::vector<Id>& sids, bool invoiced) {
     });
 }
 
+void correct_session(Id sid, const Stamp& started, const Stamp& ended, const std::string& note) {
+    with_database([&](SQLite::Database& database) {
+        refuse_invoiced(database, sid);
+        SQLite::Statement update(database, "UPDATE sessions SET started = ?, started_offset = ?, "
+                                           "ended = ?, ended_offset = ?, note = ? WHERE id = ?");
+        update.bind(1, started.text());
+        update.bind(2, started.offset_minutes());
+        update.bind(3, ended.text());
+        update.bind(4, ended.offset_minutes());
+        update.bind(5, note);
+        update.bind(6, sid);
+        update.exec();
+    });
+}
+
 void update_session_note(Id sid, const std::string& note) {
     with_database([&](SQLite::Database& database) {
         refuse_invoiced(database, sid);
@@ -275,11 +319,18 @@ void update_session_note(Id sid, const std::string& note) {
 }
 
 void delete_session(Id sid) {
+    delete_sessions({sid});
+}
+
+void delete_sessions(const std::vector<Id>& sids) {
     with_database([&](SQLite::Database& database) {
-        refuse_invoiced(database, sid);
         SQLite::Statement remove(database, "DELETE FROM sessions WHERE id = ?");
-        remove.bind(1, sid);
-        remove.exec();
+        for (Id sid : sids) {
+            refuse_invoiced(database, sid);
+            remove.bind(1, sid);
+            remove.exec();
+            remove.reset();
+        }
     });
 }
 

@@ -33,6 +33,12 @@ void end_session_at(Id sid, const time_stamp::Stamp& ended, const std::string& n
 // the id to another session).
 bool end_same_session(Id sid, const std::string& started, const time_stamp::Stamp& ended,
                       const std::string& note);
+// Records a session typed in by hand (a call, help without a connection); returns its id.
+Id record_session(Id cid, const std::string& conn_type, const time_stamp::Stamp& started,
+                  const time_stamp::Stamp& ended, const std::string& note);
+// Keeps the note typed so far in the session that has this id and this start stamp, so that it
+// outlives a killed program; false, and nothing written, when there is none any more.
+bool keep_note(Id sid, const std::string& started, const std::string& note);
 // One session with customer, company and minutes, or nothing when there is none.
 std::optional<Session> get_session(Id sid);
 // Sessions whose start day lies in [date_from, date_to] (YYYY-MM-DD), newest first, with
@@ -50,9 +56,15 @@ std::vector<Session> list_running_sessions();
 // Marks ended sessions of a customer as invoiced now, or removes the mark; returns how many
 // changed.
 int set_invoiced(const std::vector<Id>& sids, bool invoiced);
-// end_session, end_session_at, update_session_note and delete_session refuse an invoiced
-// session with SessionInvoiced.
+// Stores a session's corrected start, end and note.
+//
+// end_session, end_session_at, correct_session, update_session_note, delete_session and
+// delete_sessions refuse an invoiced session with SessionInvoiced; delete_sessions then
+// deletes none.
+void correct_session(Id sid, const time_stamp::Stamp& started, const time_stamp::Stamp& ended,
+                     const std::string& note);
 void update_session_note(Id sid, const std::string& note);
 void delete_session(Id sid);
+void delete_sessions(const std::vector<Id>& sids);
 
 } // namespace db

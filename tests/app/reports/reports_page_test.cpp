@@ -3,7 +3,9 @@
 #include "app/main_window.h"
 #include "app/reports/date_ranges.h"
 #include "app/reports/reports_page.h"
+#include "app/reports/session_dialog.h"
 #include "app/reports/session_table_model.h"
+#include "app/sessions/session_timer_bar.h"
 #include "core/billing_settings.h"
 #include "core/db/customers.h"
 #include "core/db/sessions.h"
@@ -16,12 +18,15 @@
 #include <QDateEdit>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTableView>
 #include <QTest>
 #include <map>
+#include <utility>
+#include <vector>
 
 using prompts::Kind;
 using testing_support::customer_named;
@@ -356,9 +361,12 @@ private slots:
         QCOMPARE(column(page->table, 5), (QStringList{"", "neu"}));
     }
 
-    void double_click_edits_the_note() {
-        const db::Id sid = add_session(add_customer("Müller & Söhne"), today_at(0), 20, "alt");
+    // The running session keeps its start and end until it ends; its note can be corrected.
+    void double_click_edits_the_note_of_the_running_session() {
+        const db::Id sid =
+            add_session(add_customer("Müller & Söhne"), today_at(0), std::nullopt, "alt");
         MainWindow window;
+        window.timer_bar->start(sid, "Müller & Söhne");
         ReportsPage* page = show_reports(window);
         const auto double_click = [page] {
             // The view takes a double-click only on the cell that the click before pressed.
@@ -387,7 +395,124 @@ private slots:
         QCOMPARE(cell(page->table, 0, 5), QString());
     }
 
-    void context_menu_edits_and_deletes_without_asking() {
+    void double_click_corrects_start_end_and_note() {
+        const db::Id cid = add_customer("Meier");
+        const db::Id sid = add_session(cid, today_at(0, 10), 20, "alt");
+        db::with_database([&](SQLite::Database& database) {
+            database.exec("UPDATE sessions SET started = substr(started, 1, 16) || ':42', "
+                          "started_offset = NULL WHERE id = " +
+                          std::to_string(sid));
+        });
+        MainWindow window;
+        ReportsPage* page = show_reports(window);
+        const std::string started = db::get_session(sid)->started;
+
+        // Only the note changed: the times stand as stored, seconds and all.
+        ui_test::on_dialog<SessionDialog>("Sitzung bearbeiten", [](SessionDialog& dialog) {
+            dialog.note->setText(QStringLiteral("nur die Notiz"));
+            ui_test::button(&dialog, "Speichern")->click();
+        });
+        emit page->table->doubleClicked(page->table->model()->index(0, 1));
+        QCOMPARE(db::get_session(sid)->started, started);
+        QVERIFY(QString::fromStdString(started).endsWith(QStringLiteral(":10:42")));
+        QCOMPARE(stored_note(sid), std::string("nur die Notiz"));
+
+        const QString day = QDate::currentDate().toString("dd.MM.yyyy");
+        QStringList filled;
+        ui_test::on_dialog<SessionDialog>("Sitzung bearbeiten", [&](SessionDialog& dialog) {
+            filled << dialog.start->text() << dialog.end->text() << dialog.note->text();
+            const auto save = [&dialog](const QString& start, const QString& end) {
+                for (QLineEdit* field : {dialog.start, dialog.end}) {
+                    field->selectAll();
+                    QTest::keyClicks(field, field == dialog.start ? start : end);
+                }
+                ui_test::button(&dialog, "Speichern")->click();
+            };
+            // Each wrong pair is told, and the dialog keeps what was typed.
+            const QString later =
+                QDateTime::currentDateTime().addSecs(120).toString("dd.MM.yyyy HH:mm");
+            for (const auto& [start, end] :
+                 std::vector<std::pair<QString, QString>>{{day + " 00:30", day + " 00:20"},
+                                                          {day + " 00:30", day + " 00:30"},
+                                                          {day + " 00:30", later},
+                                                          {day + " 0030", day + " 00:50"}}) {
+                save(start, end);
+                QVERIFY(dialog.isVisible());
+                QCOMPARE(dialog.end->text(), end);
+            }
+            dialog.note->selectAll();
+            QTest::keyClicks(dialog.note, QStringLiteral("  Drucker getauscht "));
+            save(day + " 00:05", day + " 00:50");
+            QVERIFY(!dialog.isVisible());
+        });
+        emit page->table->doubleClicked(page->table->model()->index(0, 1));
+
+        QCOMPARE(filled, (QStringList{day + " 00:10", day + " 00:30", "nur die Notiz"}));
+        const QList<prompts::Request> warnings = env.boxes(Kind::Warning);
+        QCOMPARE(warnings.size(), 4);
+        QVERIFY(warnings[0].text.contains(QStringLiteral("muss nach dem Start")));
+        QVERIFY(warnings[1].text.contains(QStringLiteral("muss nach dem Start")));
+        QVERIFY(warnings[2].text.contains(QStringLiteral("in der Zukunft")));
+        QVERIFY(warnings[3].text.contains(QStringLiteral("keine gültige Zeit")));
+        const std::optional<db::Session> corrected = db::get_session(sid);
+        QVERIFY(corrected);
+        const QString iso = QDate::currentDate().toString(Qt::ISODate);
+        QCOMPARE(corrected->started, (iso + "T00:05:00").toStdString());
+        QCOMPARE(corrected->ended, std::optional<std::string>((iso + "T00:50:00").toStdString()));
+        // The offset of the local time typed is stored beside each.
+        const int offset = QDateTime(QDate::currentDate(), QTime(0, 5)).offsetFromUtc() / 60;
+        QCOMPARE(corrected->started_offset, std::optional<int>(offset));
+        QCOMPARE(corrected->note, std::string("Drucker getauscht"));
+        QCOMPARE(cell(page->table, 0, 1), QStringLiteral("00:05"));
+        QCOMPARE(cell(page->table, 0, 2), QStringLiteral("45"));
+    }
+
+    void a_session_is_recorded_by_hand() {
+        add_customer("Aebi");
+        const db::Id meier = add_customer("Meier");
+        MainWindow window;
+        ReportsPage* page = show_reports(window);
+        page->customer->setCurrentIndex(page->customer->findData(QVariant::fromValue(meier)));
+        const QString day = QDate::currentDate().toString("dd.MM.yyyy");
+        QString offered;
+        ui_test::on_dialog<SessionDialog>("Sitzung erfassen", [&](SessionDialog& dialog) {
+            offered = dialog.customer->currentText();
+            QCOMPARE(dialog.kind->currentText(), QStringLiteral("Telefon"));
+            dialog.start->setText(day + " 00:20");
+            dialog.end->setText(day + " 00:10");
+            ui_test::button(&dialog, "Speichern")->click();
+            QVERIFY(dialog.isVisible());
+            dialog.end->setText(day + " 00:45");
+            dialog.note->setText(QStringLiteral("Anruf wegen Drucker"));
+            ui_test::button(&dialog, "Speichern")->click();
+        });
+        ui_test::button(page, "Sitzung erfassen …")->click();
+
+        QCOMPARE(offered, QStringLiteral("Meier"));
+        QCOMPARE(env.boxes(Kind::Warning).size(), 1);
+        QCOMPARE(row_count(page->table), 1);
+        QCOMPARE(cell(page->table, 0, 1), QStringLiteral("00:20"));
+        QCOMPARE(cell(page->table, 0, 2), QStringLiteral("25"));
+        QCOMPARE(cell(page->table, 0, 3), QStringLiteral("Meier"));
+        QCOMPARE(cell(page->table, 0, 4), QStringLiteral("Telefon"));
+        QCOMPARE(cell(page->table, 0, 5), QStringLiteral("Anruf wegen Drucker"));
+        QCOMPARE(page->rows()[0].connection_id, std::nullopt);
+
+        // Without a kind and for another customer.
+        ui_test::on_dialog<SessionDialog>("Sitzung erfassen", [&](SessionDialog& dialog) {
+            dialog.customer->setCurrentIndex(dialog.customer->findText("Aebi"));
+            dialog.kind->setCurrentIndex(dialog.kind->findText("Keine"));
+            dialog.start->setText(day + " 00:01");
+            dialog.end->setText(day + " 00:02");
+            ui_test::button(&dialog, "Speichern")->click();
+        });
+        ui_test::button(page, "Sitzung erfassen …")->click();
+        page->customer->setCurrentIndex(0);
+        QCOMPARE(column(page->table, 3), (QStringList{"Meier", "Aebi"}));
+        QCOMPARE(column(page->table, 4), (QStringList{"Telefon", ""}));
+    }
+
+    void context_menu_edits_and_deletes_after_asking() {
         const db::Id cid = add_customer("Meier");
         const db::Id older = add_session(cid, today_at(0, 1), 5, "älter");
         const db::Id newer = add_session(cid, today_at(0, 2), 5, "neuer");
@@ -413,7 +538,61 @@ private slots:
         QVERIFY(opened);
         QCOMPARE(stored_note(newer), std::string("<gelöscht>"));
         QCOMPARE(column(table, 5), QStringList{"geändert"});
-        QVERIFY(env.boxes(Kind::Question).isEmpty());
+        const QList<prompts::Request> questions = env.boxes(Kind::Question);
+        QCOMPARE(questions.size(), 1);
+        QCOMPARE(questions[0].text, QStringLiteral("1 Sitzung löschen?"));
+        QVERIFY(questions[0].destructive);
+    }
+
+    // The selection is deleted as a whole after one question; invoiced sessions and the running
+    // one stay.
+    void deleting_the_selection_asks_once_naming_the_count() {
+        const db::Id cid = add_customer("Meier");
+        const db::Id first = add_session(cid, today_at(0, 1), 5, "eins");
+        const db::Id second = add_session(cid, today_at(0, 2), 5, "zwei");
+        const db::Id third = add_session(cid, today_at(0, 3), 5, "drei");
+        const db::Id billed = add_session(cid, today_at(0, 4), 5, "verrechnet");
+        const db::Id running = add_session(cid, today_at(0, 5), std::nullopt, "läuft");
+        db::set_invoiced({billed}, true);
+        MainWindow window;
+        window.timer_bar->start(running, "Meier");
+        ReportsPage* page = show_reports(window);
+        QTableView* table = page->table;
+
+        // Alone, the running session can be neither edited nor deleted, its note can.
+        table->selectRow(0);
+        QStringList entries;
+        read_next_menu(&entries);
+        emit table->customContextMenuRequested(cell_centre(table, 0));
+        QCOMPARE(entries, (QStringList{"Sitzung bearbeiten … (aus)", "Notiz bearbeiten",
+                                       "Sitzung löschen (aus)", "Als verrechnet markieren",
+                                       "Markierung entfernen"}));
+
+        table->selectAll();
+        table->selectionModel()->select(table->model()->index(4, 0),
+                                        QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+        for (const QString& answer : {QStringLiteral("no"), QStringLiteral("yes")}) {
+            env.answer = answer;
+            bool opened = false;
+            pick_from_next_menu(QStringLiteral("Sitzung löschen"), &opened);
+            emit table->customContextMenuRequested(cell_centre(table, 1));
+            QVERIFY(opened);
+            if (answer == QStringLiteral("no")) {
+                QCOMPARE(row_count(table), 5);
+            }
+        }
+        const QList<prompts::Request> questions = env.boxes(Kind::Question);
+        QCOMPARE(questions.size(), 2);
+        QCOMPARE(questions[0].title, QStringLiteral("Sitzung löschen"));
+        QCOMPARE(questions[0].text,
+                 QStringLiteral("2 Sitzungen löschen?\n\n2 gewählte Sitzungen bleiben: Sie sind "
+                                "verrechnet oder laufen noch."));
+        QVERIFY(questions[0].destructive);
+        QCOMPARE(column(table, 5), (QStringList{"läuft", "verrechnet", "eins"}));
+        QCOMPARE(stored_note(second), std::string("<gelöscht>"));
+        QCOMPARE(stored_note(third), std::string("<gelöscht>"));
+        QCOMPARE(stored_note(first), std::string("eins"));
+        QCOMPARE(window.statusBar()->currentMessage(), QStringLiteral("2 Sitzungen gelöscht"));
     }
 
     void billing_columns_and_line_show_only_once_a_rate_is_set() {
@@ -566,8 +745,9 @@ private slots:
         QStringList entries;
         read_next_menu(&entries);
         emit table->customContextMenuRequested(cell_centre(table, 0));
-        QCOMPARE(entries, (QStringList{"Notiz bearbeiten (aus)", "Sitzung löschen (aus)",
-                                       "Als verrechnet markieren", "Markierung entfernen"}));
+        QCOMPARE(entries, (QStringList{"Sitzung bearbeiten … (aus)", "Notiz bearbeiten (aus)",
+                                       "Sitzung löschen (aus)", "Als verrechnet markieren",
+                                       "Markierung entfernen"}));
         emit table->doubleClicked(table->model()->index(0, 5));
         QVERIFY(env.boxes(Kind::Text).isEmpty());
         QCOMPARE(env.boxes(Kind::Information).size(), 1);

@@ -10,7 +10,8 @@
 #include "ui_test_support.h"
 
 #include <QCheckBox>
-#include <QDateTimeEdit>
+#include <QLabel>
+#include <QLineEdit>
 #include <QTest>
 
 using testing_support::customer_named;
@@ -76,7 +77,8 @@ private slots:
         const db::Id first = add_running(huber, day);
         const db::Id second = add_running(meier, day.addSecs(3 * 3600));
         const db::Id third = add_running(meier, day.addSecs(5 * 3600));
-        // The log of the killed runs: the first ran until 09:40, the second left no record.
+        // The log of the killed runs: the first ran until 09:40, the second left no record and
+        // is proposed the minute after its start.
         std::filesystem::remove(paths::log_path());
         testing_support::write_file(paths::log_path(),
                                     (log_line(day.addSecs(-60), "vorher") +
@@ -89,9 +91,10 @@ private slots:
         QStringList shown;
         ui_test::on_dialog<MissedEndsDialog>("Sitzungen ohne Ende", [&](MissedEndsDialog& dialog) {
             for (const MissedEndsDialog::Row& row : dialog.rows) {
-                shown << row.end->dateTime().toString("dd.MM.yyyy HH:mm");
+                shown << row.end->text();
             }
-            dialog.rows[1].end->setDateTime(day.addSecs(3 * 3600 + 45 * 60));
+            dialog.rows[1].end->setText(
+                day.addSecs(3 * 3600 + 45 * 60).toString("dd.MM.yyyy HH:mm"));
             dialog.rows[2].remove->setChecked(true);
             QVERIFY(!dialog.rows[2].end->isEnabled());
             ui_test::button(&dialog, "Übernehmen")->click();
@@ -99,7 +102,7 @@ private slots:
         window.ask_missed_ends();
 
         QCOMPARE(shown, (QStringList{day.addSecs(100 * 60).toString("dd.MM.yyyy HH:mm"),
-                                     day.addSecs(3 * 3600).toString("dd.MM.yyyy HH:mm"),
+                                     day.addSecs(3 * 3600 + 60).toString("dd.MM.yyyy HH:mm"),
                                      day.addSecs(5 * 3600 + 60).toString("dd.MM.yyyy HH:mm")}));
         QCOMPARE(stored_end(first), std::optional<std::string>(
                                         day.addSecs(100 * 60).toString(Qt::ISODate).toStdString()));
@@ -136,12 +139,94 @@ private slots:
         window.show();
         QString shown;
         ui_test::on_dialog<MissedEndsDialog>("Sitzungen ohne Ende", [&](MissedEndsDialog& dialog) {
-            shown = dialog.rows[0].end->dateTime().toString("dd.MM.yyyy HH:mm");
+            shown = dialog.rows[0].end->text();
             ui_test::button(&dialog, "Später")->click();
         });
         window.ask_missed_ends();
         QCOMPARE(shown, day.addSecs(40 * 60).toString("dd.MM.yyyy HH:mm"));
         QCOMPARE(stored_end(sid), std::nullopt);
+    }
+
+    // Killed within its first minute (started 09:10:58, no record after it), or killed at 09:01
+    // and started again at 09:03: the ends are typed as in the timer bar and checked the same way.
+    void ends_are_typed_freely_and_never_before_the_start() {
+        const db::Id cid = db::save_customer(customer_named("Huber"));
+        const QDate yesterday = QDate::currentDate().addDays(-1);
+        const auto at = [&](int hour, int minute) {
+            return QDateTime(yesterday, QTime(hour, minute)).toString("dd.MM.yyyy HH:mm");
+        };
+        const db::Id short_one = add_running(cid, QDateTime(yesterday, QTime(9, 0, 20)));
+        const db::Id quick = add_running(cid, QDateTime(yesterday, QTime(9, 10, 58)));
+        // Windows keeps the log open once a test has set it up; no record of it lies in these
+        // sessions either way.
+        std::error_code kept_open;
+        std::filesystem::remove(paths::log_path(), kept_open);
+
+        MainWindow window;
+        window.show();
+        QString proposed;
+        ui_test::on_dialog<MissedEndsDialog>("Sitzungen ohne Ende", [&](MissedEndsDialog& dialog) {
+            proposed = dialog.rows[1].end->text();
+            QLineEdit* end = dialog.rows[0].end;
+            for (const QString& wrong :
+                 {at(9, 0), QStringLiteral("9 Uhr"),
+                  QDateTime::currentDateTime().addSecs(120).toString("dd.MM.yyyy HH:mm")}) {
+                end->selectAll();
+                QTest::keyClicks(end, wrong);
+                QCOMPARE(end->text(), wrong);
+                ui_test::button(&dialog, "Übernehmen")->click();
+                QVERIFY(dialog.isVisible());
+            }
+            end->selectAll();
+            QTest::keyClicks(end, at(9, 1));
+            ui_test::button(&dialog, "Übernehmen")->click();
+        });
+        window.ask_missed_ends();
+
+        QCOMPARE(proposed, at(9, 11));
+        const QList<prompts::Request> warnings = env.boxes(prompts::Kind::Warning);
+        QCOMPARE(warnings.size(), 3);
+        QVERIFY(warnings[0].text.startsWith(QStringLiteral("Huber: Das Ende (%1) muss nach dem "
+                                                           "Start")
+                                                .arg(at(9, 0))));
+        QVERIFY(warnings[1].text.contains(QStringLiteral("„9 Uhr“ ist keine gültige Zeit")));
+        QVERIFY(warnings[2].text.contains(QStringLiteral("liegt in der Zukunft")));
+        const QString day = yesterday.toString(Qt::ISODate);
+        QCOMPARE(stored_end(short_one),
+                 std::optional<std::string>((day + "T09:01:00").toStdString()));
+        QCOMPARE(stored_end(quick), std::optional<std::string>((day + "T09:11:00").toStdString()));
+        const std::optional<db::Session> listed = db::get_session(quick);
+        QVERIFY(listed);
+        QCOMPARE(listed->minutes, 0);
+        QCOMPARE(listed->seconds, std::optional<std::int64_t>(2));
+    }
+
+    // The note typed in the timer bar is in the database while the session still runs, so
+    // that the question after a kill shows it.
+    void the_note_typed_before_a_kill_is_shown() {
+        const db::Id cid = db::save_customer(customer_named("Huber"));
+        const db::Id sid = db::start_session(cid, std::nullopt, "rdp");
+        MainWindow killed;
+        killed.show();
+        killed.timer_bar->start(sid, "Huber");
+        auto* note = killed.timer_bar->findChild<QLineEdit*>("timerNote");
+        QTest::keyClicks(note, QStringLiteral("Drucker <neu> eingerichtet "));
+        QTRY_COMPARE(db::get_session(sid)->note, std::string("Drucker <neu> eingerichtet"));
+        QVERIFY(killed.timer_bar->running());
+        QCOMPARE(db::get_session(sid)->ended, std::nullopt);
+
+        // The next start, while the killed window never ended its session.
+        MainWindow next;
+        next.show();
+        QString shown;
+        ui_test::on_dialog<MissedEndsDialog>("Sitzungen ohne Ende", [&](MissedEndsDialog& dialog) {
+            const auto* label = dialog.findChild<QLabel*>("missedNote");
+            QVERIFY(label);
+            shown = label->text();
+            ui_test::button(&dialog, "Später")->click();
+        });
+        next.ask_missed_ends();
+        QCOMPARE(shown, QStringLiteral("Notiz: Drucker <neu> eingerichtet"));
     }
 };
 

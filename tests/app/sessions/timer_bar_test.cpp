@@ -8,6 +8,7 @@
 #include "support/db_data.h"
 #include "ui_test_support.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -233,6 +234,37 @@ private slots:
         QVERIFY(!bar(window)->isVisible());
         QVERIFY(!tick(window)->isActive());
         QCOMPARE(window.statusBar()->currentMessage(), QStringLiteral("Sitzung gespeichert"));
+    }
+
+    // Kept soon after typing, and at once when the field is left, as it is when another program
+    // is used to end this one: a killed program loses nothing typed.
+    void the_note_is_kept_in_the_running_session_while_typing() {
+        const db::Id sid = db::start_session(cid, std::nullopt, "vnc");
+        MainWindow window;
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        window.timer_bar->start(sid, "Anna Aebi");
+        QLineEdit* note = note_field(window);
+        note->setFocus();
+        QTest::keyClicks(note, QStringLiteral(" Updates "));
+        QCOMPARE(stored(sid).note, std::string());
+        QTRY_COMPARE(stored(sid).note, std::string("Updates"));
+
+        QTest::keyClicks(note, QStringLiteral("und Neustart"));
+        note->clearFocus();
+        QCOMPARE(stored(sid).note, std::string("Updates und Neustart"));
+        QVERIFY(!stored(sid).ended);
+        QVERIFY(window.timer_bar->running());
+
+        // Emptied, the field empties the note too; the end stores what the field holds.
+        note->selectAll();
+        QTest::keyClick(note, Qt::Key_Delete);
+        QTRY_COMPARE(stored(sid).note, std::string());
+        QTest::keyClicks(note, QStringLiteral("Fertig"));
+        stop_button(window)->click();
+        QCOMPARE(stored(sid).note, std::string("Fertig"));
+        QVERIFY(stored(sid).ended);
     }
 
     void a_new_session_ends_the_running_one() {

@@ -1,0 +1,55 @@
+// A session's start and end as the user types them (DD.MM.YYYY HH:MM, local time), and what
+// every typed time must pass: an end in a later minute than the start and not in the future.
+// The timer bar's "end at", the question about missed ends and the reports page share it.
+#pragma once
+
+#include "core/db/records.h"
+#include "core/time_stamp.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace session_edit {
+
+// The form a time is typed in, as the messages name it.
+inline constexpr std::string_view TYPED_FORM = "TT.MM.JJJJ HH:MM";
+
+// The kind stored for a session typed in for a call: no connection kind has this key, so it
+// is its own label.
+inline constexpr std::string_view PHONE = "Telefon";
+
+// A stamp as it is typed: "DD.MM.YYYY HH:MM".
+std::string typed_text(const time_stamp::Stamp& stamp);
+
+// A typed time, or the German message why the text is none.
+struct Reading {
+    std::optional<time_stamp::Stamp> stamp;
+    std::string problem;
+};
+
+// The typed local time, blanks around it ignored, with the offset in effect then; of an hour
+// that comes twice the first reading not before `not_before`.
+Reading read_time(std::string_view typed, time_stamp::Moment not_before);
+
+// Why `ended` cannot end a session started at `started`: it lies in the start's minute or
+// before, or after the current minute (both compared as shown, to the minute). Empty when it
+// can.
+std::string end_problem(const time_stamp::Stamp& started, const time_stamp::Stamp& ended,
+                        time_stamp::Moment now);
+
+// The typed end of a session started at `started` (nothing: a start that cannot be read, which
+// every end follows), or why it cannot be its end.
+Reading read_end(std::string_view typed, const std::optional<time_stamp::Stamp>& started,
+                 time_stamp::Moment now);
+
+// The earliest end that can be typed for a session started at `started`, at `proposed` or
+// later: the proposal cut to its minute, at least the minute after the start's.
+time_stamp::Stamp typed_end_from(const time_stamp::Stamp& started,
+                                 const time_stamp::Stamp& proposed);
+
+// Why the start and end of this session cannot be changed nor the session deleted: it is
+// invoiced, or it is the one running in the timer bar. Empty when they can.
+std::string why_locked(const db::Session& session, bool running);
+
+} // namespace session_edit
