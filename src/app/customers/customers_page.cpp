@@ -123,7 +123,7 @@ CustomersPage::CustomersPage(const SessionTimerBar& sessions, QWidget* parent)
             &CustomersPage::_copy_password);
     connect(detail, &CustomerDetailPane::favorite_toggled, this, &CustomersPage::_set_favorite);
 
-    auto* splitter = new QSplitter(Qt::Horizontal);
+    splitter = new QSplitter(Qt::Horizontal);
     splitter->addWidget(left);
     splitter->addWidget(detail);
     splitter->setStretchFactor(1, 1);

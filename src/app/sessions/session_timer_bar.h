@@ -1,5 +1,6 @@
-// The bar above the pages while a session runs: the customer and the running time, the note for
-// the report, the end, and the question once the session runs longer than the set limit.
+// The bar above the pages while a session runs: the customer, its connection and the running
+// time, the note for the report, the end, and the question once the session runs longer than the
+// set limit. A narrow bar shortens the customer's name; time, note and end keep their room.
 #pragma once
 
 #include <QDateTime>
@@ -7,8 +8,10 @@
 #include <optional>
 #include <string>
 
+class ElidedLabel;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QTimer;
 
 class SessionTimerBar : public QFrame {
@@ -38,6 +41,8 @@ signals:
     void ended();
     // A short message for the status bar.
     void notice(const QString& text);
+    // The running time as shown, at the start and every second after.
+    void ticked(const QString& customer_name, const QString& elapsed);
 
 private:
     void _tick();
@@ -46,8 +51,10 @@ private:
     bool _end(const std::optional<QDateTime>& end);
     void _mark_long_running(bool on);
 
-    QLabel* label_ = nullptr;
+    ElidedLabel* label_ = nullptr;
+    QLabel* time_ = nullptr;
     QLineEdit* note_ = nullptr;
+    QPushButton* stop_button_ = nullptr;
     QTimer* tick_ = nullptr;
     // The question about a long-running session.
     QFrame* long_running_ = nullptr;

@@ -47,6 +47,8 @@ public:
     QComboBox* billing_step = nullptr;
     QSpinBox* billing_minimum = nullptr;
     QSpinBox* long_running = nullptr;
+    // Whether a running session shows above other programs while the window is behind them.
+    QCheckBox* session_on_top = nullptr;
 
 signals:
     // A short message for the status bar.
