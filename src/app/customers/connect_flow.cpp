@@ -76,10 +76,12 @@ std::optional<db::Id> launch(QWidget* parent, const db::Customer& customer,
     try {
         sid = db::start_session(customer.id, connection.id, connection.type);
     } catch (const std::exception& error) {
-        prompts::critical(parent, QStringLiteral("Verbindung"),
-                          QStringLiteral("Das Programm wurde gestartet, die Sitzung konnte aber "
-                                         "nicht erfasst werden:\n") +
-                              app::failure_text(error));
+        const QString told = QStringLiteral("Das Programm wurde gestartet, die Sitzung konnte "
+                                            "aber nicht erfasst werden:\n") +
+                             app::failure_text(error);
+        logfile::warning("Sitzung nicht erfasst: " + connection.type + " " + customer.name + ": " +
+                         to_utf8(told));
+        prompts::critical(parent, QStringLiteral("Verbindung"), told);
         return std::nullopt;
     }
     return sid;

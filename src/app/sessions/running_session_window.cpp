@@ -44,11 +44,13 @@ bool on_a_screen(const QRect& area) {
 } // namespace
 
 RunningSessionWindow::RunningSessionWindow(SessionTimerBar& bar, QWidget& main_window)
-    : QFrame(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::FramelessWindowHint), bar_(bar),
-      main_(main_window) {
+    : QFrame(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::FramelessWindowHint |
+                          Qt::WindowDoesNotAcceptFocus),
+      bar_(bar), main_(main_window) {
     setObjectName("sessionWindow");
     setWindowTitle(QStringLiteral("Laufende Sitzung"));
-    // Shown over the remote-support program, it must not take the keyboard from it.
+    // Shown over the remote-support program, it must not take the keyboard from it, neither
+    // when it shows nor when its button is clicked.
     setAttribute(Qt::WA_ShowWithoutActivating);
     setToolTip(QStringLiteral("Zum Verschieben ziehen"));
 

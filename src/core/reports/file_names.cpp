@@ -14,7 +14,7 @@ namespace {
 constexpr std::size_t MAX_CHARACTERS = 50;
 constexpr std::string_view REFUSED = "<>:\"/\\|?*";
 constexpr std::string_view AT_ENDS = ". -";
-// The names Windows keeps for devices, with or without an extension, in any case.
+// The names Windows keeps for devices, in any case, also before an extension.
 constexpr std::array<std::string_view, 28> DEVICES = {
     "con",  "prn",  "aux",  "nul",  "com1", "com2", "com3", "com4", "com5", "com6",
     "com7", "com8", "com9", "com¹", "com²", "com³", "lpt1", "lpt2", "lpt3", "lpt4",
@@ -32,9 +32,14 @@ std::string_view without_ends(std::string_view text) {
     return text.substr(first, text.find_last_not_of(AT_ENDS) - first + 1);
 }
 
-bool is_device(std::string_view name) {
-    const std::string stem = text_case::to_lower(name.substr(0, name.find('.')));
-    return std::find(DEVICES.begin(), DEVICES.end(), stem) != DEVICES.end();
+// The length of the name's part before its first dot when that part is a device's name.
+std::optional<std::size_t> device_stem(std::string_view name) {
+    const std::size_t length = std::min(name.find('.'), name.size());
+    const std::string stem = text_case::to_lower(name.substr(0, length));
+    if (std::find(DEVICES.begin(), DEVICES.end(), stem) == DEVICES.end()) {
+        return std::nullopt;
+    }
+    return length;
 }
 
 std::optional<std::chrono::year_month_day> parsed(std::string_view iso) {
@@ -83,8 +88,8 @@ std::string file_safe(std::string_view text) {
         at += length;
     }
     std::string safe(without_ends(kept));
-    if (!safe.empty() && is_device(safe)) {
-        safe.push_back('_');
+    if (const std::optional<std::size_t> stem = device_stem(safe)) {
+        safe.insert(*stem, "_");
     }
     return safe;
 }

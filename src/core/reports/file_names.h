@@ -10,7 +10,8 @@ namespace reports {
 
 // The text as part of a file name on Windows and elsewhere: blanks become "-", the characters
 // Windows refuses in names (<>:"/\|?* and control characters) go, as do dots, blanks and
-// dashes at its ends; at most 50 characters; a device name such as "CON" gets a "_" after it.
+// dashes at its ends; at most 50 characters; a device name such as "CON" or "NUL.txt" gets a
+// "_" before its extension.
 // Nothing left gives the empty text.
 std::string file_safe(std::string_view text);
 
