@@ -15,7 +15,7 @@ namespace app {
 QString session_connection(const db::Session& session);
 
 // "⏱  <b>{customer}</b> · {connection}" as rich text for the width: the name is shortened until
-// only a few letters are left, then the connection.
+// about a dozen characters are left, then the connection.
 QString session_caption_html(const QString& customer, const QString& connection, const QFont& font,
                              int width);
 
