@@ -8,6 +8,7 @@
 #include "app/common/window_geometry.h"
 #include "app/customers/customers_page.h"
 #include "app/reports/reports_page.h"
+#include "app/sessions/running_session_window.h"
 #include "app/sessions/session_timer_bar.h"
 #include "app/settings/settings_page.h"
 #include "app/startup/daily_backup.h"
@@ -76,7 +77,9 @@ MainWindow::MainWindow() {
 
     timer_bar = new SessionTimerBar;
     connect(timer_bar, &SessionTimerBar::notice, this, &MainWindow::toast);
+    session_window_ = std::make_unique<RunningSessionWindow>(*timer_bar, *this);
     customers = new CustomersPage(*timer_bar);
+    window_geometry::restore_splitter(*customers->splitter);
     connect(customers, &CustomersPage::notice, this, &MainWindow::toast);
     connect(customers, &CustomersPage::session_started, timer_bar, &SessionTimerBar::start);
     data_changes_ = new DataChanges(this);
@@ -147,6 +150,8 @@ MainWindow::MainWindow() {
     QTimer::singleShot(400, this, &MainWindow::_first_start);
 }
 
+MainWindow::~MainWindow() = default;
+
 void MainWindow::ask_missed_ends() {
     app::ask_missed_ends(this, timer_bar->session_id());
 }
@@ -172,7 +177,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         return;
     }
     password_clipboard::clear_pending();
-    window_geometry::remember(*this);
+    window_geometry::remember(*this, *customers->splitter);
     QMainWindow::closeEvent(event);
 }
 

@@ -2,12 +2,14 @@
 #pragma once
 
 #include <QMainWindow>
+#include <memory>
 
 class QButtonGroup;
 class QStackedWidget;
 class CustomersPage;
 class DataChanges;
 class ReportsPage;
+class RunningSessionWindow;
 class SessionTimerBar;
 class SettingsPage;
 
@@ -16,6 +18,7 @@ class MainWindow : public QMainWindow {
 
 public:
     MainWindow();
+    ~MainWindow() override;
 
     // Shows a message in the status bar for 4 s, replacing the one showing.
     void toast(const QString& msg);
@@ -48,4 +51,6 @@ private:
     SettingsPage* settings_page_ = nullptr;
     // Tells the pages built so far that the data changed.
     DataChanges* data_changes_ = nullptr;
+    // The running session above other programs; a window of its own, gone before the bar.
+    std::unique_ptr<RunningSessionWindow> session_window_;
 };

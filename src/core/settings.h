@@ -20,6 +20,11 @@ inline constexpr std::string_view LEGACY_ASKED = "legacy_asked";
 inline constexpr std::string_view LAST_FOLDERS = "last_folders";
 // Object: the main window's normal "x", "y", "width", "height" and whether it was "maximized".
 inline constexpr std::string_view WINDOW = "window";
+// Boolean: a running session shows in a small window above all others while the main window is
+// behind another program or minimised; absent means on.
+inline constexpr std::string_view SESSION_ON_TOP = "session_on_top";
+// Object: "x" and "y" of that small window, where the user last moved it.
+inline constexpr std::string_view SESSION_WINDOW = "session_window";
 
 class Store {
 public:

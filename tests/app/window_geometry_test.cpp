@@ -3,12 +3,14 @@
 // every screen. The window tests run on two screens: a 1366 × 768 laptop at 100 % without its
 // taskbar and, right of it, a 1920 × 1080 monitor at 150 % without its taskbar.
 #include "app/common/window_geometry.h"
+#include "app/customers/customers_page.h"
 #include "app/main_window.h"
 #include "support/temp_data_dir.h"
 #include "ui_test_support.h"
 
 #include <QApplication>
 #include <QScreen>
+#include <QSplitter>
 #include <QTest>
 #include <filesystem>
 #include <fstream>
@@ -133,10 +135,73 @@ private slots:
         QCOMPARE(window.screen()->name(), QStringLiteral("monitor"));
         QCOMPARE(window.normalGeometry(), on_monitor);
 
-        const auto stored = nlohmann::ordered_json::parse(
+        auto stored = nlohmann::ordered_json::parse(
             testing_support::read_file(paths::settings_path()), nullptr, false);
+        QVERIFY(stored["window"]["splitter"].is_array());
+        stored["window"].erase("splitter");
         QCOMPARE(stored["window"].dump(),
                  std::string(R"({"x":1500,"y":80,"width":1000,"height":600,"maximized":true})"));
+    }
+
+    void splitter_sizes_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QList<int>>("sizes"); // empty: not usable
+        QTest::newRow("two parts") << "[300, 700]" << QList{300, 700};
+        QTest::newRow("one part only") << "[300]" << QList<int>();
+        QTest::newRow("three parts") << "[300, 400, 300]" << QList<int>();
+        QTest::newRow("zero") << "[0, 700]" << QList<int>();
+        QTest::newRow("negative") << "[-300, 700]" << QList<int>();
+        QTest::newRow("wider than any screen") << "[300, 99999999]" << QList<int>();
+        QTest::newRow("fraction") << "[300.5, 700]" << QList<int>();
+        QTest::newRow("text") << R"(["300", "700"])" << QList<int>();
+        QTest::newRow("object") << R"({"left": 300})" << QList<int>();
+        QTest::newRow("null") << "null" << QList<int>();
+    }
+    void splitter_sizes() {
+        QFETCH(QString, stored);
+        QFETCH(QList<int>, sizes);
+        const std::optional<QList<int>> read =
+            window_geometry::splitter_sizes(settings::Value::parse(stored.toStdString()), 2);
+        QCOMPARE(read.value_or(QList<int>()), sizes);
+    }
+
+    void the_split_of_the_customers_page_comes_back() {
+        QList<int> first;
+        {
+            MainWindow window;
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            QSplitter* splitter = window.customers->splitter;
+            const int total = splitter->sizes().value(0) + splitter->sizes().value(1);
+            splitter->setSizes({total - 500, 500});
+            first = splitter->sizes();
+            QVERIFY(window.close());
+        }
+        MainWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        settle();
+        QCOMPARE(window.customers->splitter->sizes(), first);
+    }
+
+    void a_bad_split_gives_the_first_one() {
+        QList<int> usual;
+        {
+            MainWindow window;
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            settle();
+            usual = window.customers->splitter->sizes();
+        }
+        for (const char* bad : {R"("wide")", "[0, 0]", "[380, -1]", "[1, 2, 3]"}) {
+            settings::set(settings::WINDOW,
+                          settings::Value::parse(std::string(R"({"splitter": )") + bad + "}"));
+            MainWindow window;
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            settle();
+            QCOMPARE(window.customers->splitter->sizes(), usual);
+        }
     }
 
     void place_off_every_screen_is_not_used() {

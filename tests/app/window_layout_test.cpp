@@ -1,7 +1,8 @@
 // The window at its smallest and its default size, styled as shipped: the detail pane keeps every
 // button of its header and connection rows in sight and its type badges one line high, the reports
 // page the whole dates and the columns after a long name in sight, every control that takes focus
-// has a name a screen reader can say, and the reports menu opens from the keyboard.
+// has a name a screen reader can say, the reports menu opens from the keyboard, and the timer bar
+// shortens a long name before its time, note and end.
 #include "app/customers/connection_dialog.h"
 #include "app/customers/customer_detail_pane.h"
 #include "app/customers/customer_dialog.h"
@@ -20,6 +21,7 @@
 #include <QDateEdit>
 #include <QFile>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -195,6 +197,55 @@ private slots:
         settle();
         QVERIFY(splitter->sizes().at(0) >= 320);
         QVERIFY(page->search->isVisible() && page->search->width() > 0);
+    }
+
+    // A long name gives way: the time, the end and a note field to type in stay whole inside the
+    // bar. Where there is room, the connection stays whole; at the smallest width it is
+    // shortened too, after the name.
+    void timer_bar_shortens_a_long_name_first_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("ending");
+        QTest::newRow("smallest") << 900 << QStringLiteral("…");
+        QTest::newRow("default") << 1180 << QStringLiteral("…</b> · AnyDesk 123 456 789");
+    }
+    void timer_bar_shortens_a_long_name_first() {
+        QFETCH(int, width);
+        QFETCH(QString, ending);
+        const QString name = QStringLiteral("Muster AG Holzbau ").repeated(7).left(120);
+        const db::Id cid = db::save_customer(customer_named(name.toStdString()));
+        const db::Id conn = db::save_connection(cid, connection_to("anydesk", "123 456 789"));
+        MainWindow window;
+        window.resize(width, 700);
+        window.show();
+        settle();
+        QCOMPARE(window.width(), width);
+        window.timer_bar->start(db::start_session(cid, conn, "anydesk"), name);
+        settle();
+
+        SessionTimerBar* bar = window.timer_bar;
+        auto* label = bar->findChild<QLabel*>("timerLabel");
+        auto* time = bar->findChild<QLabel*>("timerTime");
+        auto* note = bar->findChild<QLineEdit*>("timerNote");
+        QAbstractButton* stop = ui_test::button(bar, "Sitzung beenden");
+        QVERIFY2(label->text().startsWith(QStringLiteral("⏱  <b>Muster AG")) &&
+                     label->text().endsWith(ending),
+                 qPrintable(label->text()));
+        QCOMPARE(label->toolTip(), name + QStringLiteral(" · AnyDesk 123 456 789"));
+        QCOMPARE(time->text(), QStringLiteral("00:00:00"));
+
+        QVERIFY(window.centralWidget()->rect().contains(
+            bar->geometry().translated(bar->parentWidget()->pos())));
+        const QRect inside = bar->contentsRect();
+        for (QWidget* part : std::initializer_list<QWidget*>{label, time, note, stop}) {
+            QVERIFY2(inside.contains(part->geometry()), qPrintable(part->objectName()));
+        }
+        for (QWidget* whole : std::initializer_list<QWidget*>{time, stop}) {
+            QVERIFY2(whole->width() >= whole->sizeHint().width(), qPrintable(whole->objectName()));
+        }
+        QVERIFY(note->width() >= 180);
+        QVERIFY(label->geometry().right() < time->geometry().left());
+        QVERIFY(time->geometry().right() < note->geometry().left());
+        QVERIFY(note->geometry().right() < stop->geometry().left());
     }
 
     void type_badges_keep_their_one_line_height_data() {

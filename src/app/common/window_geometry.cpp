@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QMargins>
 #include <QScreen>
+#include <QSplitter>
 #include <QWidget>
 #include <algorithm>
 #include <exception>
@@ -20,6 +21,9 @@ constexpr QMargins FRAME(8, 32, 8, 8);
 // How much of the title bar must lie on a screen for the window to be grabbed and moved.
 constexpr int GRIP_WIDTH = 100;
 constexpr int GRIP_HEIGHT = 16;
+// Wider than any screen: a part of a splitter beyond it is no size the user left.
+constexpr int LARGEST_PART = 1 << 15;
+const char* const SPLITTER = "splitter";
 
 bool grippable(const QRect& window, const QRect& area) {
     const QRect title(window.left(), window.top() - FRAME.top(), window.width(), FRAME.top());
@@ -106,7 +110,33 @@ void restore(QWidget& window, QSize preferred) {
     }
 }
 
-void remember(const QWidget& window) {
+std::optional<QList<int>> splitter_sizes(const settings::Value& stored, int count) {
+    if (!stored.is_array() || stored.size() != size_t(count)) {
+        return std::nullopt;
+    }
+    QList<int> sizes;
+    for (const settings::Value& part : stored) {
+        if (!part.is_number_integer() || part.get<qint64>() < 1 ||
+            part.get<qint64>() > LARGEST_PART) {
+            return std::nullopt;
+        }
+        sizes.append(part.get<int>());
+    }
+    return sizes;
+}
+
+void restore_splitter(QSplitter& splitter) {
+    const std::optional<settings::Value> stored = settings::get(settings::WINDOW);
+    if (!stored || !stored->is_object() || !stored->contains(SPLITTER)) {
+        return;
+    }
+    if (const std::optional<QList<int>> sizes =
+            splitter_sizes((*stored)[SPLITTER], splitter.count())) {
+        splitter.setSizes(*sizes);
+    }
+}
+
+void remember(const QWidget& window, const QSplitter& splitter) {
     const QRect normal =
         window.normalGeometry().isValid() ? window.normalGeometry() : window.geometry();
     settings::Value stored = settings::Value::object();
@@ -115,6 +145,11 @@ void remember(const QWidget& window) {
     stored["width"] = normal.width();
     stored["height"] = normal.height();
     stored["maximized"] = window.windowState().testFlag(Qt::WindowMaximized);
+    settings::Value parts = settings::Value::array();
+    for (const int part : splitter.sizes()) {
+        parts.push_back(part);
+    }
+    stored[SPLITTER] = std::move(parts);
     try {
         settings::set(settings::WINDOW, std::move(stored));
     } catch (const std::exception& error) {

@@ -1,13 +1,16 @@
 // Size and place of the main window: the first start fits the screen's free area (without the
 // taskbar), later starts take what the window had when it was closed, as long as it still lies
-// on a screen.
+// on a screen. The split of the customers page comes back with them.
 #pragma once
+
+#include "core/settings.h"
 
 #include <QList>
 #include <QRect>
 #include <QSize>
 #include <optional>
 
+class QSplitter;
 class QWidget;
 
 namespace window_geometry {
@@ -22,7 +25,15 @@ QRect placed(const std::optional<QRect>& remembered, const QList<QRect>& free_ar
 // Gives the window, not yet shown, its remembered or first size, place and maximised state.
 void restore(QWidget& window, QSize preferred);
 
-// Stores size, place and maximised state of the window in the settings; a failure is logged.
-void remember(const QWidget& window);
+// The sizes of a splitter of `count` parts as stored; nothing unless they are `count` whole
+// numbers from 1 to a screen's width.
+std::optional<QList<int>> splitter_sizes(const settings::Value& stored, int count);
+
+// Gives the splitter its remembered sizes; without usable ones it keeps its own.
+void restore_splitter(QSplitter& splitter);
+
+// Stores size, place and maximised state of the window and the splitter's sizes in the
+// settings; a failure is logged.
+void remember(const QWidget& window, const QSplitter& splitter);
 
 } // namespace window_geometry

@@ -61,15 +61,17 @@ bool start_program(QWidget* parent, const std::string& whom, const std::string& 
     return true;
 }
 
-// Records the session of a started program; a failure is told in a box.
-std::optional<db::Id> record(QWidget* parent, const std::function<db::Id()>& start_session) {
+// Records the session of a started program; a failure is logged and told in a box.
+std::optional<db::Id> record(QWidget* parent, const std::string& whom, const std::string& kind,
+                             const std::function<db::Id()>& start_session) {
     try {
         return start_session();
     } catch (const std::exception& error) {
-        prompts::critical(parent, QStringLiteral("Verbindung"),
-                          QStringLiteral("Das Programm wurde gestartet, die Sitzung konnte aber "
-                                         "nicht erfasst werden:\n") +
-                              app::failure_text(error));
+        const QString told = QStringLiteral("Das Programm wurde gestartet, die Sitzung konnte "
+                                            "aber nicht erfasst werden:\n") +
+                             app::failure_text(error);
+        logfile::warning("Sitzung nicht erfasst: " + kind + " " + whom + ": " + to_utf8(told));
+        prompts::critical(parent, QStringLiteral("Verbindung"), told);
         return std::nullopt;
     }
 }
@@ -90,17 +92,17 @@ std::optional<db::Id> launch(QWidget* parent, const db::Customer& customer,
                        connection.username, password)) {
         return std::nullopt;
     }
-    return record(parent,
+    return record(parent, customer.name, connection.type,
                   [&] { return db::start_session(customer.id, connection.id, connection.type); });
 }
 
 std::optional<db::Id> launch_quick(QWidget* parent, const std::string& kind,
                                    const std::string& address) {
-    if (!start_program(parent, std::string(db::NO_CUSTOMER) + " " + address, kind, address, {},
-                       {})) {
+    const std::string whom = std::string(db::NO_CUSTOMER) + " " + address;
+    if (!start_program(parent, whom, kind, address, {}, {})) {
         return std::nullopt;
     }
-    return record(parent, [&] { return db::start_quick_session(kind, address); });
+    return record(parent, whom, kind, [&] { return db::start_quick_session(kind, address); });
 }
 
 bool copy_password(QWidget* parent, const db::Connection& connection) {

@@ -131,7 +131,7 @@ CustomersPage::CustomersPage(const SessionTimerBar& sessions, QWidget* parent)
             &CustomersPage::_copy_password);
     connect(detail, &CustomerDetailPane::favorite_toggled, this, &CustomersPage::_set_favorite);
 
-    auto* splitter = new QSplitter(Qt::Horizontal);
+    splitter = new QSplitter(Qt::Horizontal);
     splitter->addWidget(left);
     splitter->addWidget(detail);
     splitter->setStretchFactor(1, 1);
@@ -446,10 +446,7 @@ void CustomersPage::launch(const db::Customer& customer, const db::Connection& c
 void CustomersPage::launch_quick(const QString& kind, const QString& address) {
     if (const std::optional<db::Id> sid =
             connect_flow::launch_quick(this, to_utf8(kind), to_utf8(address))) {
-        emit session_started(*sid,
-                             QStringLiteral("%1 (%2 %3)")
-                                 .arg(QString::fromUtf8(db::NO_CUSTOMER),
-                                      to_qstring(constants::type_label(to_utf8(kind))), address));
+        emit session_started(*sid, QString::fromUtf8(db::NO_CUSTOMER));
         emit notice(QStringLiteral("Verbinde mit %1 …").arg(address));
         // The list comes back for the next call; the customer is assigned from the timer bar.
         search->clear();

@@ -20,6 +20,7 @@ class QListView;
 class QModelIndex;
 class QPushButton;
 class QuickConnect;
+class QSplitter;
 class SessionTimerBar;
 
 class CustomersPage : public QWidget {
@@ -66,6 +67,8 @@ public:
     CustomerListModel* list_model = nullptr;
     QLabel* count_lbl = nullptr;
     CustomerDetailPane* detail = nullptr;
+    // Between the list and the detail pane; its sizes are kept with the window's.
+    QSplitter* splitter = nullptr;
 
 signals:
     void session_started(qint64 session_id, const QString& customer_name);

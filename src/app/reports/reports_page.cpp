@@ -22,6 +22,7 @@
 #include "core/db/customers.h"
 #include "core/db/sessions.h"
 #include "core/last_folders.h"
+#include "core/reports/file_names.h"
 #include "core/reports/invoice.h"
 #include "core/reports/report.h"
 #include "core/reports/session_csv.h"
@@ -504,10 +505,11 @@ void ReportsPage::_mark_selected(bool invoiced) {
     refresh();
 }
 
-QString ReportsPage::_filename(const QString& extension) const {
-    return QStringLiteral("Rapport_%1_%2.%3")
-        .arg(date_from->date().toString(Qt::ISODate), date_to->date().toString(Qt::ISODate),
-             extension);
+QString ReportsPage::_filename(std::string_view prefix, std::string_view extension) const {
+    const QVariant chosen = customer->currentData();
+    return to_qstring(reports::proposed_file_name(
+        prefix, chosen.isValid() ? std::optional(to_utf8(customer->currentText())) : std::nullopt,
+        iso_date(date_from), iso_date(date_to), extension));
 }
 
 void ReportsPage::export_csv() {
@@ -516,7 +518,7 @@ void ReportsPage::export_csv() {
     }
     const QString path =
         file_dialogs::save_file(this, last_folders::REPORTS, QStringLiteral("Rapport speichern"),
-                                _filename(QStringLiteral("csv")), QStringLiteral("CSV (*.csv)"));
+                                _filename("Rapport", "csv"), QStringLiteral("CSV (*.csv)"));
     if (path.isEmpty()) {
         return;
     }
@@ -535,7 +537,7 @@ void ReportsPage::export_pdf() {
     }
     const QString path =
         file_dialogs::save_file(this, last_folders::REPORTS, QStringLiteral("PDF speichern"),
-                                _filename(QStringLiteral("pdf")), QStringLiteral("PDF (*.pdf)"));
+                                _filename("Rapport", "pdf"), QStringLiteral("PDF (*.pdf)"));
     if (path.isEmpty()) {
         return;
     }
@@ -595,11 +597,9 @@ void ReportsPage::export_invoice() {
     if (!_invoice_can_be_billed(invoice)) {
         return;
     }
-    const QString chosen = file_dialogs::save_file(
-        this, last_folders::REPORTS, QStringLiteral("Abrechnung speichern"),
-        QStringLiteral("abrechnung_%1_%2.pdf")
-            .arg(date_from->date().toString(Qt::ISODate), date_to->date().toString(Qt::ISODate)),
-        QStringLiteral("PDF (*.pdf)"));
+    const QString chosen =
+        file_dialogs::save_file(this, last_folders::REPORTS, QStringLiteral("Abrechnung speichern"),
+                                _filename("abrechnung", "pdf"), QStringLiteral("PDF (*.pdf)"));
     if (chosen.isEmpty()) {
         return;
     }

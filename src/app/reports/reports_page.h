@@ -10,6 +10,7 @@
 #include <QWidget>
 #include <cstdint>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 class QCheckBox;
@@ -84,7 +85,8 @@ private:
     // The sessions of the selected rows, in table order.
     std::vector<db::Id> _selected_ids() const;
     void _mark_selected(bool invoiced);
-    QString _filename(const QString& extension) const;
+    // "{prefix}_{customer or alle}_{range}.{extension}" for the save dialogs.
+    QString _filename(std::string_view prefix, std::string_view extension) const;
     // Lists the sessions anew when the data or the billing settings changed since the last
     // load, so that what is shown and exported is what is stored; false when they could not
     // be read (the box has said why).

@@ -1,11 +1,12 @@
 #include "app/sessions/session_timer_bar.h"
 
-#include "app/common/html.h"
 #include "app/common/prompts.h"
 #include "app/common/qt_text.h"
 #include "app/common/reported_action.h"
 #include "app/common/time_stamps.h"
 #include "app/sessions/assign_customer_dialog.h"
+#include "app/sessions/session_caption.h"
+#include "app/widgets/elided_label.h"
 #include "core/billing_settings.h"
 #include "core/db/database.h"
 #include "core/db/sessions.h"
@@ -25,6 +26,8 @@
 namespace {
 constexpr int TICK_MS = 1000;
 constexpr int KEEP_NOTE_MS = 500;
+// The note stays wide enough to type a few words into, however narrow the window.
+constexpr int NOTE_MIN_WIDTH = 180;
 
 QString two_digits(qint64 value) {
     return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
@@ -37,9 +40,12 @@ SessionTimerBar::SessionTimerBar(QWidget* parent) : QFrame(parent) {
     auto* lines = new QVBoxLayout(this);
     auto* layout = new QHBoxLayout;
     lines->addLayout(layout);
-    label_ = new QLabel;
+    label_ = new ElidedLabel([](const QFont&, int) { return QString(); }, {}, Qt::RichText);
     label_->setObjectName("timerLabel");
-    label_->setTextFormat(Qt::RichText);
+    time_ = new QLabel;
+    time_->setObjectName("timerTime");
+    time_->setTextFormat(Qt::PlainText);
+    time_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     note_ = new QLineEdit;
     note_->setObjectName("timerNote");
     note_->setPlaceholderText(QStringLiteral("Was wird gemacht? (für den Rapport)"));
@@ -49,13 +55,16 @@ SessionTimerBar::SessionTimerBar(QWidget* parent) : QFrame(parent) {
     assign_->setObjectName("assignCustomer");
     assign_->hide();
     connect(assign_, &QPushButton::clicked, this, &SessionTimerBar::assign_customer);
-    auto* stop_button = new QPushButton(QStringLiteral("Sitzung beenden"));
-    stop_button->setObjectName("primary");
-    connect(stop_button, &QPushButton::clicked, this, &SessionTimerBar::stop);
+    note_->setMinimumWidth(NOTE_MIN_WIDTH);
+    stop_button_ = new QPushButton(QStringLiteral("Sitzung beenden"));
+    stop_button_->setObjectName("primary");
+    stop_button_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    connect(stop_button_, &QPushButton::clicked, this, &SessionTimerBar::stop);
     layout->addWidget(label_);
+    layout->addWidget(time_);
     layout->addWidget(assign_);
     layout->addWidget(note_, 1);
-    layout->addWidget(stop_button);
+    layout->addWidget(stop_button_);
 
     // Shown inside the bar, not as a box: it must not take the focus from another program.
     long_running_ = new QFrame;
@@ -103,16 +112,19 @@ void SessionTimerBar::start(qint64 sid, const QString& customer_name) {
     }
     session_id_ = sid;
     row_.reset();
+    started_ = QDateTime::currentDateTime();
+    customer_name_ = customer_name;
+    std::optional<db::Session> row;
     try {
-        if (const std::optional<db::Session> row = db::get_session(sid)) {
-            row_ = SessionRow{row->customer_id, row->started};
-        }
+        row = db::get_session(sid);
     } catch (const std::exception&) {
         // Without its row the end cannot be told from another session's: the end tells so.
     }
+    if (row) {
+        row_ = SessionRow{row->customer_id, row->started};
+    }
+    _show_caption(row);
     assign_->setVisible(row_ && !row_->customer_id);
-    started_ = QDateTime::currentDateTime();
-    customer_name_ = customer_name;
     note_->clear();
     kept_note_.clear();
     long_running_asked_ = false;
@@ -121,6 +133,16 @@ void SessionTimerBar::start(qint64 sid, const QString& customer_name) {
     show();
     _tick();
     tick_->start();
+}
+
+void SessionTimerBar::_show_caption(const std::optional<db::Session>& row) {
+    const QString name = customer_name_;
+    const QString connection = row ? app::session_connection(*row) : QString();
+    label_->set_content(
+        [name, connection](const QFont& font, int width) {
+            return app::session_caption_html(name, connection, font, width);
+        },
+        app::session_caption_text(name, connection));
 }
 
 bool SessionTimerBar::stop() {
@@ -164,6 +186,11 @@ void SessionTimerBar::assign_customer() {
         row_->customer_id = assigned->id;
         customer_name_ = assigned->name;
         assign_->hide();
+        try {
+            _show_caption(db::get_session(*session_id_));
+        } catch (const std::exception&) {
+            _show_caption(std::nullopt);
+        }
         _tick();
     }
 }
@@ -239,9 +266,11 @@ void SessionTimerBar::_mark_long_running(bool on) {
 
 void SessionTimerBar::_tick() {
     const qint64 elapsed = std::max<qint64>(0, started_.secsTo(QDateTime::currentDateTime()));
-    label_->setText(QStringLiteral("⏱  <b>%1</b>  %2:%3:%4")
-                        .arg(html_escape(customer_name_), two_digits(elapsed / 3600),
-                             two_digits(elapsed % 3600 / 60), two_digits(elapsed % 60)));
+    const QString shown = QStringLiteral("%1:%2:%3")
+                              .arg(two_digits(elapsed / 3600), two_digits(elapsed % 3600 / 60),
+                                   two_digits(elapsed % 60));
+    time_->setText(shown);
+    emit ticked(customer_name_, shown);
     const int limit_hours = billing::load(settings::store()).long_running_hours;
     if (!long_running_asked_ && elapsed >= qint64{limit_hours} * 3600) {
         long_running_asked_ = true;

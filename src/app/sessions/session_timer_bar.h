@@ -1,7 +1,9 @@
-// The bar above the pages while a session runs: the customer and the running time, the note for
-// the report, the end, and the question once the session runs longer than the set limit.
+// The bar above the pages while a session runs: the customer, its connection and the running
+// time, the note for the report, the end, and the question once the session runs longer than the
+// set limit. A narrow bar shortens the customer's name; time, note and end keep their room.
 #pragma once
 
+#include "core/db/records.h"
 #include "core/time_stamp.h"
 
 #include <QDateTime>
@@ -9,6 +11,7 @@
 #include <optional>
 #include <string>
 
+class ElidedLabel;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -43,9 +46,13 @@ signals:
     void ended();
     // A short message for the status bar.
     void notice(const QString& text);
+    // The running time as shown, at the start and every second after.
+    void ticked(const QString& customer_name, const QString& elapsed);
 
 private:
     void _tick();
+    // The customer and the connection of the session, shortened to the room there is.
+    void _show_caption(const std::optional<db::Session>& row);
     // Ends the running session at the stamp given (now when none) and hides the bar; whether
     // the end was stored.
     bool _end(const std::optional<time_stamp::Stamp>& end);
@@ -53,9 +60,11 @@ private:
     void _keep_note();
     void _mark_long_running(bool on);
 
-    QLabel* label_ = nullptr;
+    ElidedLabel* label_ = nullptr;
+    QLabel* time_ = nullptr;
     QLineEdit* note_ = nullptr;
     QPushButton* assign_ = nullptr;
+    QPushButton* stop_button_ = nullptr;
     QTimer* tick_ = nullptr;
     QTimer* keep_note_ = nullptr;
     // The question about a long-running session.

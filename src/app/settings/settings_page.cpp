@@ -247,6 +247,18 @@ QWidget* SettingsPage::_billing_group() {
     connect(long_running, &QSpinBox::editingFinished, this,
             [this] { _save_number(billing::LONG_RUNNING, long_running->value()); });
     form->addRow(QStringLiteral("Nachfragen nach"), long_running);
+
+    session_on_top = new QCheckBox(QStringLiteral("Laufende Sitzung immer im Vordergrund zeigen"));
+    session_on_top->setToolTip(QStringLiteral(
+        "Liegt Wartorium hinter einem anderen Programm oder ist es minimiert, zeigt ein kleines "
+        "Fenster die laufende Sitzung und beendet sie."));
+    session_on_top->setChecked(settings::store().get_bool(settings::SESSION_ON_TOP, true));
+    connect(session_on_top, &QCheckBox::toggled, this, [this](bool on) {
+        app::run_reported(this, QStringLiteral("Einstellungen"),
+                          QStringLiteral("Die Einstellung konnte nicht gespeichert werden"),
+                          [&] { settings::set(settings::SESSION_ON_TOP, on); });
+    });
+    form->addRow(session_on_top);
     return group;
 }
 

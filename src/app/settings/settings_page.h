@@ -49,6 +49,8 @@ public:
     // The pause up to which one customer's sessions are one call; 0: off.
     QSpinBox* call_gap = nullptr;
     QSpinBox* long_running = nullptr;
+    // Whether a running session shows above other programs while the window is behind them.
+    QCheckBox* session_on_top = nullptr;
 
 signals:
     // A short message for the status bar.

@@ -11,13 +11,17 @@ constexpr int MIN_WIDTH = 96;
 constexpr int WHOLE_WIDTH = 1 << 20;
 } // namespace
 
-ElidedLabel::ElidedLabel(Render render, const QString& whole_text, Qt::TextFormat format)
-    : render_(std::move(render)) {
+ElidedLabel::ElidedLabel(Render render, const QString& whole_text, Qt::TextFormat format) {
     setTextFormat(format);
+    set_content(std::move(render), whole_text);
+}
+
+void ElidedLabel::set_content(Render render, const QString& whole_text) {
+    render_ = std::move(render);
     setToolTip(whole_text);
     setAccessibleName(whole_text);
     whole_ = render_(font(), WHOLE_WIDTH);
-    setText(whole_);
+    _remeasure();
 }
 
 void ElidedLabel::_remeasure() {

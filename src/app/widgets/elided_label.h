@@ -15,6 +15,9 @@ public:
 
     ElidedLabel(Render render, const QString& whole_text, Qt::TextFormat format);
 
+    // Shows another text, made for the width as the first one.
+    void set_content(Render render, const QString& whole_text);
+
     // The natural size of the whole text; narrower only down to a few words.
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

@@ -143,8 +143,10 @@ private slots:
         QCOMPARE(running[0].conn_type, std::string("vnc"));
         QVERIFY(!running[0].ended);
         QVERIFY(bar->isVisibleTo(&window));
-        QCOMPARE(window.findChild<QLabel*>("timerLabel")->text(),
-                 QStringLiteral("⏱  <b>Huber &amp; &#x27;Co&#x27; &lt;AG&gt;</b>  00:00:00"));
+        QTRY_COMPARE(window.findChild<QLabel*>("timerLabel")->text(),
+                     QStringLiteral("⏱  <b>Huber &amp; &#x27;Co&#x27; &lt;AG&gt;</b> · VNC "
+                                    "srv01:5901"));
+        QCOMPARE(window.findChild<QLabel*>("timerTime")->text(), QStringLiteral("00:00:00"));
         QCOMPARE(toast(window), QStringLiteral("Verbinde mit Huber & 'Co' <AG> …"));
         QVERIFY(QString::fromStdString(testing_support::read_file(paths::log_path()))
                     .contains("[INFO] Verbindung vnc Huber & 'Co' <AG>"));
@@ -186,8 +188,9 @@ private slots:
         QCOMPARE(bruno.size(), size_t(1));
         QVERIFY(!bruno[0].ended);
         QCOMPARE(window.timer_bar->session_id(), std::optional<qint64>(bruno[0].id));
-        QCOMPARE(window.findChild<QLabel*>("timerLabel")->text(),
-                 QStringLiteral("⏱  <b>Bruno Baumann</b>  00:00:00"));
+        QTRY_COMPARE(window.findChild<QLabel*>("timerLabel")->text(),
+                     QStringLiteral("⏱  <b>Bruno Baumann</b> · VNC bruno-pc"));
+        QCOMPARE(window.findChild<QLabel*>("timerTime")->text(), QStringLiteral("00:00:00"));
         QVERIFY(window.findChild<QLineEdit*>("timerNote")->text().isEmpty());
         QCOMPARE(toast(window), QStringLiteral("Verbinde mit Bruno Baumann …"));
     }
@@ -310,6 +313,13 @@ private slots:
             << "“ wurde nicht gefunden\\.\nGesucht\\b[^\n]*(\n• \\S+)?"
                "\n\nMeldung des Systems: \\[WinError [23]\\] \\S.*"
             << QString::fromStdString(platform::system_program("mstsc"));
+        // Without Windows Terminal the SSH session opens in a console, which is missing here.
+        QTest::newRow("console missing") << "ssh"
+                                         << "srv01"
+                                         << "Das Programm „cmd"
+                                         << "“ wurde nicht gefunden\\.\nGesucht\\b[^\n]*(\n• \\S+)?"
+                                            "\n\nMeldung des Systems: \\[WinError [23]\\] \\S.*"
+                                         << QString::fromStdString(platform::system_program("cmd"));
         // The German sentence first, the system's own text (its wording the system's) after it.
         QTest::newRow("program refused")
             << "teamviewer"
@@ -344,6 +354,10 @@ private slots:
         QFETCH(QString, started);
         if (type == "rdp" && testing_support::system_brings("mstsc")) {
             QSKIP("The system brings its own Remote Desktop client.");
+        }
+        if (type == "ssh" &&
+            (testing_support::system_brings("cmd") || platform::find_on_path("wt"))) {
+            QSKIP("The system brings a console for SSH.");
         }
         std::filesystem::create_directories(not_runnable());
         settings::set(settings::PATHS, {{"teamviewer", platform::path_to_utf8(not_runnable())}});
@@ -398,6 +412,10 @@ private slots:
             "Das Programm wurde gestartet, die Sitzung konnte aber nicht erfasst werden:\n"));
         QVERIFY(!window.timer_bar->running());
         QVERIFY(sessions_of(cid).empty());
+        const QString log = QString::fromStdString(testing_support::read_file(paths::log_path()));
+        QVERIFY2(log.contains(QStringLiteral("[WARNING] Sitzung nicht erfasst: vnc Anna Aebi: ") +
+                              QString(boxes[0].text).replace('\n', QStringLiteral("\\n"))),
+                 qPrintable(log));
 
         connect_button(window)->click();
         QCOMPARE(recorded(), QStringList{"anna-pc"});

@@ -53,8 +53,9 @@ QStringList items(const QComboBox* combo) {
     return texts;
 }
 
-QString timer_label(const MainWindow& window) {
-    return window.findChild<QLabel*>("timerLabel")->text();
+// The bar's caption, whole; on the narrow test screen the label itself shows it shortened.
+QString timer_caption(const MainWindow& window) {
+    return window.findChild<QLabel*>("timerLabel")->toolTip();
 }
 
 QPushButton* assign_button(const MainWindow& window) {
@@ -153,8 +154,7 @@ private slots:
         QCOMPARE(sessions[0].customer, std::string("Ohne Kunde"));
         QVERIFY(!sessions[0].ended);
         QCOMPARE(window.timer_bar->session_id(), std::optional<qint64>(sessions[0].id));
-        QCOMPARE(timer_label(window),
-                 QStringLiteral("⏱  <b>Ohne Kunde (AnyDesk 123 456 789)</b>  00:00:00"));
+        QCOMPARE(timer_caption(window), QStringLiteral("Ohne Kunde · AnyDesk 123 456 789"));
         QVERIFY(assign_button(window)->isVisibleTo(&window));
         QCOMPARE(window.statusBar()->currentMessage(),
                  QStringLiteral("Verbinde mit 123 456 789 …"));
@@ -202,7 +202,7 @@ private slots:
         QCOMPARE(of_bruno[0].connection_id, std::optional<db::Id>());
         QVERIFY(db::list_connections(bruno).empty());
         QVERIFY(!assign_button(window)->isVisibleTo(&window));
-        QCOMPARE(timer_label(window), QStringLiteral("⏱  <b>Bruno Baumann</b>  00:00:00"));
+        QCOMPARE(timer_caption(window), QStringLiteral("Bruno Baumann · AnyDesk 987 654 321"));
         QVERIFY(window.timer_bar->runs_session_of(bruno));
 
         window.findChild<QLineEdit*>("timerNote")->setText("Drucker");

@@ -778,7 +778,7 @@ private slots:
         ReportsPage* page = show_reports(window);
         page->date_from->setDate(QDate(today.year(), 3, 1));
         page->date_to->setDate(QDate(today.year(), 3, 31));
-        const QString march = QStringLiteral("Rapport_%1-03-01_%1-03-31.").arg(today.year());
+        const QString march = QStringLiteral("Rapport_alle_%1-03.").arg(today.year());
 
         page->export_csv(); // cancelled: nothing happens
         page->export_pdf();
@@ -800,6 +800,42 @@ private slots:
         QCOMPARE(window.statusBar()->currentMessage(), QStringLiteral("Rapport gespeichert"));
         const QString written = QString::fromStdString(testing_support::read_file(file));
         QVERIFY(written.indexOf("spät") < written.indexOf("früh"));
+    }
+
+    // The proposed names tell whose sessions of which range a file holds; the customer's name
+    // made fit for a file name.
+    void save_dialogs_propose_the_customer_and_the_range() {
+        const db::Id cid = add_customer("Müller: Bau/Holz AG");
+        const int year = QDate::currentDate().year() - 1;
+        add_session(cid, QDateTime(QDate(year, 12, 3), QTime(9, 0)), 30, "Drucker");
+        settings::set(billing::HOURLY_RATE, 12000);
+        MainWindow window;
+        ReportsPage* page = show_reports(window);
+        page->customer->setCurrentIndex(page->customer->findData(QVariant::fromValue(cid)));
+        page->date_from->setDate(QDate(year, 12, 1));
+        page->date_to->setDate(QDate(year, 12, 31));
+        page->export_csv();
+        page->export_pdf();
+        page->export_invoice();
+        page->date_to->setDate(QDate(year, 12, 15));
+        page->export_invoice();
+        page->customer->setCurrentIndex(0);
+        page->date_from->setDate(QDate(year, 1, 1));
+        page->date_to->setDate(QDate(year, 12, 31));
+        page->export_invoice();
+
+        QStringList proposed;
+        for (const prompts::Request& dialog : env.boxes(Kind::SaveFile)) {
+            proposed << QFileInfo(dialog.text).fileName();
+        }
+        const QString y = QString::number(year);
+        QCOMPARE(proposed, (QStringList{
+                               "Rapport_Müller-BauHolz-AG_" + y + "-12.csv",
+                               "Rapport_Müller-BauHolz-AG_" + y + "-12.pdf",
+                               "abrechnung_Müller-BauHolz-AG_" + y + "-12.pdf",
+                               "abrechnung_Müller-BauHolz-AG_" + y + "-12-01_" + y + "-12-15.pdf",
+                               "abrechnung_alle_" + y + ".pdf",
+                           }));
     }
 
     void failed_exports_say_why_and_claim_nothing() {

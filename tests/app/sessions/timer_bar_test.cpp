@@ -39,6 +39,10 @@ QLabel* label(const MainWindow& window) {
     return bar(window)->findChild<QLabel*>("timerLabel");
 }
 
+QLabel* time_label(const MainWindow& window) {
+    return bar(window)->findChild<QLabel*>("timerTime");
+}
+
 QLineEdit* note_field(const MainWindow& window) {
     return bar(window)->findChild<QLineEdit*>("timerNote");
 }
@@ -101,13 +105,15 @@ private slots:
         MainWindow window;
         window.show();
         window.timer_bar->start(db::start_session(cid, std::nullopt, "vnc"), "Anna Aebi");
-        QCOMPARE(label(window)->text(), QStringLiteral("⏱  <b>Anna Aebi</b>  00:00:00"));
+        QCOMPARE(time_label(window)->text(), QStringLiteral("00:00:00"));
+        // A session without its connection row names the kind.
+        QTRY_COMPARE(label(window)->text(), QStringLiteral("⏱  <b>Anna Aebi</b> · VNC"));
         QVERIFY(tick(window)->isActive());
         QCOMPARE(tick(window)->interval(), 1000);
 
         window.timer_bar->set_started(QDateTime::currentDateTime().addSecs(-elapsed));
         tick_now(window);
-        QCOMPARE(label(window)->text(), QStringLiteral("⏱  <b>Anna Aebi</b>  ") + shown);
+        QCOMPARE(time_label(window)->text(), shown);
     }
 
     void a_session_past_the_limit_asks_once_without_taking_the_focus() {
@@ -190,9 +196,9 @@ private slots:
         window.show();
         window.timer_bar->start(db::start_session(cid, std::nullopt, "vnc"), "A & <B> \"C\" 'D'");
         QCOMPARE(label(window)->textFormat(), Qt::RichText);
-        QCOMPARE(
+        QTRY_COMPARE(
             label(window)->text(),
-            QStringLiteral("⏱  <b>A &amp; &lt;B&gt; &quot;C&quot; &#x27;D&#x27;</b>  00:00:00"));
+            QStringLiteral("⏱  <b>A &amp; &lt;B&gt; &quot;C&quot; &#x27;D&#x27;</b> · VNC"));
     }
 
     void ending_without_a_note_keeps_the_one_written_on_the_reports_page() {
@@ -283,7 +289,8 @@ private slots:
         QVERIFY(!stored(second).ended);
         QCOMPARE(window.timer_bar->session_id(), std::optional<qint64>(second));
         QVERIFY(note_field(window)->text().isEmpty());
-        QCOMPARE(label(window)->text(), QStringLiteral("⏱  <b>Bruno Baumann</b>  00:00:00"));
+        QTRY_COMPARE(label(window)->text(), QStringLiteral("⏱  <b>Bruno Baumann</b> · SSH"));
+        QCOMPARE(time_label(window)->text(), QStringLiteral("00:00:00"));
         QVERIFY(bar(window)->isVisible());
         QVERIFY(tick(window)->isActive());
     }
