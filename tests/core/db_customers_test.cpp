@@ -495,7 +495,7 @@ TEST_F(CustomersTest, ARateOutOfRangeIsRefusedAndNotStored) {
     EXPECT_EQ(db::get_customer(cid)->hourly_rate, std::nullopt);
 }
 
-TEST_F(CustomersTest, AllTagsAreTrimmedDistinctWithCaseAndSortedByLowerCase) {
+TEST_F(CustomersTest, AllTagsAreTrimmedDistinctWithCaseAndSortedInGermanOrder) {
     add("A", "Privat, Wartungsvertrag");
     add("B", "privat");
     add("C", " Übung ,, Zahnarzt,\tKasse ");
@@ -505,9 +505,10 @@ TEST_F(CustomersTest, AllTagsAreTrimmedDistinctWithCaseAndSortedByLowerCase) {
     exec("INSERT INTO customers (name, tags, created, updated) "
          "VALUES ('G', NULL, '2024-01-01T00:00:00', '2024-01-01T00:00:00')");
 
-    // "Privat" and "privat" are equal when lower-cased; their order is byte order.
-    EXPECT_EQ(db::all_tags(), (Names{"Kasse", "Privat", "privat", "Wartungsvertrag", "Zahnarzt",
-                                     "Ähnlich", "äpfel", "Öl", "Übung", "łabędź", "Łódź"}));
+    // Umlauts sort as their base letter; "Privat" and "privat" are equal without case, so their
+    // order is byte order.
+    EXPECT_EQ(db::all_tags(), (Names{"Ähnlich", "äpfel", "Kasse", "łabędź", "Łódź", "Öl", "Privat",
+                                     "privat", "Übung", "Wartungsvertrag", "Zahnarzt"}));
 }
 
 } // namespace

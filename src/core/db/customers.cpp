@@ -5,7 +5,6 @@
 #include "core/db/database.h"
 #include "core/search_key.h"
 #include "core/text.h"
-#include "core/text_case.h"
 
 #include <algorithm>
 #include <numeric>
@@ -212,11 +211,12 @@ std::vector<std::string> all_tags() {
         }
         return tags;
     });
-    // Sorted by the lower-cased text; tags equal in it keep the byte order of the set.
+    // Sorted as the customer names are, in German order; tags equal in it keep the byte order of
+    // the set.
     std::vector<std::pair<std::string, std::string>> keyed;
     keyed.reserve(distinct.size());
     for (const std::string& tag : distinct) {
-        keyed.emplace_back(text_case::to_lower(tag), tag);
+        keyed.emplace_back(search_key::plain(tag), tag);
     }
     std::sort(keyed.begin(), keyed.end());
     std::vector<std::string> tags;
