@@ -89,6 +89,7 @@ TEST_F(CsvExportTest, ExportedFileImportsAsTheSameCustomers) {
 
 TEST_F(CsvExportTest, SessionReportMatchesTheFixtureByteForByte) {
     db::Session overnight;
+    overnight.customer_id = 1;
     overnight.started = "2024-03-05T23:50:10";
     overnight.ended = "2024-03-06T00:20:40";
     overnight.minutes = 30;
@@ -97,6 +98,7 @@ TEST_F(CsvExportTest, SessionReportMatchesTheFixtureByteForByte) {
     overnight.conn_type = "anydesk";
     overnight.note = "Kasse neu gestartet;\n\"Drucker\" geprüft";
     db::Session running;
+    running.customer_id = 2;
     running.started = "2024-03-07T08:05:00";
     running.customer = "anna Alt";
     running.conn_type = "rdp";
@@ -122,6 +124,7 @@ TEST_F(CsvExportTest, ASessionWithoutCustomerIsReportedAsOhneKunde) {
 
 TEST_F(CsvExportTest, InvoiceListMatchesTheFixtureByteForByte) {
     db::Session overnight;
+    overnight.customer_id = 1;
     overnight.started = "2024-03-05T23:50:10";
     overnight.ended = "2024-03-06T00:20:40";
     overnight.minutes = 30;
@@ -132,6 +135,7 @@ TEST_F(CsvExportTest, InvoiceListMatchesTheFixtureByteForByte) {
     overnight.conn_type = "anydesk";
     overnight.note = "Kasse neu gestartet;\n\"Drucker\" geprüft";
     db::Session without_rate;
+    without_rate.customer_id = 2;
     without_rate.started = "2024-03-06T10:00:00";
     without_rate.ended = "2024-03-06T10:07:00";
     without_rate.minutes = 7;
@@ -139,6 +143,7 @@ TEST_F(CsvExportTest, InvoiceListMatchesTheFixtureByteForByte) {
     without_rate.customer = "anna Alt";
     without_rate.conn_type = "rdp";
     db::Session running;
+    running.customer_id = 2;
     running.started = "2024-03-07T08:05:00";
     running.hourly_rate = 120'00;
     running.customer = "anna Alt";
@@ -176,6 +181,7 @@ TEST_F(CsvExportTest, FormulaLikeCellsAreWrittenAsTextInEveryExportAndImportUnch
     EXPECT_EQ(testing_support::customer_lines(), customers);
 
     db::Session session;
+    session.customer_id = 1;
     session.started = "2024-03-05T10:00:00";
     session.ended = "2024-03-05T10:30:00";
     session.minutes = 30;
@@ -213,16 +219,19 @@ TEST_F(CsvExportTest, FailuresNameTheFileOrTheBadValue) {
 TEST_F(CsvExportTest, UnreadableTimesAreMarkedInsteadOfCountedAndReadableVariantsAreCounted) {
     // As list_sessions reads them: an end it cannot read leaves the session without minutes.
     db::Session broken_start;
+    broken_start.customer_id = 1;
     broken_start.started = "05.03.2024 23:50";
     broken_start.ended = "2024-03-06T00:20:00";
     broken_start.time_unreadable = true;
     broken_start.hourly_rate = 120'00;
     db::Session broken_end;
+    broken_end.customer_id = 1;
     broken_end.started = "2024-03-06 10:00:00.5";
     broken_end.ended = "später";
     broken_end.time_unreadable = true;
     broken_end.hourly_rate = 120'00;
     db::Session short_form;
+    short_form.customer_id = 1;
     short_form.started = "2024-03-07T08:05";
     short_form.ended = "2024-03-07T08:35";
     short_form.minutes = 30;

@@ -8,6 +8,7 @@ namespace {
 
 db::Session ended_after(std::int64_t seconds, std::optional<billing::Cents> customer_rate) {
     db::Session session;
+    session.customer_id = 1;
     session.started = "2024-03-05T10:00:00";
     session.ended = "2024-03-05T10:00:00"; // only `seconds` counts
     session.seconds = seconds;
@@ -59,6 +60,21 @@ TEST(ReportTest, TotalsAreTheSumsOfWhatTheLinesShow) {
     }
 }
 
+TEST(ReportTest, ACallWithoutCustomerCountsItsTimeButBillsNothingUntilAssigned) {
+    db::Session quick = ended_after(20 * 60, std::nullopt);
+    quick.customer_id.reset();
+    quick.minutes = 20;
+    billing::Settings settings = per_session();
+    settings.hourly_rate = 120'00;
+    const reports::Report report({ended_after(30 * 60, std::nullopt), quick}, settings);
+    ASSERT_EQ(report.calls().size(), 2U);
+    EXPECT_EQ(report.calls()[1].minutes, 20);
+    EXPECT_EQ(report.calls()[1].billed.amount, std::nullopt);
+    const reports::BilledTotals sum = reports::billed_totals(report.calls());
+    EXPECT_EQ(billing::format_hours(sum.hours), "0.50");
+    EXPECT_EQ(billing::format_cents(sum.amount), "60.00");
+}
+
 TEST(ReportTest, ASumBeyondTheIntegersFailsInsteadOfWrapping) {
     // Ten thousand years at the largest rate, a hundred and six times.
     const reports::Report report(
@@ -79,6 +95,7 @@ struct CellsCase {
 db::Session stored(const char* started, std::optional<std::string> ended, int minutes,
                    std::optional<int> started_offset = {}, bool unreadable = false) {
     db::Session session;
+    session.customer_id = 1;
     session.started = started;
     session.ended = std::move(ended);
     session.minutes = minutes;

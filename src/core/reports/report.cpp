@@ -61,7 +61,10 @@ Call call_of_rows(const std::vector<Row>& rows, const std::vector<std::size_t>& 
     }
     // Only a call of one session runs or cannot be read.
     call.duration = call.rows.front()->duration;
-    call.billed = billing::bill(seconds, call.rows.front()->session->hourly_rate, settings);
+    // Without a customer nothing is billed until the call is assigned to one.
+    if (call.rows.front()->session->customer_id) {
+        call.billed = billing::bill(seconds, call.rows.front()->session->hourly_rate, settings);
+    }
     return call;
 }
 
