@@ -84,6 +84,7 @@ MainWindow::MainWindow() {
     connect(customers, &CustomersPage::session_started, timer_bar, &SessionTimerBar::start);
     data_changes_ = new DataChanges(this);
     connect(data_changes_, &DataChanges::changed, customers, &CustomersPage::data_changed);
+    connect(data_changes_, &DataChanges::changed, timer_bar, &SessionTimerBar::follow_assignment);
 
     struct Page {
         QString text;

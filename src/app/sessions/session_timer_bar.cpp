@@ -182,17 +182,29 @@ void SessionTimerBar::assign_customer() {
     if (!session_id_ || !row_) {
         return;
     }
-    if (const std::optional<AssignedCustomer> assigned = ::assign_customer(this, *session_id_)) {
-        row_->customer_id = assigned->id;
-        customer_name_ = assigned->name;
-        assign_->hide();
-        try {
-            _show_caption(db::get_session(*session_id_));
-        } catch (const std::exception&) {
-            _show_caption(std::nullopt);
-        }
-        _tick();
+    if (::assign_customer(this, *session_id_)) {
+        follow_assignment();
     }
+}
+
+void SessionTimerBar::follow_assignment() {
+    if (!session_id_ || !row_ || row_->customer_id) {
+        return;
+    }
+    std::optional<db::Session> row;
+    try {
+        row = db::get_session(*session_id_);
+    } catch (const std::exception&) {
+        return; // read again at the next change
+    }
+    if (!row || !row->customer_id) {
+        return;
+    }
+    row_->customer_id = row->customer_id;
+    customer_name_ = to_qstring(row->customer);
+    assign_->hide();
+    _show_caption(row);
+    _tick();
 }
 
 bool SessionTimerBar::runs_session_of(qint64 customer_id) const {

@@ -32,6 +32,9 @@ public:
     void stop_at();
     // Asks for the customer of a running session that has none, and shows it once assigned.
     void assign_customer();
+    // Shows the customer of a running session that had none once it has one, however it was
+    // assigned.
+    void follow_assignment();
 
     bool running() const;
     std::optional<qint64> session_id() const;

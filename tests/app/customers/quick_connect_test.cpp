@@ -212,6 +212,30 @@ private slots:
         QCOMPARE(of_bruno[0].note, std::string("Drucker"));
     }
 
+    void the_timer_bar_follows_an_assignment_made_on_the_reports_page() {
+        db::save_customer(customer_named("Bruno Baumann"));
+        MainWindow window;
+        window.show();
+        window.customers->launch_quick(QStringLiteral("anydesk"), QStringLiteral("987 654 321"));
+        QVERIFY(assign_button(window)->isVisibleTo(&window));
+
+        window.nav->button(1)->click();
+        ReportsPage* page = window.reports();
+        page->customer->setCurrentIndex(page->customer->findText(QStringLiteral("Ohne Kunde")));
+        QCOMPARE(page->model->rowCount(), 1);
+        ui_test::on_dialog<AssignCustomerDialog>("Kunde zuordnen",
+                                                 [](AssignCustomerDialog& dialog) {
+                                                     dialog.search->setText("bruno");
+                                                     dialog.assign->click();
+                                                 });
+        pick_from_next_menu(QStringLiteral("Kunde zuordnen …"));
+        emit page->table->customContextMenuRequested(
+            page->table->visualRect(page->model->index(0, 0)).center());
+
+        QTRY_VERIFY(!assign_button(window)->isVisibleTo(&window));
+        QCOMPARE(timer_caption(window), QStringLiteral("Bruno Baumann · AnyDesk 987 654 321"));
+    }
+
     void a_call_without_any_customer_gets_a_new_one_on_the_reports_page() {
         MainWindow window;
         window.show();
