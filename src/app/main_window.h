@@ -7,6 +7,7 @@ class QButtonGroup;
 class QStackedWidget;
 class CustomersPage;
 class DataChanges;
+class GlobalHotkey;
 class ReportsPage;
 class SessionTimerBar;
 class SettingsPage;
@@ -38,6 +39,8 @@ protected:
 
 private:
     void _nav(int idx);
+    // Brings the window to the front with the search field focused, or the dialog open over it.
+    void _come_forward();
     // The one-time offer to take over the predecessor's database.
     void _first_start();
 
@@ -48,4 +51,5 @@ private:
     SettingsPage* settings_page_ = nullptr;
     // Tells the pages built so far that the data changed.
     DataChanges* data_changes_ = nullptr;
+    GlobalHotkey* hotkey_ = nullptr;
 };

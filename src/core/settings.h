@@ -20,6 +20,9 @@ inline constexpr std::string_view LEGACY_ASKED = "legacy_asked";
 inline constexpr std::string_view LAST_FOLDERS = "last_folders";
 // Object: the main window's normal "x", "y", "width", "height" and whether it was "maximized".
 inline constexpr std::string_view WINDOW = "window";
+// Text: the key combination that brings the window to the front ("Ctrl+Alt+W" form); empty for
+// none.
+inline constexpr std::string_view HOTKEY = "hotkey";
 
 class Store {
 public:

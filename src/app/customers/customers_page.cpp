@@ -13,6 +13,7 @@
 #include "app/widgets/shape_sized_delegate.h"
 #include "core/connectors/rdp_credential.h"
 #include "core/db/change_count.h"
+#include "core/db/recently_connected.h"
 #include "core/db/sessions.h"
 #include "platform/platform.h"
 
@@ -65,6 +66,14 @@ CustomersPage::CustomersPage(const SessionTimerBar& sessions, QWidget* parent)
     connect(
         new QShortcut(QKeySequence(Qt::Key_Escape), search, nullptr, nullptr, Qt::WidgetShortcut),
         &QShortcut::activated, search, &QLineEdit::clear);
+    // Down goes on into the list, at its first row.
+    connect(new QShortcut(QKeySequence(Qt::Key_Down), search, nullptr, nullptr, Qt::WidgetShortcut),
+            &QShortcut::activated, this, [this] {
+                if (list_model->rowCount() > 0) {
+                    list->setCurrentIndex(list_model->index(0));
+                    list->setFocus();
+                }
+            });
     left_layout->addWidget(search);
 
     auto* filters = new QHBoxLayout;
@@ -74,8 +83,12 @@ CustomersPage::CustomersPage(const SessionTimerBar& sessions, QWidget* parent)
     fav_only = new QPushButton(QStringLiteral("★ Favoriten"));
     fav_only->setCheckable(true);
     connect(fav_only, &QPushButton::toggled, this, [this] { refresh(); });
+    recent_only = new QPushButton(QStringLiteral("Zuletzt verbunden"));
+    recent_only->setCheckable(true);
+    connect(recent_only, &QPushButton::toggled, this, [this] { refresh(); });
     filters->addWidget(tag_filter, 1);
     filters->addWidget(fav_only);
+    filters->addWidget(recent_only);
     left_layout->addLayout(filters);
 
     list_model = new CustomerListModel(this);
@@ -98,12 +111,12 @@ CustomersPage::CustomersPage(const SessionTimerBar& sessions, QWidget* parent)
     auto* footer = new QHBoxLayout;
     count_lbl = new QLabel;
     count_lbl->setObjectName("subtle");
-    auto* add = new QPushButton(QStringLiteral("＋  Neuer Kunde"));
-    add->setObjectName("primary");
-    connect(add, &QPushButton::clicked, this, &CustomersPage::new_customer);
+    new_button_ = new QPushButton(QStringLiteral("＋  Neuer Kunde"));
+    new_button_->setObjectName("primary");
+    connect(new_button_, &QPushButton::clicked, this, &CustomersPage::new_customer);
     footer->addWidget(count_lbl);
     footer->addStretch();
-    footer->addWidget(add);
+    footer->addWidget(new_button_);
     left_layout->addLayout(footer);
 
     detail = new CustomerDetailPane;
@@ -192,6 +205,9 @@ void CustomersPage::refresh() {
         customers = db::list_customers(to_utf8(search->text().trimmed()),
                                        to_utf8(tag_filter->currentData().toString()),
                                        fav_only->isChecked());
+        if (recent_only->isChecked()) {
+            customers = db::recently_connected(std::move(customers));
+        }
         // The number of all customers changes only with the data: counted again only then.
         if (const std::uint64_t now = db::change_count(); total_counted_at_ != now) {
             total_counted_at_.reset();
@@ -224,10 +240,22 @@ void CustomersPage::refresh() {
         current_id.reset();
         pane_source_.reset();
         detail->show_notice(QStringLiteral("Keine Treffer."));
+        _order_tabs();
     } else {
         current_id.reset();
         pane_source_.reset();
         detail->show_empty();
+        _order_tabs();
+    }
+}
+
+void CustomersPage::_order_tabs() {
+    std::vector<QWidget*> order{search, list};
+    const std::vector<QWidget*> pane = detail->tab_stops();
+    order.insert(order.end(), pane.begin(), pane.end());
+    order.insert(order.end(), {tag_filter, fav_only, recent_only, new_button_, detail});
+    for (std::size_t i = 1; i < order.size(); ++i) {
+        setTabOrder(order[i - 1], order[i]);
     }
 }
 
@@ -263,14 +291,13 @@ void CustomersPage::_show_detail() {
     if (!read) {
         // A failed read leaves the pane empty.
         detail->clear();
-        return;
-    }
-    if (!customer) {
+    } else if (!customer) {
         detail->show_empty();
-        return;
+    } else {
+        detail->show_customer(*customer, connections, sessions);
+        pane_source_ = source;
     }
-    detail->show_customer(*customer, connections, sessions);
-    pane_source_ = source;
+    _order_tabs();
 }
 
 void CustomersPage::new_customer() {

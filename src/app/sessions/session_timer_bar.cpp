@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -43,7 +44,11 @@ SessionTimerBar::SessionTimerBar(QWidget* parent) : QFrame(parent) {
     note_->setAccessibleName(QStringLiteral("Notiz zur Sitzung"));
     auto* stop_button = new QPushButton(QStringLiteral("Sitzung beenden"));
     stop_button->setObjectName("primary");
+    stop_button->setToolTip(QStringLiteral("Sitzung beenden (Strg+E)"));
     connect(stop_button, &QPushButton::clicked, this, &SessionTimerBar::stop);
+    // Active while the bar shows.
+    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_E), this), &QShortcut::activated, this,
+            &SessionTimerBar::stop);
     layout->addWidget(label_);
     layout->addWidget(note_, 1);
     layout->addWidget(stop_button);

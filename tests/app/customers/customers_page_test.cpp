@@ -427,11 +427,10 @@ private slots:
             QCOMPARE(ui_test::widgets<QPushButton>(rows[i], "connectBtn").size(), 1);
         }
 
-        const QString today_shown = QDate::currentDate().toString("dd.MM.yyyy");
         QCOMPARE(
             label_texts(shown, "subtle"),
             (QStringList{
-                today_shown + " 00:00  ·  0 min  ·  AnyDesk", "16.02.2024 10:00  ·  30 min  ·  RDP",
+                "läuft seit 00:00 · AnyDesk", "16.02.2024 10:00  ·  30 min  ·  RDP",
                 "15.02.2024 10:00  ·  30 min  ·  RDP", "14.02.2024 10:00  ·  30 min  ·  RDP",
                 "13.02.2024 10:00  ·  30 min  ·  RDP", "12.02.2024 10:00  ·  30 min  ·  RDP",
                 "11.02.2024 10:00  ·  30 min  ·  RDP", "10.02.2024 10:00  ·  30 min  ·  RDP",
