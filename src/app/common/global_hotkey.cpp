@@ -33,9 +33,8 @@ bool GlobalHotkey::available() {
 
 QKeySequence GlobalHotkey::stored() {
     const std::optional<settings::Value> value = settings::get(settings::HOTKEY);
-    const QString text = value && value->is_string()
-                             ? to_qstring(value->get<std::string>())
-                             : QString::fromLatin1(DEFAULT_KEYS);
+    const QString text = value && value->is_string() ? to_qstring(value->get<std::string>())
+                                                     : QString::fromLatin1(DEFAULT_KEYS);
     return QKeySequence::fromString(text, QKeySequence::PortableText);
 }
 

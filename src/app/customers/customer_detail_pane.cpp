@@ -126,10 +126,10 @@ QLabel* wrapped(QLabel* label) {
 // another day.
 QString running_line(const db::Session& session) {
     const std::optional<QDateTime> started = app::read_stamp(session.started);
-    const QString since =
-        !started ? app::stamp_text(session.started)
-        : started->date() == QDate::currentDate() ? started->toString(app::time_format())
-                                                  : started->toString(app::date_time_format());
+    const QString since = !started ? app::stamp_text(session.started)
+                          : started->date() == QDate::currentDate()
+                              ? started->toString(app::time_format())
+                              : started->toString(app::date_time_format());
     return QStringLiteral("läuft seit %1 · %2")
         .arg(since, to_qstring(constants::type_label(session.conn_type)));
 }
@@ -138,8 +138,8 @@ QString running_line(const db::Session& session) {
 QString ended_line(const db::Session& session) {
     return app::stamp_text(session.started) + QStringLiteral("  ·  ") +
            to_qstring(reports::minutes_text(reports::row_of(session))) +
-           (session.time_unreadable ? QString() : QStringLiteral(" min")) + QStringLiteral("  ·  ") +
-           to_qstring(constants::type_label(session.conn_type));
+           (session.time_unreadable ? QString() : QStringLiteral(" min")) +
+           QStringLiteral("  ·  ") + to_qstring(constants::type_label(session.conn_type));
 }
 
 QString session_line(const db::Session& session) {

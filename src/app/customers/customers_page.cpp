@@ -253,7 +253,7 @@ void CustomersPage::_order_tabs() {
     std::vector<QWidget*> order{search, list};
     const std::vector<QWidget*> pane = detail->tab_stops();
     order.insert(order.end(), pane.begin(), pane.end());
-    order.insert(order.end(), {tag_filter, fav_only, recent_only, new_button_, detail});
+    order.insert(order.end(), {tag_filter, fav_only, recent_only, new_button_});
     for (std::size_t i = 1; i < order.size(); ++i) {
         setTabOrder(order[i - 1], order[i]);
     }
