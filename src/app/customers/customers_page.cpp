@@ -85,6 +85,8 @@ CustomersPage::CustomersPage(const SessionTimerBar& sessions, QWidget* parent)
     connect(fav_only, &QPushButton::toggled, this, [this] { refresh(); });
     recent_only = new QPushButton(QStringLiteral("Zuletzt verbunden"));
     recent_only->setCheckable(true);
+    recent_only->setToolTip(
+        QStringLiteral("Die zuletzt verbundenen Kunden zuerst; nie verbundene sind ausgeblendet"));
     connect(recent_only, &QPushButton::toggled, this, [this] { refresh(); });
     filters->addWidget(tag_filter, 1);
     filters->addWidget(fav_only);
