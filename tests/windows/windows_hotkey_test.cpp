@@ -8,12 +8,13 @@
 
 namespace {
 
-constexpr platform::Hotkey CTRL_ALT_W{platform::Hotkey::CONTROL | platform::Hotkey::ALT, 'W'};
+// Not the window's own Ctrl+Alt+W, which the window tests running beside take.
+constexpr platform::Hotkey CTRL_ALT_F9{platform::Hotkey::CONTROL | platform::Hotkey::ALT, 0x78};
 
-// Presses and releases Ctrl+Alt+W through the system's input, then takes the thread's messages
+// Presses and releases Ctrl+Alt+F9 through the system's input, then takes the thread's messages
 // for a while: how many were presses of each id.
 std::pair<int, int> press_and_count(int id, int other_id) {
-    const WORD keys[] = {VK_CONTROL, VK_MENU, 'W'};
+    const WORD keys[] = {VK_CONTROL, VK_MENU, VK_F9};
     INPUT input[6] = {};
     for (int i = 0; i < 3; ++i) {
         input[i].type = INPUT_KEYBOARD;
@@ -38,9 +39,9 @@ std::pair<int, int> press_and_count(int id, int other_id) {
 
 TEST(WindowsHotkeyTest, AHeldCombinationIsRefusedAgainAndItsPressArrives) {
     ASSERT_TRUE(platform::hotkeys_available());
-    platform::register_hotkey(1, CTRL_ALT_W);
+    platform::register_hotkey(1, CTRL_ALT_F9);
     try {
-        platform::register_hotkey(2, CTRL_ALT_W);
+        platform::register_hotkey(2, CTRL_ALT_F9);
         ADD_FAILURE() << "the combination was taken twice";
     } catch (const platform::OsError& error) {
         EXPECT_EQ(error.code(), platform::ERROR_CODE_HOTKEY_TAKEN) << error.what();
@@ -56,7 +57,7 @@ TEST(WindowsHotkeyTest, AHeldCombinationIsRefusedAgainAndItsPressArrives) {
     platform::unregister_hotkey(3);
     EXPECT_EQ(press_and_count(1, 2), std::make_pair(0, 0));
     // Given back, the combination can be taken again.
-    platform::register_hotkey(3, CTRL_ALT_W);
+    platform::register_hotkey(3, CTRL_ALT_F9);
     platform::unregister_hotkey(3);
 }
 

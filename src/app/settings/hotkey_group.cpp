@@ -4,8 +4,10 @@
 #include "app/common/prompts.h"
 
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QKeySequenceEdit>
 #include <QLabel>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 HotkeyGroup::HotkeyGroup(GlobalHotkey& hotkey, QWidget* parent)
@@ -15,9 +17,13 @@ HotkeyGroup::HotkeyGroup(GlobalHotkey& hotkey, QWidget* parent)
     layout->addLayout(form);
     edit = new QKeySequenceEdit(hotkey.held());
     edit->setObjectName("hotkeyEdit");
-    edit->setClearButtonEnabled(true);
     edit->setAccessibleName(QStringLiteral("Tastenkürzel: Wartorium nach vorne holen"));
-    form->addRow(QStringLiteral("Wartorium nach vorne holen"), edit);
+    // A button of its own: the edit empties itself also when a new recording begins.
+    none = new QPushButton(QStringLiteral("Kein Kürzel"));
+    auto* row = new QHBoxLayout;
+    row->addWidget(edit, 1);
+    row->addWidget(none);
+    form->addRow(QStringLiteral("Wartorium nach vorne holen"), row);
 
     hint = new QLabel;
     hint->setObjectName("subtle");
@@ -26,6 +32,7 @@ HotkeyGroup::HotkeyGroup(GlobalHotkey& hotkey, QWidget* parent)
 
     if (!GlobalHotkey::available()) {
         edit->setEnabled(false);
+        none->setEnabled(false);
         hint->setText(QStringLiteral(
             "Unter Linux belegt Wartorium keine Tastenkombination für die ganze Arbeitsfläche: "
             "Qt bietet dafür keinen Weg, der auf jeder Arbeitsfläche geht, und Wayland lässt es "
@@ -36,19 +43,17 @@ HotkeyGroup::HotkeyGroup(GlobalHotkey& hotkey, QWidget* parent)
     }
     hint->setText(QStringLiteral("Holt Wartorium aus jedem Programm nach vorne, mit dem Cursor "
                                  "in der Suche. Leer: kein Tastenkürzel."));
-    connect(edit, &QKeySequenceEdit::editingFinished, this, &HotkeyGroup::_apply);
-    // The clear button ends no editing.
-    connect(edit, &QKeySequenceEdit::keySequenceChanged, this, [this](const QKeySequence& keys) {
-        if (keys.isEmpty()) {
-            _apply();
+    connect(edit, &QKeySequenceEdit::editingFinished, this, [this] {
+        const QKeySequence typed = edit->keySequence();
+        if (!typed.isEmpty()) {
+            _apply(QKeySequence(typed[0]));
         }
     });
+    connect(none, &QPushButton::clicked, this, [this] { _apply(QKeySequence()); });
 }
 
-void HotkeyGroup::_apply() {
-    const QKeySequence typed = edit->keySequence();
-    const QKeySequence first = typed.isEmpty() ? QKeySequence() : QKeySequence(typed[0]);
-    if (const std::optional<QString> told = hotkey_.change(first)) {
+void HotkeyGroup::_apply(const QKeySequence& keys) {
+    if (const std::optional<QString> told = hotkey_.change(keys)) {
         prompts::warning(this, QStringLiteral("Tastenkürzel"), *told);
     }
     if (edit->keySequence() != hotkey_.held()) {

@@ -10,6 +10,7 @@
 #include <QButtonGroup>
 #include <QKeySequenceEdit>
 #include <QLabel>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
 
@@ -86,6 +87,7 @@ private slots:
         auto* group = window.findChild<HotkeyGroup*>();
         QVERIFY(group);
         QVERIFY(!group->edit->isEnabled());
+        QVERIFY(!group->none->isEnabled());
         QVERIFY(group->edit->keySequence().isEmpty());
         QVERIFY2(group->hint->text().startsWith(
                      "Unter Linux belegt Wartorium keine Tastenkombination für die ganze "

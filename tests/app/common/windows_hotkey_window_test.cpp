@@ -5,11 +5,13 @@
 #include "app/customers/customers_page.h"
 #include "app/main_window.h"
 #include "app/settings/hotkey_group.h"
+#include "platform/platform.h"
 #include "ui_test_support.h"
 
 #include <QButtonGroup>
 #include <QKeySequenceEdit>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTest>
@@ -59,7 +61,8 @@ private slots:
     void the_combination_brings_the_window_forward_at_the_search() {
         MainWindow window;
         window.show();
-        QVERIFY(window.statusBar()->currentMessage().isEmpty());
+        QVERIFY2(window.statusBar()->currentMessage().isEmpty(),
+                 qPrintable(window.statusBar()->currentMessage()));
         HotkeyGroup* group = hotkey_group(window);
         QCOMPARE(group->edit->keySequence(), QKeySequence("Ctrl+Alt+W"));
         window.showMinimized();
@@ -76,7 +79,10 @@ private slots:
         platform::register_hotkey(OTHER_PROGRAM, CTRL_ALT_Q);
         MainWindow window;
         window.show();
+        QVERIFY2(window.statusBar()->currentMessage().isEmpty(),
+                 qPrintable(window.statusBar()->currentMessage()));
         QKeySequenceEdit* edit = hotkey_group(window)->edit;
+        QCOMPARE(edit->keySequence(), QKeySequence("Ctrl+Alt+W"));
         edit->setFocus();
         QTest::keyClick(edit, Qt::Key_Q, Qt::ControlModifier | Qt::AltModifier);
         // The edit ends its recording a moment after the last key.
@@ -96,7 +102,8 @@ private slots:
         QTRY_COMPARE(stored_keys(), std::string("Ctrl+Alt+K"));
         platform::register_hotkey(OTHER_PROGRAM + 1, CTRL_ALT_W);
         platform::unregister_hotkey(OTHER_PROGRAM + 1);
-        edit->clear();
+        hotkey_group(window)->none->click();
+        QVERIFY(edit->keySequence().isEmpty());
         QCOMPARE(stored_keys(), std::string());
         platform::register_hotkey(OTHER_PROGRAM + 1, {CTRL_ALT_W.modifiers, 'K'});
         platform::unregister_hotkey(OTHER_PROGRAM + 1);
