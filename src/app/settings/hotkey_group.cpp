@@ -42,7 +42,7 @@ HotkeyGroup::HotkeyGroup(GlobalHotkey& hotkey, QWidget* parent)
         return;
     }
     hint->setText(QStringLiteral("Holt Wartorium aus jedem Programm nach vorne, mit dem Cursor "
-                                 "in der Suche. Leer: kein Tastenkürzel."));
+                                 "in der Suche. «Kein Kürzel» schaltet es ab."));
     connect(edit, &QKeySequenceEdit::editingFinished, this, [this] {
         const QKeySequence typed = edit->keySequence();
         if (!typed.isEmpty()) {
