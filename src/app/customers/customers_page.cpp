@@ -10,6 +10,7 @@
 #include "app/customers/customer_dialog.h"
 #include "app/customers/customer_list_model.h"
 #include "app/sessions/session_timer_bar.h"
+#include "app/widgets/adaptive_row.h"
 #include "app/widgets/shape_sized_delegate.h"
 #include "core/connectors/rdp_credential.h"
 #include "core/db/change_count.h"
@@ -76,7 +77,9 @@ CustomersPage::CustomersPage(const SessionTimerBar& sessions, QWidget* parent)
             });
     left_layout->addWidget(search);
 
-    auto* filters = new QHBoxLayout;
+    // The toggles go under the tag filter when the side is too narrow for the three.
+    auto* filters = new AdaptiveRow;
+    filters->layout()->setContentsMargins(0, 0, 0, 0);
     tag_filter = new QComboBox;
     app::name_combo(tag_filter, QStringLiteral("Tag-Filter"));
     connect(tag_filter, &QComboBox::currentIndexChanged, this, [this] { refresh(); });
@@ -88,10 +91,10 @@ CustomersPage::CustomersPage(const SessionTimerBar& sessions, QWidget* parent)
     recent_only->setToolTip(
         QStringLiteral("Die zuletzt verbundenen Kunden zuerst; nie verbundene sind ausgeblendet"));
     connect(recent_only, &QPushButton::toggled, this, [this] { refresh(); });
-    filters->addWidget(tag_filter, 1);
-    filters->addWidget(fav_only);
-    filters->addWidget(recent_only);
-    left_layout->addLayout(filters);
+    filters->leading()->addWidget(tag_filter, 1);
+    filters->trailing()->addWidget(fav_only);
+    filters->trailing()->addWidget(recent_only);
+    left_layout->addWidget(filters);
 
     list_model = new CustomerListModel(this);
     list = new QListView;
