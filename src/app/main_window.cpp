@@ -1,6 +1,8 @@
 #include "app/main_window.h"
 
 #include "app/common/data_changes.h"
+#include "app/common/enter_presses_button.h"
+#include "app/common/global_hotkey.h"
 #include "app/common/html.h"
 #include "app/common/password_clipboard.h"
 #include "app/common/prompts.h"
@@ -16,12 +18,15 @@
 #include "core/constants.h"
 #include "core/paths.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTimer>
@@ -90,19 +95,23 @@ MainWindow::MainWindow() {
         QString text;
         QString name; // for a screen reader, without the symbol
         QWidget* widget;
+        int digit; // Ctrl with this digit shows the page
     };
     // The pages not shown at start hold an empty place until they are first needed.
     const Page pages[] = {
-        {QStringLiteral("👥  Kunden"), QStringLiteral("Kunden"), customers},
-        {QStringLiteral("⏱  Rapporte"), QStringLiteral("Rapporte"), new QWidget},
-        {QStringLiteral("⚙  Einstellungen"), QStringLiteral("Einstellungen"), new QWidget},
+        {QStringLiteral("👥  Kunden"), QStringLiteral("Kunden"), customers, 1},
+        {QStringLiteral("⏱  Rapporte"), QStringLiteral("Rapporte"), new QWidget, 2},
+        {QStringLiteral("⚙  Einstellungen"), QStringLiteral("Einstellungen"), new QWidget, 3},
     };
     int id = 0;
-    for (const auto& [text, name, page] : pages) {
+    for (const auto& [text, name, page, digit] : pages) {
         auto* button = new QPushButton(text);
         button->setObjectName("navBtn");
         button->setCheckable(true);
         button->setAccessibleName(name);
+        button->setToolTip(QStringLiteral("%1 (Strg+%2)").arg(name).arg(digit));
+        connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_0 + digit)), this),
+                &QShortcut::activated, button, [button] { button->setChecked(true); });
         // Focus by Tab only: a click shows the page, not a focus ring.
         button->setFocusPolicy(Qt::TabFocus);
         nav->addButton(button, id++);
@@ -148,6 +157,14 @@ MainWindow::MainWindow() {
     connect(daily_backup, &DailyBackup::notice, this, &MainWindow::toast);
     daily_backup->start();
     customers->reload();
+    // A technician starts by typing a name.
+    customers->search->setFocus();
+    app::press_focused_button_on_enter(*this);
+    hotkey_ = new GlobalHotkey(this);
+    connect(hotkey_, &GlobalHotkey::pressed, this, &MainWindow::_come_forward);
+    if (const std::optional<QString> told = hotkey_->take_stored()) {
+        toast(*told);
+    }
     QTimer::singleShot(400, this, &MainWindow::_first_start);
 }
 
@@ -194,7 +211,7 @@ ReportsPage* MainWindow::reports() {
 
 SettingsPage* MainWindow::settings_page() {
     if (!settings_page_) {
-        settings_page_ = new SettingsPage(*timer_bar);
+        settings_page_ = new SettingsPage(*timer_bar, *hotkey_);
         connect(settings_page_, &SettingsPage::notice, this, &MainWindow::toast);
         connect(settings_page_, &SettingsPage::customers_changed, customers,
                 &CustomersPage::reload);
@@ -208,6 +225,20 @@ void MainWindow::_place_page(int idx, QWidget* page) {
     stack->insertWidget(idx, page);
     stack->removeWidget(stand_in);
     delete stand_in;
+}
+
+void MainWindow::_come_forward() {
+    QWidget* front = QApplication::activeModalWidget();
+    if (!front) {
+        nav->button(CUSTOMERS_PAGE)->setChecked(true);
+        customers->search->setFocus(Qt::ShortcutFocusReason);
+        customers->search->selectAll();
+        front = this;
+    }
+    front->setWindowState((front->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    front->show();
+    front->raise();
+    front->activateWindow();
 }
 
 void MainWindow::_nav(int idx) {

@@ -8,6 +8,7 @@ class QButtonGroup;
 class QStackedWidget;
 class CustomersPage;
 class DataChanges;
+class GlobalHotkey;
 class ReportsPage;
 class RunningSessionWindow;
 class SessionTimerBar;
@@ -41,6 +42,8 @@ protected:
 
 private:
     void _nav(int idx);
+    // Brings the window to the front with the search field focused, or the dialog open over it.
+    void _come_forward();
     // The one-time offer to take over the predecessor's database.
     void _first_start();
 
@@ -53,4 +56,5 @@ private:
     DataChanges* data_changes_ = nullptr;
     // The running session above other programs; a window of its own, gone before the bar.
     std::unique_ptr<RunningSessionWindow> session_window_;
+    GlobalHotkey* hotkey_ = nullptr;
 };

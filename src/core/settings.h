@@ -25,6 +25,9 @@ inline constexpr std::string_view WINDOW = "window";
 inline constexpr std::string_view SESSION_ON_TOP = "session_on_top";
 // Object: "x" and "y" of that small window, where the user last moved it.
 inline constexpr std::string_view SESSION_WINDOW = "session_window";
+// Text: the key combination that brings the window to the front ("Ctrl+Alt+W" form); empty for
+// none.
+inline constexpr std::string_view HOTKEY = "hotkey";
 
 class Store {
 public:

@@ -104,6 +104,31 @@ std::string computer_name();
 // minimised. False when there is none, or where the system offers no such call.
 bool bring_window_to_front(std::string_view title);
 
+// A key combination that the whole desktop hands to this program, whichever program has the
+// keyboard: modifier flags and the key as a Windows virtual-key code.
+struct Hotkey {
+    enum Modifier : unsigned { ALT = 0x1, CONTROL = 0x2, SHIFT = 0x4, WIN = 0x8 };
+    unsigned modifiers = 0;
+    unsigned key = 0;
+    bool operator==(const Hotkey&) const = default;
+};
+
+// The code of the failure to take a combination that another program holds.
+inline constexpr unsigned long ERROR_CODE_HOTKEY_TAKEN = 1409;
+
+// Whether the system lets a program take a combination for the whole desktop: Windows does;
+// the desktops of other systems keep them for their own keyboard settings.
+bool hotkeys_available();
+// Takes the combination for the calling thread under the id until it is given back; each
+// press then arrives in that thread's message queue as a message that is_hotkey_message knows.
+// Throws OsError: ERROR_CODE_HOTKEY_TAKEN when another program holds it (or this one under
+// another id), code 50 where the system has no such combinations.
+void register_hotkey(int id, const Hotkey& hotkey);
+// Gives the id's combination back; an id that holds none is no error.
+void unregister_hotkey(int id);
+// Whether the system's message (a Windows MSG) is a press of the id's combination.
+bool is_hotkey_message(const void* message, int id);
+
 struct SpawnOptions {
     // Written whole into the new process's standard input through a pipe, which is then closed.
     std::optional<std::string> input;

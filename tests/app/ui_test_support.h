@@ -40,6 +40,8 @@ public:
         });
         settings::set(settings::AUTO_BACKUP, false);
         settings::set(settings::LEGACY_ASKED, true);
+        // Test programs running side by side would take the combination from each other.
+        settings::set(settings::HOTKEY, "");
     }
     ~Environment() {
         prompts::set_responder({});

@@ -94,6 +94,20 @@ void check_buttons_in_sight(const CustomersPage* page) {
     }
 }
 
+// The list's filter toggles: shown whole, inside the list's side.
+void check_filters_whole(const CustomersPage* page) {
+    const QWidget* side = page->search->parentWidget();
+    for (const QPushButton* toggle : {page->fav_only, page->recent_only}) {
+        const QRect rect(toggle->mapTo(side, QPoint(0, 0)), toggle->size());
+        const QString what = toggle->text() + " at " + QString::number(rect.x()) + "+" +
+                             QString::number(rect.width()) + " in " +
+                             QString::number(side->width());
+        QVERIFY2(toggle->isVisible(), qPrintable(what));
+        QVERIFY2(toggle->width() >= toggle->sizeHint().width(), qPrintable(what));
+        QVERIFY2(rect.left() >= 0 && rect.right() < side->width(), qPrintable(what));
+    }
+}
+
 // A name a screen reader can say: not empty and more than symbols.
 bool sayable(const QString& name) {
     return std::any_of(name.cbegin(), name.cend(), [](QChar c) { return c.isLetterOrNumber(); });
@@ -180,6 +194,7 @@ private slots:
         QVERIFY(window.width() >= 900 && window.height() >= 600);
         CustomersPage* page = window.customers;
         check_buttons_in_sight(page);
+        check_filters_whole(page);
 
         // The long name is shortened in the header, whole in its tooltip.
         QLabel* name = ui_test::widgets<QLabel>(pane(page), "detailName").value(0);
@@ -197,6 +212,7 @@ private slots:
         settle();
         QVERIFY(splitter->sizes().at(0) >= 320);
         QVERIFY(page->search->isVisible() && page->search->width() > 0);
+        check_filters_whole(page);
     }
 
     // A long name gives way: the time, the end and a note field to type in stay whole inside the

@@ -122,11 +122,28 @@ QLabel* wrapped(QLabel* label) {
     return label;
 }
 
+// A session without an end runs: "läuft seit 09:12 · AnyDesk", with the date when it began on
+// another day.
+QString running_line(const db::Session& session) {
+    const std::optional<QDateTime> started = app::read_stamp(session.started);
+    const QString since = !started ? app::stamp_text(session.started)
+                          : started->date() == QDate::currentDate()
+                              ? started->toString(app::time_format())
+                              : started->toString(app::date_time_format());
+    return QStringLiteral("läuft seit %1 · %2")
+        .arg(since, to_qstring(constants::type_label(session.conn_type)));
+}
+
+// An ended session: "21.12.2026 09:12  ·  25 min  ·  AnyDesk".
+QString ended_line(const db::Session& session) {
+    return app::stamp_text(session.started) + QStringLiteral("  ·  ") +
+           to_qstring(reports::minutes_text(reports::row_of(session))) +
+           (session.time_unreadable ? QString() : QStringLiteral(" min")) +
+           QStringLiteral("  ·  ") + to_qstring(constants::type_label(session.conn_type));
+}
+
 QString session_line(const db::Session& session) {
-    QString line = app::stamp_text(session.started) + QStringLiteral("  ·  ") +
-                   to_qstring(reports::minutes_text(reports::row_of(session))) +
-                   (session.time_unreadable ? QString() : QStringLiteral(" min")) +
-                   QStringLiteral("  ·  ") + to_qstring(constants::type_label(session.conn_type));
+    QString line = session.ended ? ended_line(session) : running_line(session);
     if (!session.note.empty()) {
         line += QStringLiteral(" – ") + to_qstring(session.note);
     }
@@ -150,6 +167,23 @@ CustomerDetailPane::CustomerDetailPane(QWidget* parent) : QScrollArea(parent) {
 
 QWidget* CustomerDetailPane::content() const {
     return content_;
+}
+
+std::vector<QWidget*> CustomerDetailPane::tab_stops() const {
+    std::vector<QWidget*> stops;
+    // Children come in the order they were added, which is the reading order.
+    for (QWidget* child : content_->findChildren<QWidget*>()) {
+        if (child->focusPolicy() & Qt::TabFocus) {
+            stops.push_back(child);
+        }
+    }
+    const auto first_connect = std::find_if(stops.begin(), stops.end(), [](QWidget* stop) {
+        return stop->objectName() == QLatin1String("connectBtn");
+    });
+    if (first_connect != stops.end()) {
+        std::rotate(stops.begin(), first_connect, std::next(first_connect));
+    }
+    return stops;
 }
 
 QVBoxLayout* CustomerDetailPane::_begin() {

@@ -30,6 +30,9 @@ public:
     // What the pane shows now. A content replaced stays hidden beside it until the event loop
     // deletes it: the action that replaced it may have come from one of its buttons.
     QWidget* content() const;
+    // The widgets of the content that Tab reaches: the first connection's "Verbinden" first,
+    // since connecting is what the pane is for, then the others in reading order.
+    std::vector<QWidget*> tab_stops() const;
 
 signals:
     void connect_requested(const db::Customer& customer, const db::Connection& connection);

@@ -11,10 +11,12 @@
 #include "app/customers/customer_list_model.h"
 #include "app/customers/quick_connect.h"
 #include "app/sessions/session_timer_bar.h"
+#include "app/widgets/adaptive_row.h"
 #include "app/widgets/shape_sized_delegate.h"
 #include "core/connectors/rdp_credential.h"
 #include "core/constants.h"
 #include "core/db/change_count.h"
+#include "core/db/recently_connected.h"
 #include "core/db/sessions.h"
 #include "platform/platform.h"
 
@@ -70,21 +72,37 @@ CustomersPage::CustomersPage(const SessionTimerBar& sessions, QWidget* parent)
     connect(
         new QShortcut(QKeySequence(Qt::Key_Escape), search, nullptr, nullptr, Qt::WidgetShortcut),
         &QShortcut::activated, search, &QLineEdit::clear);
+    // Down goes on into the list, at its first row.
+    connect(new QShortcut(QKeySequence(Qt::Key_Down), search, nullptr, nullptr, Qt::WidgetShortcut),
+            &QShortcut::activated, this, [this] {
+                if (list_model->rowCount() > 0) {
+                    list->setCurrentIndex(list_model->index(0));
+                    list->setFocus();
+                }
+            });
     left_layout->addWidget(search);
     quick_connect = new QuickConnect;
     connect(quick_connect, &QuickConnect::connect_requested, this, &CustomersPage::launch_quick);
     left_layout->addWidget(quick_connect);
 
-    auto* filters = new QHBoxLayout;
+    // The toggles go under the tag filter when the side is too narrow for the three.
+    auto* filters = new AdaptiveRow;
+    filters->layout()->setContentsMargins(0, 0, 0, 0);
     tag_filter = new QComboBox;
     app::name_combo(tag_filter, QStringLiteral("Tag-Filter"));
     connect(tag_filter, &QComboBox::currentIndexChanged, this, [this] { refresh(); });
     fav_only = new QPushButton(QStringLiteral("★ Favoriten"));
     fav_only->setCheckable(true);
     connect(fav_only, &QPushButton::toggled, this, [this] { refresh(); });
-    filters->addWidget(tag_filter, 1);
-    filters->addWidget(fav_only);
-    left_layout->addLayout(filters);
+    recent_only = new QPushButton(QStringLiteral("Zuletzt verbunden"));
+    recent_only->setCheckable(true);
+    recent_only->setToolTip(
+        QStringLiteral("Die zuletzt verbundenen Kunden zuerst; nie verbundene sind ausgeblendet"));
+    connect(recent_only, &QPushButton::toggled, this, [this] { refresh(); });
+    filters->leading()->addWidget(tag_filter, 1);
+    filters->trailing()->addWidget(fav_only);
+    filters->trailing()->addWidget(recent_only);
+    left_layout->addWidget(filters);
 
     list_model = new CustomerListModel(this);
     list = new QListView;
@@ -106,12 +124,12 @@ CustomersPage::CustomersPage(const SessionTimerBar& sessions, QWidget* parent)
     auto* footer = new QHBoxLayout;
     count_lbl = new QLabel;
     count_lbl->setObjectName("subtle");
-    auto* add = new QPushButton(QStringLiteral("＋  Neuer Kunde"));
-    add->setObjectName("primary");
-    connect(add, &QPushButton::clicked, this, &CustomersPage::new_customer);
+    new_button_ = new QPushButton(QStringLiteral("＋  Neuer Kunde"));
+    new_button_->setObjectName("primary");
+    connect(new_button_, &QPushButton::clicked, this, &CustomersPage::new_customer);
     footer->addWidget(count_lbl);
     footer->addStretch();
-    footer->addWidget(add);
+    footer->addWidget(new_button_);
     left_layout->addLayout(footer);
 
     detail = new CustomerDetailPane;
@@ -200,6 +218,9 @@ void CustomersPage::refresh() {
         customers = db::list_customers(to_utf8(search->text().trimmed()),
                                        to_utf8(tag_filter->currentData().toString()),
                                        fav_only->isChecked());
+        if (recent_only->isChecked()) {
+            customers = db::recently_connected(std::move(customers));
+        }
         // The number of all customers changes only with the data: counted again only then.
         if (const std::uint64_t now = db::change_count(); total_counted_at_ != now) {
             total_counted_at_.reset();
@@ -233,10 +254,23 @@ void CustomersPage::refresh() {
         current_id.reset();
         pane_source_.reset();
         detail->show_notice(QStringLiteral("Keine Treffer."));
+        _order_tabs();
     } else {
         current_id.reset();
         pane_source_.reset();
         detail->show_empty();
+        _order_tabs();
+    }
+}
+
+void CustomersPage::_order_tabs() {
+    // The quick connect shows only when nothing is listed, and is then the next stop.
+    std::vector<QWidget*> order{search, quick_connect->button, quick_connect->kind, list};
+    const std::vector<QWidget*> pane = detail->tab_stops();
+    order.insert(order.end(), pane.begin(), pane.end());
+    order.insert(order.end(), {tag_filter, fav_only, recent_only, new_button_});
+    for (std::size_t i = 1; i < order.size(); ++i) {
+        setTabOrder(order[i - 1], order[i]);
     }
 }
 
@@ -272,14 +306,13 @@ void CustomersPage::_show_detail() {
     if (!read) {
         // A failed read leaves the pane empty.
         detail->clear();
-        return;
-    }
-    if (!customer) {
+    } else if (!customer) {
         detail->show_empty();
-        return;
+    } else {
+        detail->show_customer(*customer, connections, sessions);
+        pane_source_ = source;
     }
-    detail->show_customer(*customer, connections, sessions);
-    pane_source_ = source;
+    _order_tabs();
 }
 
 void CustomersPage::new_customer() {

@@ -63,6 +63,8 @@ public:
     QuickConnect* quick_connect = nullptr;
     QComboBox* tag_filter = nullptr;
     QPushButton* fav_only = nullptr;
+    // "Zuletzt verbunden": only the customers connected before, the last connected first.
+    QPushButton* recent_only = nullptr;
     QListView* list = nullptr;
     CustomerListModel* list_model = nullptr;
     QLabel* count_lbl = nullptr;
@@ -80,6 +82,9 @@ protected:
 
 private:
     void _refresh_if_changed();
+    // The Tab order: search, list, the pane (its first "Verbinden" first), then the filters and
+    // "Neuer Kunde". Set anew with every content of the pane, whose widgets are new each time.
+    void _order_tabs();
     void _selected(const QModelIndex& item);
     // Shows the current customer in the detail pane, read anew unless the pane shows it over
     // unchanged data already.
@@ -96,6 +101,7 @@ private:
     void _store_connection(const ConnectionDialog& dialog, db::Id cid,
                            const std::optional<db::Connection>& stored);
 
+    QPushButton* new_button_ = nullptr;
     const SessionTimerBar& sessions_;
     // The data store's change count at the list's last successful load; nothing before it.
     std::optional<std::uint64_t> list_loaded_at_;

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -59,7 +60,11 @@ SessionTimerBar::SessionTimerBar(QWidget* parent) : QFrame(parent) {
     stop_button_ = new QPushButton(QStringLiteral("Sitzung beenden"));
     stop_button_->setObjectName("primary");
     stop_button_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    stop_button_->setToolTip(QStringLiteral("Sitzung beenden (Strg+E)"));
     connect(stop_button_, &QPushButton::clicked, this, &SessionTimerBar::stop);
+    // Active while the bar shows.
+    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_E), this), &QShortcut::activated, this,
+            &SessionTimerBar::stop);
     layout->addWidget(label_);
     layout->addWidget(time_);
     layout->addWidget(assign_);

@@ -7,6 +7,7 @@
 #include "app/common/reported_action.h"
 #include "app/common/time_stamps.h"
 #include "app/sessions/session_timer_bar.h"
+#include "app/settings/hotkey_group.h"
 #include "core/backup_place.h"
 #include "core/billing_settings.h"
 #include "core/connectors/connection_kinds.h"
@@ -82,7 +83,7 @@ QString expected_columns() {
 }
 } // namespace
 
-SettingsPage::SettingsPage(SessionTimerBar& sessions, QWidget* parent)
+SettingsPage::SettingsPage(SessionTimerBar& sessions, GlobalHotkey& hotkey, QWidget* parent)
     : QWidget(parent), sessions_(sessions) {
     auto* layout = new QVBoxLayout(this);
     auto* title = new QLabel(QStringLiteral("Einstellungen"));
@@ -98,6 +99,7 @@ SettingsPage::SettingsPage(SessionTimerBar& sessions, QWidget* parent)
     body_layout->addWidget(_programs_group());
     body_layout->addWidget(_billing_group());
     body_layout->addWidget(_data_group());
+    body_layout->addWidget(new HotkeyGroup(hotkey));
     scroll->setWidget(body);
     layout->addWidget(scroll, 1);
 }

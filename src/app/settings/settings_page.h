@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+class GlobalHotkey;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -22,7 +23,7 @@ class SettingsPage : public QWidget {
 
 public:
     // The timer bar's session is ended before a restore replaces the data it lives in.
-    explicit SettingsPage(SessionTimerBar& sessions, QWidget* parent = nullptr);
+    SettingsPage(SessionTimerBar& sessions, GlobalHotkey& hotkey, QWidget* parent = nullptr);
 
     void import_legacy();
     void import_csv();

@@ -427,15 +427,13 @@ private slots:
             QCOMPARE(ui_test::widgets<QPushButton>(rows[i], "connectBtn").size(), 1);
         }
 
-        const QString today_shown = QDate::currentDate().toString("dd.MM.yyyy");
-        QCOMPARE(
-            label_texts(shown, "subtle"),
-            (QStringList{
-                today_shown + " 00:00  ·  0 min  ·  AnyDesk", "16.02.2024 10:00  ·  30 min  ·  RDP",
-                "15.02.2024 10:00  ·  30 min  ·  RDP", "14.02.2024 10:00  ·  30 min  ·  RDP",
-                "13.02.2024 10:00  ·  30 min  ·  RDP", "12.02.2024 10:00  ·  30 min  ·  RDP",
-                "11.02.2024 10:00  ·  30 min  ·  RDP", "10.02.2024 10:00  ·  30 min  ·  RDP",
-                "Erfasst 05.03.2024 14:07 · geändert 06.03.2024 09:00"}));
+        QCOMPARE(label_texts(shown, "subtle"),
+                 (QStringList{
+                     "läuft seit 00:00 · AnyDesk", "16.02.2024 10:00  ·  30 min  ·  RDP",
+                     "15.02.2024 10:00  ·  30 min  ·  RDP", "14.02.2024 10:00  ·  30 min  ·  RDP",
+                     "13.02.2024 10:00  ·  30 min  ·  RDP", "12.02.2024 10:00  ·  30 min  ·  RDP",
+                     "11.02.2024 10:00  ·  30 min  ·  RDP", "10.02.2024 10:00  ·  30 min  ·  RDP",
+                     "Erfasst 05.03.2024 14:07 · geändert 06.03.2024 09:00"}));
 
         // Only the last eight sessions are listed: without the running one, the note shows.
         sql("DELETE FROM sessions WHERE ended IS NULL");
