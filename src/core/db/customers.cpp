@@ -114,6 +114,18 @@ std::vector<Customer> list_customers(const std::string& search, const std::strin
     });
 }
 
+std::vector<CustomerName> list_customer_names() {
+    return with_database([](SQLite::Database& database) {
+        SQLite::Statement query(database, "SELECT id, name FROM customers "
+                                          "ORDER BY favorite DESC, name COLLATE NOCASE");
+        std::vector<CustomerName> names;
+        while (query.executeStep()) {
+            names.push_back({query.getColumn(0).getInt64(), text(query, 1)});
+        }
+        return names;
+    });
+}
+
 std::optional<Customer> get_customer(Id cid) {
     return with_database([&](SQLite::Database& database) -> std::optional<Customer> {
         SQLite::Statement query(database, "SELECT * FROM customers WHERE id = ?");
