@@ -1,5 +1,6 @@
 // The session report CSV of the year 2025 as the reports page writes it: the sessions listed,
-// then written into the file. Time and peak memory are measured from outside.
+// then written into the file. Time and peak memory are measured from outside; the FILE "-" lists
+// the sessions only, for the memory of the rows alone.
 // Usage: APPDATA=FOLDER session_csv_year FILE
 #include "core/db/sessions.h"
 #include "core/reports/report.h"
@@ -8,6 +9,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <string_view>
 
 int main(int argc, char** argv) {
     if (argc != 2) {
@@ -16,7 +18,9 @@ int main(int argc, char** argv) {
     }
     try {
         const reports::Report report(db::list_sessions("2025-01-01", "2025-12-31"));
-        reports::export_sessions_csv(report, platform::path_from_utf8(argv[1]));
+        if (std::string_view(argv[1]) != "-") {
+            reports::export_sessions_csv(report, platform::path_from_utf8(argv[1]));
+        }
         std::printf("%zu sessions\n", report.rows().size());
     } catch (const std::exception& error) {
         std::fprintf(stderr, "%s\n", error.what());
