@@ -10,9 +10,11 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QFile>
 #include <QTimer>
 #include <cstdio>
 #include <functional>
+#include <string>
 
 class FirstPaintExit : public QObject {
 public:
@@ -43,8 +45,10 @@ protected:
                 painted_ = true;
                 // Runs once this paint is done; leaves every event loop, a dialog's too.
                 QTimer::singleShot(0, qApp, [this] {
-                    std::fprintf(stderr, "first paint %lld ms after the application, %d dialogs\n",
-                                 static_cast<long long>(since_application_.elapsed()), dialogs_);
+                    std::fprintf(stderr,
+                                 "first paint %lld ms after the application, %d dialogs, %s\n",
+                                 static_cast<long long>(since_application_.elapsed()), dialogs_,
+                                 private_memory().c_str());
                     QCoreApplication::exit(0);
                 });
             }
@@ -53,6 +57,21 @@ protected:
     }
 
 private:
+    // The process's own memory apart from mapped files (Linux): the peak that the system
+    // reports counts the database pages that SQLite reads through its memory map too.
+    static std::string private_memory() {
+        QFile status(QStringLiteral("/proc/self/status"));
+        if (!status.open(QIODevice::ReadOnly)) {
+            return "private memory unknown";
+        }
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith("RssAnon:")) {
+                return line.simplified().toStdString();
+            }
+        }
+        return "private memory unknown";
+    }
+
     std::function<bool(const QAbstractItemView&)> is_target_;
     QElapsedTimer since_application_;
     bool painted_ = false;

@@ -1,21 +1,52 @@
 // The session report CSV of the year 2025 as the reports page writes it: the sessions listed,
 // then written into the file. Time and peak memory are measured from outside; the FILE "-" lists
-// the sessions only, for the memory of the rows alone.
+// the sessions only, for the memory of the rows alone. It prints the peak of its own memory apart
+// from mapped files (Linux), which the system's peak counts too: the database pages that SQLite
+// reads through its memory map.
 // Usage: APPDATA=FOLDER session_csv_year FILE
 #include "core/db/sessions.h"
 #include "core/reports/report.h"
 #include "core/reports/session_csv.h"
 #include "platform/platform.h"
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <exception>
+#include <fstream>
+#include <string>
 #include <string_view>
+#include <thread>
+
+namespace {
+// The process's memory apart from mapped files now, in kB; 0 where the system does not say.
+long private_kb() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.starts_with("RssAnon:")) {
+            return std::stol(line.substr(8));
+        }
+    }
+    return 0;
+}
+} // namespace
 
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: APPDATA=FOLDER session_csv_year FILE\n");
         return 2;
     }
+    std::atomic<bool> done = false;
+    long peak_kb = 0;
+    std::thread watch([&] {
+        while (!done) {
+            peak_kb = std::max(peak_kb, private_kb());
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+    int status = 0;
     try {
         const reports::Report report(db::list_sessions("2025-01-01", "2025-12-31"));
         if (std::string_view(argv[1]) != "-") {
@@ -24,7 +55,10 @@ int main(int argc, char** argv) {
         std::printf("%zu sessions\n", report.rows().size());
     } catch (const std::exception& error) {
         std::fprintf(stderr, "%s\n", error.what());
-        return 1;
+        status = 1;
     }
-    return 0;
+    done = true;
+    watch.join();
+    std::printf("peak private memory %ld kB\n", peak_kb);
+    return status;
 }
