@@ -5,16 +5,16 @@
 // answered with Cancel once it is shown; the time up to its showing counts.
 #pragma once
 
+#include "private_memory.h"
+
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QEvent>
-#include <QFile>
 #include <QTimer>
 #include <cstdio>
 #include <functional>
-#include <string>
 
 class FirstPaintExit : public QObject {
 public:
@@ -46,9 +46,10 @@ protected:
                 // Runs once this paint is done; leaves every event loop, a dialog's too.
                 QTimer::singleShot(0, qApp, [this] {
                     std::fprintf(stderr,
-                                 "first paint %lld ms after the application, %d dialogs, %s\n",
+                                 "first paint %lld ms after the application, %d dialogs, "
+                                 "private memory %ld kB\n",
                                  static_cast<long long>(since_application_.elapsed()), dialogs_,
-                                 private_memory().c_str());
+                                 private_memory_kb());
                     QCoreApplication::exit(0);
                 });
             }
@@ -57,21 +58,6 @@ protected:
     }
 
 private:
-    // The process's own memory apart from mapped files (Linux): the peak that the system
-    // reports counts the database pages that SQLite reads through its memory map too.
-    static std::string private_memory() {
-        QFile status(QStringLiteral("/proc/self/status"));
-        if (!status.open(QIODevice::ReadOnly)) {
-            return "private memory unknown";
-        }
-        for (const QByteArray& line : status.readAll().split('\n')) {
-            if (line.startsWith("RssAnon:")) {
-                return line.simplified().toStdString();
-            }
-        }
-        return "private memory unknown";
-    }
-
     std::function<bool(const QAbstractItemView&)> is_target_;
     QElapsedTimer since_application_;
     bool painted_ = false;

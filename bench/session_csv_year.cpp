@@ -8,30 +8,15 @@
 #include "core/reports/report.h"
 #include "core/reports/session_csv.h"
 #include "platform/platform.h"
+#include "private_memory.h"
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <exception>
-#include <fstream>
-#include <string>
 #include <string_view>
 #include <thread>
-
-namespace {
-// The process's memory apart from mapped files now, in kB; 0 where the system does not say.
-long private_kb() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.starts_with("RssAnon:")) {
-            return std::stol(line.substr(8));
-        }
-    }
-    return 0;
-}
-} // namespace
 
 int main(int argc, char** argv) {
     if (argc != 2) {
@@ -42,7 +27,7 @@ int main(int argc, char** argv) {
     long peak_kb = 0;
     std::thread watch([&] {
         while (!done) {
-            peak_kb = std::max(peak_kb, private_kb());
+            peak_kb = std::max(peak_kb, private_memory_kb());
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
     });
