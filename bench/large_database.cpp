@@ -150,7 +150,12 @@ void fill_database(const Size& size) {
         session.bind(2, target.connection);
         session.bind(3, target.type);
         session.bind(4, stamp_before(start));
-        session.bind(5, stamp_before(start - 5 - static_cast<long>(random() % 115)));
+        const std::string ended = stamp_before(start - 5 - static_cast<long>(random() % 115));
+        if (index >= size.sessions - size.running) {
+            session.bind(5);
+        } else {
+            session.bind(5, ended);
+        }
         session.bind(6, pick(random, NOTES));
         session.exec();
     }

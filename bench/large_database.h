@@ -7,6 +7,9 @@ struct Size {
     int customers = 1000;
     int connections_per_customer = 3;
     int sessions = 0;
+    // Of the sessions, the last ones written are left without an end, as a killed program
+    // leaves them.
+    int running = 0;
 };
 
 // Adds the customers, each with its connections, and sessions spread over the last two years,

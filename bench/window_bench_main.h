@@ -3,23 +3,14 @@
 // which releases the windows before the application ends.
 #pragma once
 
-#include "core/paths.h"
 #include "core/settings.h"
 #include "platform/platform.h"
+#include "program_style.h"
 #include "support/temp_data_dir.h"
 
 #include <QApplication>
-#include <QFile>
 #include <benchmark/benchmark.h>
 #include <functional>
-
-// The program's own style sheet, which decides the size of every list item.
-inline void load_program_style(QApplication& app) {
-    QFile file(QString::fromStdString(platform::path_to_utf8(paths::resource_path("style.qss"))));
-    if (file.open(QIODevice::ReadOnly)) {
-        app.setStyleSheet(QString::fromUtf8(file.readAll()));
-    }
-}
 
 // Paints the whole window now, as its first exposure or a change makes the system ask, and
 // deletes what the last change handed to deferred deletion.

@@ -62,6 +62,10 @@ std::string path_to_utf8(const std::filesystem::path& path);
 // all of them are on the disk. Throws OsError, the file then holding part of them or none.
 void write_file_synced(const std::filesystem::path& file, std::string_view bytes);
 
+// Adds the bytes at the end of the file, which is created when missing; they may still wait
+// in the system's cache when it returns (sync_file puts them on the disk). Throws OsError.
+void append_to_file(const std::filesystem::path& file, std::string_view bytes);
+
 // Forces everything written to the file so far onto the disk. Throws OsError.
 void sync_file(const std::filesystem::path& file);
 

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -216,6 +217,25 @@ TEST_F(CustomersTest, FavouritesFirstThenNamesInGermanOrder) {
                                  "Apfel",   "apfel",   "Äpfel",   "Ärztehaus",      "beta",
                                  "Carl",    "Mueller", "Muller",  "Müller",         "Öko",
                                  "Strasse", "Straße",  "Strauss", "Zahnarztpraxis", "zorro"}));
+}
+
+TEST_F(CustomersTest, NamesComeInTheOrderOfTheWholeListWithTheirIds) {
+    for (const char* name : {"beta", "Carl", "Öko", "carl", "Alpha", "Carl"}) {
+        add(name);
+    }
+    add("Zeta", "", 1);
+    add("anton", "", 1);
+    std::vector<std::pair<Id, std::string>> expected;
+    for (const db::Customer& customer : db::list_customers()) {
+        expected.emplace_back(customer.id, customer.name);
+    }
+    std::vector<std::pair<Id, std::string>> names;
+    for (const db::CustomerName& customer : db::list_customer_names()) {
+        names.emplace_back(customer.id, customer.name);
+    }
+    EXPECT_EQ(names, expected);
+    EXPECT_EQ(names.size(), 8U);
+    EXPECT_EQ(names.front().second, "anton");
 }
 
 TEST_F(CustomersTest, ListAddsConnectionSummaryInIdOrderAndLatestSession) {

@@ -58,8 +58,9 @@ protected:
 };
 
 const std::vector<std::string> FULL_SCHEMA = {
-    "index idx_conn_customer", "index idx_sess_customer", "index idx_sess_started",
-    "table connections",       "table customers",         "table sessions",
+    "index idx_conn_customer", "index idx_sess_customer", "index idx_sess_running",
+    "index idx_sess_started",  "table connections",       "table customers",
+    "table sessions",
 };
 
 TEST_F(SchemaTest, InitCreatesTheWholeSchemaAndKeepsRowsAndIdsWhenRunAgain) {
@@ -81,8 +82,9 @@ TEST_F(SchemaTest, InitAddsAMissingIndexOrTableAndKeepsTheOtherRows) {
     const Id cid = db::save_customer(customer_named("Hans"));
     db::save_connection(cid, connection_to("ssh", "host"));
     const std::vector<std::string> kept = {"customers", "connections", "sqlite_sequence"};
-    for (const char* drop : {"DROP INDEX idx_conn_customer", "DROP INDEX idx_sess_started",
-                             "DROP INDEX idx_sess_customer", "DROP TABLE sessions"}) {
+    for (const char* drop :
+         {"DROP INDEX idx_conn_customer", "DROP INDEX idx_sess_started",
+          "DROP INDEX idx_sess_customer", "DROP INDEX idx_sess_running", "DROP TABLE sessions"}) {
         SCOPED_TRACE(drop);
         db::open_connection().exec(drop);
         ASSERT_NE(schema_objects(), FULL_SCHEMA);

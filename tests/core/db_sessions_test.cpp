@@ -1,5 +1,6 @@
 #include "core/db/customers.h"
 #include "core/db/database.h"
+#include "core/db/session_queries.h"
 #include "core/db/sessions.h"
 #include "core/session_billing.h"
 #include "core/wall_clock.h"
@@ -366,6 +367,24 @@ TEST_F(SessionsTest, AQuickConnectRunsWithoutCustomerUntilAssignedAndIsNeverInvo
     EXPECT_EQ(of_hans, (std::vector<Id>{other, hans_session}));
     EXPECT_FALSE(db::has_sessions_without_customer());
     EXPECT_EQ(db::set_invoiced({quick, other}, true), 2);
+}
+
+TEST_F(SessionsTest, RunningSessionsAreFoundThroughTheIndexOfSessionsWithoutAnEnd) {
+    SQLite::Database database = db::open_connection();
+    SQLite::Statement plan(database,
+                           std::string("EXPLAIN QUERY PLAN ") + db::LIST_RUNNING_SESSIONS_SQL);
+    std::vector<std::string> steps;
+    while (plan.executeStep()) {
+        steps.push_back(plan.getColumn("detail").getString());
+    }
+    SCOPED_TRACE(::testing::PrintToString(steps));
+    EXPECT_TRUE(std::any_of(steps.begin(), steps.end(), [](const std::string& step) {
+        return step.starts_with("SCAN s USING INDEX idx_sess_running");
+    }));
+    EXPECT_FALSE(std::any_of(steps.begin(), steps.end(), [](const std::string& step) {
+        return step.find("idx_sess_started") != std::string::npos ||
+               step.find("TEMP B-TREE") != std::string::npos;
+    }));
 }
 
 // Summer time in Zurich begins on 2026-03-29 at 02:00 (01:00 UTC) and ends on 2026-10-25 at

@@ -16,6 +16,7 @@
 #include "app/sessions/session_timer_bar.h"
 #include "app/widgets/adaptive_row.h"
 #include "app/widgets/date_field.h"
+#include "app/widgets/sampled_columns.h"
 #include "core/billing_settings.h"
 #include "core/constants.h"
 #include "core/db/change_count.h"
@@ -197,12 +198,12 @@ void ReportsPage::reload_customers() {
     const QVariant remembered = customer->currentData();
     const std::uint64_t loading_at = db::change_count();
     customers_loaded_at_.reset();
-    std::vector<db::Customer> customers;
+    std::vector<db::CustomerName> customers;
     bool without_customer = false;
     const bool read =
         app::run_reported(this, QStringLiteral("Rapporte"),
                           QStringLiteral("Die Kunden konnten nicht gelesen werden"), [&] {
-                              customers = db::list_customers();
+                              customers = db::list_customer_names();
                               without_customer = db::has_sessions_without_customer();
                           });
     const QSignalBlocker blocker(customer);
@@ -214,7 +215,7 @@ void ReportsPage::reload_customers() {
     if (without_customer) {
         customer->addItem(QString::fromUtf8(db::NO_CUSTOMER), WITHOUT_CUSTOMER);
     }
-    for (const db::Customer& entry : customers) {
+    for (const db::CustomerName& entry : customers) {
         customer->addItem(to_qstring(entry.name), QVariant::fromValue<qint64>(entry.id));
     }
     const int index = remembered.isValid() ? customer->findData(remembered) : 0;
@@ -265,7 +266,7 @@ void ReportsPage::refresh() {
     model->set_rows(std::move(sessions), rules);
     rows_loaded_at_ = read ? std::optional(loading_at) : std::nullopt;
     rows_billed_with_ = rules;
-    table->resizeColumnsToContents();
+    sampled_columns::fit_all(*table);
     _bound_customer_column();
 
     const std::vector<reports::Row>& shown = model->report().rows();
@@ -421,11 +422,11 @@ void ReportsPage::_bound_customer_column() {
     // The note column keeps the width of its contents, up to half of the room left, and never
     // less than its heading.
     const int room = table->viewport()->width() - shorter;
-    table->resizeColumnToContents(note_column);
+    sampled_columns::fit(*table, note_column);
     const int note = std::max(std::min(header->sectionSize(note_column), room / 2),
                               header->sectionSizeHint(note_column));
     const int least = table->fontMetrics().averageCharWidth() * CUSTOMER_MIN_CHARS;
-    table->resizeColumnToContents(name_column);
+    sampled_columns::fit(*table, name_column);
     const int name = std::min(header->sectionSize(name_column), std::max(least, room - note));
     header->resizeSection(name_column, name);
     // The note column takes the rest; a note longer than that ends in "…".

@@ -120,28 +120,31 @@ private:
 } // namespace
 
 int export_csv(const std::filesystem::path& path) {
-    csv_format::Writer file;
-    const int written = with_database([&](SQLite::Database& database) {
-        file.write({CSV_FIELDS.begin(), CSV_FIELDS.end()});
-        SQLite::Statement query(
-            database, "SELECT cu.name, cu.company, cu.phone, cu.email, cu.tags, cu.notes, "
-                      "cu.favorite, co.type, co.address, co.label "
-                      "FROM customers AS cu LEFT JOIN connections AS co ON co.customer_id = cu.id "
-                      "ORDER BY cu.name COLLATE NOCASE, cu.id, co.id");
-        int records = 0;
-        std::vector<std::string> cells(CSV_FIELDS.size());
-        while (query.executeStep()) {
-            for (std::size_t column = 0; column < cells.size(); ++column) {
-                const SQLite::Column value = query.getColumn(static_cast<int>(column));
-                cells[column] = value.isNull() ? std::string() : value.getString();
+    int records = 0;
+    // Written while the rows are read, so the text of a large address book is never held whole.
+    csv_format::save(path, [&records](csv_format::Writer& file) {
+        records = with_database([&file](SQLite::Database& database) {
+            file.write({CSV_FIELDS.begin(), CSV_FIELDS.end()});
+            SQLite::Statement query(
+                database,
+                "SELECT cu.name, cu.company, cu.phone, cu.email, cu.tags, cu.notes, "
+                "cu.favorite, co.type, co.address, co.label "
+                "FROM customers AS cu LEFT JOIN connections AS co ON co.customer_id = cu.id "
+                "ORDER BY cu.name COLLATE NOCASE, cu.id, co.id");
+            int written = 0;
+            std::vector<std::string> cells(CSV_FIELDS.size());
+            while (query.executeStep()) {
+                for (std::size_t column = 0; column < cells.size(); ++column) {
+                    const SQLite::Column value = query.getColumn(static_cast<int>(column));
+                    cells[column] = value.isNull() ? std::string() : value.getString();
+                }
+                file.write(cells);
+                ++written;
             }
-            file.write(cells);
-            ++records;
-        }
-        return records;
+            return written;
+        });
     });
-    file.save(path);
-    return written;
+    return records;
 }
 
 int import_csv(const std::filesystem::path& path) {

@@ -2,15 +2,19 @@
 
 #include "core/atomic_file.h"
 #include "core/utf8.h"
+#include "platform/platform.h"
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 namespace csv_format {
 
 namespace {
 
 constexpr char EXPORT_DELIMITER = ';';
+// How much text waits before it goes to the file.
+constexpr std::size_t WRITE_PIECE_BYTES = 1 << 20;
 constexpr char QUOTE = '"';
 constexpr char TEXT_MARK = '\'';
 // The first characters that make a spreadsheet compute a cell or take it apart.
@@ -239,14 +243,26 @@ void append_record(std::string& out, const std::vector<std::string>& cells, char
     out += "\r\n";
 }
 
-Writer::Writer() : text_(BOM) {}
+Writer::Writer(std::filesystem::path file) : file_(std::move(file)), pending_(BOM) {}
 
 void Writer::write(const std::vector<std::string>& cells) {
-    append_record(text_, cells, EXPORT_DELIMITER);
+    append_record(pending_, cells, EXPORT_DELIMITER);
+    if (pending_.size() >= WRITE_PIECE_BYTES) {
+        flush();
+    }
 }
 
-void Writer::save(const std::filesystem::path& path) const {
-    atomic_file::write(path, text_);
+void Writer::flush() {
+    platform::append_to_file(file_, pending_);
+    pending_.clear();
+}
+
+void save(const std::filesystem::path& path, const std::function<void(Writer& file)>& records) {
+    atomic_file::replace(path, [&records](const std::filesystem::path& temporary) {
+        Writer file(temporary);
+        records(file);
+        file.flush();
+    });
 }
 
 std::string_view without_bom(std::string_view text) {

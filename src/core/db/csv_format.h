@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -40,20 +41,27 @@ struct Record {
 // behind an apostrophe, so that a spreadsheet shows it as text and computes nothing.
 void append_record(std::string& out, const std::vector<std::string>& cells, char delimiter);
 
-// The text of a CSV file as the exports write it, record by record: the byte-order mark, then the
-// records with ";" between cells.
+// A CSV file as the exports write it, record by record: the byte-order mark, then the records
+// with ";" between cells. The text goes into the new file in pieces as it is made, so a long
+// list is never held as one text.
 class Writer {
 public:
-    Writer();
-
     void write(const std::vector<std::string>& cells);
 
-    // Replaces the file at `path` by the complete text; a failure leaves it as it was.
-    void save(const std::filesystem::path& path) const;
-
 private:
-    std::string text_;
+    friend void save(const std::filesystem::path& path,
+                     const std::function<void(Writer& file)>& records);
+    explicit Writer(std::filesystem::path file);
+    // Hands what is waiting to the file.
+    void flush();
+
+    std::filesystem::path file_;
+    std::string pending_;
 };
+
+// Replaces the file at `path` by the CSV file of the records that `records` writes; the file is
+// replaced only once complete, and a failure leaves it as it was.
+void save(const std::filesystem::path& path, const std::function<void(Writer& file)>& records);
 
 // The text without a leading byte-order mark.
 std::string_view without_bom(std::string_view text);

@@ -94,22 +94,22 @@ void add_tags(std::string_view stored, std::set<std::string>& tags) {
 }
 
 // Favourites first, then by name as German readers expect (search_key::plain); names of one
-// key by their bytes, then by id.
-std::vector<Customer> in_list_order(std::vector<Customer> customers) {
+// key by their bytes, then by id. For customers and for their names alone.
+template <typename Listed> std::vector<Listed> in_list_order(std::vector<Listed> customers) {
     std::vector<std::string> keys;
     keys.reserve(customers.size());
-    for (const Customer& customer : customers) {
+    for (const Listed& customer : customers) {
         keys.push_back(search_key::plain(customer.name));
     }
     std::vector<size_t> order(customers.size());
     std::iota(order.begin(), order.end(), size_t{0});
     std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-        const Customer& first = customers[a];
-        const Customer& second = customers[b];
+        const Listed& first = customers[a];
+        const Listed& second = customers[b];
         return std::tie(second.favorite, keys[a], first.name, first.id) <
                std::tie(first.favorite, keys[b], second.name, second.id);
     });
-    std::vector<Customer> ordered;
+    std::vector<Listed> ordered;
     ordered.reserve(customers.size());
     for (const size_t index : order) {
         ordered.push_back(std::move(customers[index]));
@@ -135,6 +135,18 @@ std::vector<Customer> list_customers(const std::string& search, const std::strin
             customers.push_back(std::move(customer));
         }
         return in_list_order(std::move(customers));
+    });
+}
+
+std::vector<CustomerName> list_customer_names() {
+    return with_database([](SQLite::Database& database) {
+        SQLite::Statement query(database, "SELECT id, name, favorite FROM customers");
+        std::vector<CustomerName> names;
+        while (query.executeStep()) {
+            names.push_back(
+                {query.getColumn(0).getInt64(), text(query, 1), query.getColumn(2).getInt()});
+        }
+        return in_list_order(std::move(names));
     });
 }
 

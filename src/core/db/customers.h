@@ -42,6 +42,14 @@ struct ConnectionData {
 // (core/search_query.h); a connection's address is compared without its blanks.
 std::vector<Customer> list_customers(const std::string& search = {}, const std::string& tag = {},
                                      bool favorites_only = false);
+// Every customer's id and name in the order of the unfiltered list_customers, for a choice of
+// customers that shows only names.
+struct CustomerName {
+    Id id = 0;
+    std::string name;
+    int favorite = 0;
+};
+std::vector<CustomerName> list_customer_names();
 std::optional<Customer> get_customer(Id cid);
 // Updates the customer when cid is given (not 0), else inserts; returns the id.
 Id save_customer(const CustomerData& data, std::optional<Id> cid = std::nullopt);

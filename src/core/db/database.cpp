@@ -15,6 +15,7 @@ namespace db {
 
 namespace {
 constexpr int BUSY_TIMEOUT_MS = 5000;
+constexpr const char* READING_PRAGMAS = "PRAGMA mmap_size = 268435456; PRAGMA cache_size = -16384";
 
 constexpr const char* SCHEMA[] = {
     R"(CREATE TABLE IF NOT EXISTS customers (
@@ -52,6 +53,8 @@ constexpr const char* SCHEMA[] = {
     // The customer list's latest session, the detail pane and the customer delete look
     // sessions up by customer.
     "CREATE INDEX IF NOT EXISTS idx_sess_customer ON sessions(customer_id, started)",
+    // The sessions without an end, asked for at every start, are few among many.
+    "CREATE INDEX IF NOT EXISTS idx_sess_running ON sessions(started) WHERE ended IS NULL",
 };
 // Columns added to databases made before rates, invoices and stamp offsets existed; added when
 // missing so that older files, backups and restores keep working.
@@ -174,6 +177,9 @@ SQLite::Database open_connection() {
     SQLite::Database database =
         open_database(paths::db_path(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
     database.exec("PRAGMA foreign_keys = ON");
+    // Each operation opens a connection of its own and reads through it once: mapped pages
+    // spare the copy into SQLite's cache, and a larger cache the re-reads of a long list.
+    database.exec(READING_PRAGMAS);
     return database;
 }
 
@@ -241,34 +247,51 @@ void init() {
     create_schema(database);
 }
 
-std::string text(const SQLite::Statement& row, const char* column) {
+std::string text(const SQLite::Statement& row, int column) {
     const SQLite::Column value = row.getColumn(column);
     return value.isNull() ? std::string() : value.getString();
 }
 
-std::optional<std::string> optional_text(const SQLite::Statement& row, const char* column) {
+std::optional<std::string> optional_text(const SQLite::Statement& row, int column) {
     const SQLite::Column value = row.getColumn(column);
     return value.isNull() ? std::nullopt : std::optional<std::string>(value.getString());
 }
 
-std::optional<Id> optional_id(const SQLite::Statement& row, const char* column) {
+std::optional<Id> optional_id(const SQLite::Statement& row, int column) {
     const SQLite::Column value = row.getColumn(column);
     return value.isNull() ? std::nullopt : std::optional<Id>(value.getInt64());
 }
 
-std::optional<std::int64_t> optional_rate(const SQLite::Statement& row, const char* column,
+std::optional<std::int64_t> optional_rate(const SQLite::Statement& row, int column,
                                           Id customer_id) {
     const SQLite::Column value = row.getColumn(column);
-    const std::string where = "Kunde " + std::to_string(customer_id);
     if (value.isNull()) {
         return std::nullopt;
     }
+    const std::string where = "Kunde " + std::to_string(customer_id);
     if (!value.isInteger()) {
         logfile::warning_once(where + ": Stundensatz „" + value.getString() +
                               "“ ist keine Zahl; es gilt kein Stundensatz");
         return std::nullopt;
     }
     return billing::checked_rate(value.getInt64(), where);
+}
+
+std::string text(const SQLite::Statement& row, const char* column) {
+    return text(row, row.getColumnIndex(column));
+}
+
+std::optional<std::string> optional_text(const SQLite::Statement& row, const char* column) {
+    return optional_text(row, row.getColumnIndex(column));
+}
+
+std::optional<Id> optional_id(const SQLite::Statement& row, const char* column) {
+    return optional_id(row, row.getColumnIndex(column));
+}
+
+std::optional<std::int64_t> optional_rate(const SQLite::Statement& row, const char* column,
+                                          Id customer_id) {
+    return optional_rate(row, row.getColumnIndex(column), customer_id);
 }
 
 } // namespace db

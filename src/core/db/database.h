@@ -22,7 +22,8 @@ std::string now_text();
 // set; backup and restore copy through such connections, which need no foreign keys.
 SQLite::Database open_database(const std::filesystem::path& file, int flags);
 
-// Opens a connection to the live database with foreign keys on and a 5 s busy wait.
+// Opens a connection to the live database with foreign keys on, a 5 s busy wait, a memory map
+// of up to 256 MB and a 16 MB cache.
 SQLite::Database open_connection();
 
 // Commits the operation's transaction and counts it when it changed a row.
@@ -58,11 +59,17 @@ void create_schema_like(SQLite::Database& database, SQLite::Database& like);
 void init();
 
 // Column readers that map NULL to the empty text or to nothing (optional_id serves any integer).
+// A column is given by its place in the row or by its name; a query of many rows looks the
+// places up once (getColumnIndex), since every lookup by name searches the names.
+std::string text(const SQLite::Statement& row, int column);
+std::optional<std::string> optional_text(const SQLite::Statement& row, int column);
+std::optional<Id> optional_id(const SQLite::Statement& row, int column);
 std::string text(const SQLite::Statement& row, const char* column);
 std::optional<std::string> optional_text(const SQLite::Statement& row, const char* column);
 std::optional<Id> optional_id(const SQLite::Statement& row, const char* column);
 // A customer's hourly rate in cents: NULL is no rate, and so is anything but an integer in the
 // range of rates, with a warning in the log.
+std::optional<std::int64_t> optional_rate(const SQLite::Statement& row, int column, Id customer_id);
 std::optional<std::int64_t> optional_rate(const SQLite::Statement& row, const char* column,
                                           Id customer_id);
 

@@ -1,6 +1,7 @@
 #include "core/db/sessions.h"
 
 #include "core/db/database.h"
+#include "core/db/session_queries.h"
 
 #include <algorithm>
 #include <limits>
@@ -11,14 +12,10 @@ namespace {
 
 using time_stamp::Stamp;
 
-#define SESSIONS_WITH_CUSTOMER                                                                     \
-    "SELECT s.*, cu.name AS customer, cu.company AS company, cu.hourly_rate AS hourly_rate"        \
-    " FROM sessions AS s LEFT JOIN customers AS cu ON cu.id = s.customer_id"
-
 // The start day decides; the range on the raw stamp (which begins with its day) only lets
 // SQLite walk the index on started instead of reading every session.
 #define SESSIONS_OF_DAYS                                                                           \
-    SESSIONS_WITH_CUSTOMER                                                                         \
+    DB_SESSIONS_WITH_CUSTOMER                                                                      \
     " WHERE date(s.started) BETWEEN :date_from AND :date_to"                                       \
     " AND s.started >= :date_from AND s.started < :date_to || 'U'"
 
@@ -28,13 +25,10 @@ constexpr const char* LIST_CUSTOMER_SESSIONS =
     SESSIONS_OF_DAYS " AND s.customer_id = :cid ORDER BY s.started DESC";
 constexpr const char* LIST_SESSIONS_WITHOUT_CUSTOMER =
     SESSIONS_OF_DAYS " AND s.customer_id IS NULL ORDER BY s.started DESC";
-constexpr const char* LIST_RUNNING_SESSIONS =
-    SESSIONS_WITH_CUSTOMER " WHERE s.ended IS NULL ORDER BY s.started";
-constexpr const char* GET_SESSION = SESSIONS_WITH_CUSTOMER " WHERE s.id = ?";
+constexpr const char* GET_SESSION = DB_SESSIONS_WITH_CUSTOMER " WHERE s.id = ?";
 #undef SESSIONS_OF_DAYS
-#undef SESSIONS_WITH_CUSTOMER
 
-std::optional<int> optional_offset(const SQLite::Statement& row, const char* column) {
+std::optional<int> optional_offset(const SQLite::Statement& row, int column) {
     const std::optional<std::int64_t> minutes = optional_id(row, column);
     if (!minutes) {
         return std::nullopt;
@@ -63,34 +57,54 @@ void count_duration(Session& session) {
     session.minutes = static_cast<int>((*session.seconds + 30) / 60);
 }
 
-Session read_session(const SQLite::Statement& row) {
+// The places of a session query's columns, looked up once for all its rows.
+struct SessionColumns {
+    explicit SessionColumns(const SQLite::Statement& query)
+        : id(query.getColumnIndex("id")), customer_id(query.getColumnIndex("customer_id")),
+          connection_id(query.getColumnIndex("connection_id")),
+          conn_type(query.getColumnIndex("conn_type")),
+          quick_address(query.getColumnIndex("quick_address")),
+          started(query.getColumnIndex("started")), ended(query.getColumnIndex("ended")),
+          note(query.getColumnIndex("note")),
+          started_offset(query.getColumnIndex("started_offset")),
+          ended_offset(query.getColumnIndex("ended_offset")),
+          customer(query.getColumnIndex("customer")), company(query.getColumnIndex("company")),
+          hourly_rate(query.getColumnIndex("hourly_rate")),
+          invoiced_at(query.getColumnIndex("invoiced_at")) {}
+
+    int id, customer_id, connection_id, conn_type, quick_address, started, ended, note,
+        started_offset, ended_offset, customer, company, hourly_rate, invoiced_at;
+};
+
+Session read_session(const SQLite::Statement& row, const SessionColumns& at) {
     Session session;
-    session.id = row.getColumn("id").getInt64();
-    session.customer_id = optional_id(row, "customer_id");
-    session.connection_id = optional_id(row, "connection_id");
-    session.conn_type = text(row, "conn_type");
-    session.quick_address = text(row, "quick_address");
-    session.started = text(row, "started");
-    session.ended = optional_text(row, "ended");
-    session.note = text(row, "note");
-    session.started_offset = optional_offset(row, "started_offset");
-    session.ended_offset = optional_offset(row, "ended_offset");
-    session.customer = session.customer_id ? text(row, "customer") : NO_CUSTOMER;
-    session.company = text(row, "company");
+    session.id = row.getColumn(at.id).getInt64();
+    session.customer_id = optional_id(row, at.customer_id);
+    session.connection_id = optional_id(row, at.connection_id);
+    session.conn_type = text(row, at.conn_type);
+    session.quick_address = text(row, at.quick_address);
+    session.started = text(row, at.started);
+    session.ended = optional_text(row, at.ended);
+    session.note = text(row, at.note);
+    session.started_offset = optional_offset(row, at.started_offset);
+    session.ended_offset = optional_offset(row, at.ended_offset);
+    session.customer = session.customer_id ? text(row, at.customer) : NO_CUSTOMER;
+    session.company = text(row, at.company);
     // Counted here rather than in SQL, which knows neither the offsets of old rows nor the
     // local rules; date functions on every row also made the list 30 % slower.
     count_duration(session);
     if (session.customer_id) {
-        session.hourly_rate = optional_rate(row, "hourly_rate", *session.customer_id);
+        session.hourly_rate = optional_rate(row, at.hourly_rate, *session.customer_id);
     }
-    session.invoiced_at = optional_text(row, "invoiced_at");
+    session.invoiced_at = optional_text(row, at.invoiced_at);
     return session;
 }
 
 std::vector<Session> read_sessions(SQLite::Statement& query) {
+    const SessionColumns columns(query);
     std::vector<Session> sessions;
     while (query.executeStep()) {
-        sessions.push_back(read_session(query));
+        sessions.push_back(read_session(query, columns));
     }
     return sessions;
 }
@@ -227,7 +241,7 @@ std::optional<Session> get_session(Id sid) {
         if (!query.executeStep()) {
             return std::nullopt;
         }
-        return read_session(query);
+        return read_session(query, SessionColumns(query));
     });
 }
 
@@ -264,7 +278,7 @@ bool has_sessions_without_customer() {
 
 std::vector<Session> list_running_sessions() {
     return with_database([](SQLite::Database& database) {
-        SQLite::Statement query(database, LIST_RUNNING_SESSIONS);
+        SQLite::Statement query(database, LIST_RUNNING_SESSIONS_SQL);
         return read_sessions(query);
     });
 }

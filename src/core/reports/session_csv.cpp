@@ -21,30 +21,30 @@ constexpr std::string_view INVOICE_HEADER[] = {
 } // namespace
 
 void export_sessions_csv(const Report& report, const std::filesystem::path& path) {
-    csv_format::Writer file;
-    file.write({std::begin(SESSION_HEADER), std::end(SESSION_HEADER)});
-    for (const Row& row : report.rows()) {
-        const db::Session& session = *row.session;
-        file.write({date_text(row), start_text(row), end_text(row), minutes_text(row),
-                    session.customer, session.company, session.conn_type, session.note});
-    }
-    file.save(path);
+    csv_format::save(path, [&report](csv_format::Writer& file) {
+        file.write({std::begin(SESSION_HEADER), std::end(SESSION_HEADER)});
+        for (const Row& row : report.rows()) {
+            const db::Session& session = *row.session;
+            file.write({date_text(row), start_text(row), end_text(row), minutes_text(row),
+                        session.customer, session.company, session.conn_type, session.note});
+        }
+    });
 }
 
 void export_invoice_csv(const Report& report, const std::filesystem::path& path) {
-    csv_format::Writer file;
-    file.write({std::begin(INVOICE_HEADER), std::end(INVOICE_HEADER)});
-    for (const Call& call : report.calls()) {
-        const Row& first = *call.rows.front();
-        const billing::Billed& billed = call.billed;
-        file.write({date_text(first), start_text(first), end_text(*call.last), minutes_text(call),
-                    billable_text(call), hours_text(call), first.session->customer,
-                    first.session->company, connections_text(call), notes_text(call),
-                    billed.rate ? billing::format_cents(*billed.rate) : "",
-                    billed.amount ? billing::format_cents(*billed.amount) : "",
-                    billed.amount ? report.currency() : "", std::to_string(call.rows.size())});
-    }
-    file.save(path);
+    csv_format::save(path, [&report](csv_format::Writer& file) {
+        file.write({std::begin(INVOICE_HEADER), std::end(INVOICE_HEADER)});
+        for (const Call& call : report.calls()) {
+            const Row& first = *call.rows.front();
+            const billing::Billed& billed = call.billed;
+            file.write({date_text(first), start_text(first), end_text(*call.last),
+                        minutes_text(call), billable_text(call), hours_text(call),
+                        first.session->customer, first.session->company, connections_text(call),
+                        notes_text(call), billed.rate ? billing::format_cents(*billed.rate) : "",
+                        billed.amount ? billing::format_cents(*billed.amount) : "",
+                        billed.amount ? report.currency() : "", std::to_string(call.rows.size())});
+        }
+    });
 }
 
 } // namespace reports

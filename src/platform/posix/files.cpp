@@ -54,19 +54,33 @@ void synced(const Descriptor& file) {
 
 } // namespace
 
-void write_file_synced(const std::filesystem::path& file, std::string_view bytes) {
-    Descriptor out = opened(file, O_WRONLY | O_CREAT | O_TRUNC);
+namespace {
+
+void written(const Descriptor& out, std::string_view bytes) {
     while (!bytes.empty()) {
-        const ssize_t written = ::write(out.get(), bytes.data(), bytes.size());
-        if (written < 0) {
+        const ssize_t done = ::write(out.get(), bytes.data(), bytes.size());
+        if (done < 0) {
             if (errno == EINTR) {
                 continue;
             }
             throw posix::errno_error(errno);
         }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
+        bytes.remove_prefix(static_cast<std::size_t>(done));
     }
+}
+
+} // namespace
+
+void write_file_synced(const std::filesystem::path& file, std::string_view bytes) {
+    Descriptor out = opened(file, O_WRONLY | O_CREAT | O_TRUNC);
+    written(out, bytes);
     synced(out);
+    out.close();
+}
+
+void append_to_file(const std::filesystem::path& file, std::string_view bytes) {
+    Descriptor out = opened(file, O_WRONLY | O_CREAT | O_APPEND);
+    written(out, bytes);
     out.close();
 }
 

@@ -25,6 +25,21 @@ void closed(win::Handle& file) {
 
 } // namespace
 
+namespace {
+
+void written(HANDLE out, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
+        DWORD done = 0;
+        if (!WriteFile(out, bytes.data(), chunk, &done, nullptr)) {
+            throw win::last_error();
+        }
+        bytes.remove_prefix(done);
+    }
+}
+
+} // namespace
+
 void write_file_synced(const std::filesystem::path& file, std::string_view bytes) {
     win::Handle out;
     *out.out() = CreateFileW(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
@@ -32,15 +47,19 @@ void write_file_synced(const std::filesystem::path& file, std::string_view bytes
     if (out.get() == INVALID_HANDLE_VALUE) {
         throw win::last_error();
     }
-    while (!bytes.empty()) {
-        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
-        DWORD written = 0;
-        if (!WriteFile(out.get(), bytes.data(), chunk, &written, nullptr)) {
-            throw win::last_error();
-        }
-        bytes.remove_prefix(written);
-    }
+    written(out.get(), bytes);
     flushed(out.get());
+    closed(out);
+}
+
+void append_to_file(const std::filesystem::path& file, std::string_view bytes) {
+    win::Handle out;
+    *out.out() = CreateFileW(file.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (out.get() == INVALID_HANDLE_VALUE) {
+        throw win::last_error();
+    }
+    written(out.get(), bytes);
     closed(out);
 }
 

@@ -1,0 +1,15 @@
+// The program itself (its main.cpp is built into this one), ended after the first paint of the
+// customer list: every step of a start is timed, the data folder's lock, the check and backup of
+// the day's first start, the question about sessions without an end up to its showing.
+// Usage: APPDATA=FOLDER startup_first_paint (a folder that make_large_db has filled).
+#include "first_paint_exit.h"
+
+#include <QListView>
+
+namespace {
+void end_at_first_paint() {
+    FirstPaintExit::install<QListView>();
+}
+} // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(end_at_first_paint)
