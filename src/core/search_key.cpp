@@ -78,30 +78,11 @@ void append_folded(std::string& out, char32_t letter) {
 } // namespace
 
 std::string plain(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    size_t at = 0;
-    while (at < text.size()) {
-        if (const char byte = text[at]; static_cast<unsigned char>(byte) < 0x80) {
-            out += byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte + ('a' - 'A')) : byte;
-            at += 1;
-            continue;
-        }
-        const size_t length = utf8::sequence_length(text, at);
-        if (length == 0 || length == 4) {
-            // A byte that is not valid UTF-8 alone, a four-byte character whole.
-            const size_t taken = length == 0 ? 1 : length;
-            out += text.substr(at, taken);
-            at += taken;
-            continue;
-        }
-        const char32_t letter = text_case::lower_letter(utf8::decode(text.substr(at, length)));
+    return text_case::fold_letters(text, [](std::string& out, char32_t letter) {
         if (!is_combining_accent(letter)) {
             append_folded(out, letter);
         }
-        at += length;
-    }
-    return out;
+    });
 }
 
 std::string merged(std::string_view plain_key) {

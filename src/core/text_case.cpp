@@ -83,33 +83,7 @@ char32_t lower_letter(char32_t c) {
 }
 
 std::string to_lower(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    size_t at = 0;
-    while (at < text.size()) {
-        // ASCII, the bulk of most texts, needs no decoding.
-        if (const char byte = text[at]; static_cast<unsigned char>(byte) < 0x80) {
-            out += byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte + ('a' - 'A')) : byte;
-            at += 1;
-            continue;
-        }
-        // Every letter with a case mapping here takes one to three bytes; four-byte characters
-        // and bytes that are not valid UTF-8 are copied as they are.
-        const size_t length = utf8::sequence_length(text, at);
-        if (length == 0) {
-            out += text[at];
-            at += 1;
-            continue;
-        }
-        const std::string_view sequence = text.substr(at, length);
-        if (length == 4) {
-            out += sequence;
-        } else {
-            utf8::append(out, lower_letter(utf8::decode(sequence)));
-        }
-        at += length;
-    }
-    return out;
+    return fold_letters(text, [](std::string& out, char32_t letter) { utf8::append(out, letter); });
 }
 
 } // namespace text_case
