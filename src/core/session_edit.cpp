@@ -60,20 +60,31 @@ Reading read_end(std::string_view typed, const std::optional<time_stamp::Stamp>&
     if (!end.stamp) {
         return end;
     }
-    // A start that cannot be read is passed by any end; the future is still refused.
-    const time_stamp::Stamp earliest =
-        started ? *started : time_stamp::Stamp::at(end.stamp->moment() - MINUTE);
-    std::string problem = end_problem(earliest, *end.stamp, now);
-    if (!problem.empty()) {
-        return {std::nullopt, std::move(problem)};
+    if (minute_of(end.stamp->moment()) > minute_of(now)) {
+        return {std::nullopt, "Das Ende (" + typed_text(*end.stamp) + ") liegt in der Zukunft."};
+    }
+    // A start that cannot be read is passed by any end.
+    if (!started) {
+        return end;
+    }
+    if (minute_of(end.stamp->moment()) < minute_of(started->moment())) {
+        return {std::nullopt, "Das Ende (" + typed_text(*end.stamp) +
+                                  ") darf nicht vor dem Start (" + typed_text(*started) +
+                                  ") liegen."};
+    }
+    // An end in the start's own minute: the session ended as it began.
+    if (end.stamp->moment() < started->moment()) {
+        end.stamp = started;
     }
     return end;
 }
 
 time_stamp::Stamp typed_end_from(const time_stamp::Stamp& started,
                                  const time_stamp::Stamp& proposed) {
-    const std::int64_t minute =
-        std::max(minute_of(proposed.moment()), minute_of(started.moment()) + 1);
+    const std::int64_t minute = minute_of(proposed.moment());
+    if (minute <= minute_of(started.moment())) {
+        return started;
+    }
     return time_stamp::Stamp::at(minute * MINUTE);
 }
 

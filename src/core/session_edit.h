@@ -1,5 +1,6 @@
 // A session's start and end as the user types them (DD.MM.YYYY HH:MM, local time), and what
-// every typed time must pass: an end in a later minute than the start and not in the future.
+// every typed time must pass: never in the future; an edited or entered session ends in a later
+// minute than it starts; a running or crashed session may also end in its first minute.
 // The timer bar's "end at", the question about missed ends and the reports page share it.
 #pragma once
 
@@ -38,13 +39,15 @@ Reading read_time(std::string_view typed, time_stamp::Moment not_before);
 std::string end_problem(const time_stamp::Stamp& started, const time_stamp::Stamp& ended,
                         time_stamp::Moment now);
 
-// The typed end of a session started at `started` (nothing: a start that cannot be read, which
-// every end follows), or why it cannot be its end.
+// The typed end of a session that ran from `started` (nothing: a start that cannot be read,
+// which every end follows), or why it cannot be its end: after the current minute, or in a
+// minute before the start's. An end in the start's own minute is the start itself, so that a
+// session killed in its first minute can be ended.
 Reading read_end(std::string_view typed, const std::optional<time_stamp::Stamp>& started,
                  time_stamp::Moment now);
 
-// The earliest end that can be typed for a session started at `started`, at `proposed` or
-// later: the proposal cut to its minute, at least the minute after the start's.
+// The end proposed for a session started at `started` from the moment `proposed`: that moment
+// cut to its minute, and the start itself when that minute is the start's or earlier.
 time_stamp::Stamp typed_end_from(const time_stamp::Stamp& started,
                                  const time_stamp::Stamp& proposed);
 

@@ -29,15 +29,18 @@ struct EndCase {
     int offset = 0;
 };
 
-TEST_F(SessionEditTest, TypedEndsAreInALaterMinuteThanTheStartAndNotInTheFuture) {
+TEST_F(SessionEditTest, TypedEndsAreNotBeforeTheStartNorInTheFuture) {
     const EndCase cases[] = {
         {"a minute after the start", "2026-12-21T09:10:58", "21.12.2026 09:11",
          "2026-12-21T09:11:00", 60},
         {"blanks around", "2026-12-21T09:10:58", "  21.12.2026 09:11 ", "2026-12-21T09:11:00", 60},
-        {"in the start's minute", "2026-12-21T09:10:58", "21.12.2026 09:10",
-         "muss nach dem Start (21.12.2026 09:10) liegen"},
-        {"equal to the start", "2026-12-21T09:10:00", "21.12.2026 09:10", "muss nach dem Start"},
-        {"before the start", "2026-12-21T09:10:58", "21.12.2026 08:59", "muss nach dem Start"},
+        // Killed in its first minute: it ended as it began, never before.
+        {"in the start's minute", "2026-12-21T09:10:58", "21.12.2026 09:10", "2026-12-21T09:10:58",
+         60},
+        {"equal to the start", "2026-12-21T09:10:00", "21.12.2026 09:10", "2026-12-21T09:10:00",
+         60},
+        {"before the start", "2026-12-21T09:10:58", "21.12.2026 09:09",
+         "Das Ende (21.12.2026 09:09) darf nicht vor dem Start (21.12.2026 09:10) liegen."},
         {"the current minute", "2026-12-21T09:10:58", "21.12.2026 14:05", "2026-12-21T14:05:00",
          60},
         {"the next minute", "2026-12-21T09:10:58", "21.12.2026 14:06",
@@ -87,14 +90,17 @@ TEST_F(SessionEditTest, TheProposedEndCanBeTypedAndNeverLiesBeforeTheStart) {
         return session_edit::typed_end_from(from, *Stamp::read(proposal)).text();
     };
     // Killed at once: no record after the start, which itself is proposed by the log.
-    EXPECT_EQ(proposed(started, "2026-12-21T09:10:58"), "2026-12-21T09:11:00");
-    EXPECT_EQ(proposed(started, "2026-12-21T09:10:59"), "2026-12-21T09:11:00");
+    EXPECT_EQ(proposed(started, "2026-12-21T09:10:58"), "2026-12-21T09:10:58");
+    EXPECT_EQ(proposed(started, "2026-12-21T09:10:59"), "2026-12-21T09:10:58");
+    EXPECT_EQ(proposed(started, "2026-12-21T09:11:30"), "2026-12-21T09:11:00");
     EXPECT_EQ(proposed(started, "2026-12-21T09:40:12"), "2026-12-21T09:40:00");
-    EXPECT_EQ(proposed(*Stamp::read("2026-12-21T09:10:00"), "2026-12-21T09:10:00"),
-              "2026-12-21T09:11:00");
+    // The proposal, shown to the minute, is read back as itself.
     const Stamp typed = session_edit::typed_end_from(started, started);
-    EXPECT_EQ(session_edit::read_end(session_edit::typed_text(typed), started, now).problem, "");
-    EXPECT_EQ(session_edit::typed_text(typed), "21.12.2026 09:11");
+    const session_edit::Reading back =
+        session_edit::read_end(session_edit::typed_text(typed), started, now);
+    ASSERT_TRUE(back.stamp) << back.problem;
+    EXPECT_EQ(back.stamp->text(), "2026-12-21T09:10:58");
+    EXPECT_EQ(session_edit::typed_text(typed), "21.12.2026 09:10");
 }
 
 TEST_F(SessionEditTest, InvoicedAndRunningSessionsAreLocked) {

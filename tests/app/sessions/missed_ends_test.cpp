@@ -78,7 +78,7 @@ private slots:
         const db::Id second = add_running(meier, day.addSecs(3 * 3600));
         const db::Id third = add_running(meier, day.addSecs(5 * 3600));
         // The log of the killed runs: the first ran until 09:40, the second left no record and
-        // is proposed the minute after its start.
+        // is proposed its start, as if it ended at once.
         std::filesystem::remove(paths::log_path());
         testing_support::write_file(paths::log_path(),
                                     (log_line(day.addSecs(-60), "vorher") +
@@ -102,7 +102,7 @@ private slots:
         window.ask_missed_ends();
 
         QCOMPARE(shown, (QStringList{day.addSecs(100 * 60).toString("dd.MM.yyyy HH:mm"),
-                                     day.addSecs(3 * 3600 + 60).toString("dd.MM.yyyy HH:mm"),
+                                     day.addSecs(3 * 3600).toString("dd.MM.yyyy HH:mm"),
                                      day.addSecs(5 * 3600 + 60).toString("dd.MM.yyyy HH:mm")}));
         QCOMPARE(stored_end(first), std::optional<std::string>(
                                         day.addSecs(100 * 60).toString(Qt::ISODate).toStdString()));
@@ -148,7 +148,8 @@ private slots:
     }
 
     // Killed within its first minute (started 09:10:58, no record after it), or killed at 09:01
-    // and started again at 09:03: the ends are typed as in the timer bar and checked the same way.
+    // and started again at 09:03: the ends are typed as in the timer bar and checked the same way;
+    // an end in the start's minute is the start itself.
     void ends_are_typed_freely_and_never_before_the_start() {
         const db::Id cid = db::save_customer(customer_named("Huber"));
         const QDate yesterday = QDate::currentDate().addDays(-1);
@@ -169,7 +170,7 @@ private slots:
             proposed = dialog.rows[1].end->text();
             QLineEdit* end = dialog.rows[0].end;
             for (const QString& wrong :
-                 {at(9, 0), QStringLiteral("9 Uhr"),
+                 {at(8, 59), QStringLiteral("9 Uhr"),
                   QDateTime::currentDateTime().addSecs(120).toString("dd.MM.yyyy HH:mm")}) {
                 end->selectAll();
                 QTest::keyClicks(end, wrong);
@@ -183,22 +184,22 @@ private slots:
         });
         window.ask_missed_ends();
 
-        QCOMPARE(proposed, at(9, 11));
+        QCOMPARE(proposed, at(9, 10));
         const QList<prompts::Request> warnings = env.boxes(prompts::Kind::Warning);
         QCOMPARE(warnings.size(), 3);
-        QVERIFY(warnings[0].text.startsWith(QStringLiteral("Huber: Das Ende (%1) muss nach dem "
-                                                           "Start")
-                                                .arg(at(9, 0))));
+        QVERIFY(warnings[0].text.startsWith(QStringLiteral("Huber: Das Ende (%1) darf nicht vor "
+                                                           "dem Start")
+                                                .arg(at(8, 59))));
         QVERIFY(warnings[1].text.contains(QStringLiteral("„9 Uhr“ ist keine gültige Zeit")));
         QVERIFY(warnings[2].text.contains(QStringLiteral("liegt in der Zukunft")));
         const QString day = yesterday.toString(Qt::ISODate);
         QCOMPARE(stored_end(short_one),
                  std::optional<std::string>((day + "T09:01:00").toStdString()));
-        QCOMPARE(stored_end(quick), std::optional<std::string>((day + "T09:11:00").toStdString()));
+        QCOMPARE(stored_end(quick), std::optional<std::string>((day + "T09:10:58").toStdString()));
         const std::optional<db::Session> listed = db::get_session(quick);
         QVERIFY(listed);
         QCOMPARE(listed->minutes, 0);
-        QCOMPARE(listed->seconds, std::optional<std::int64_t>(2));
+        QCOMPARE(listed->seconds, std::optional<std::int64_t>(0));
     }
 
     // The note typed in the timer bar is in the database while the session still runs, so
