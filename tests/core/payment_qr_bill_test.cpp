@@ -166,7 +166,7 @@ TEST(PaymentQrBillTest, RefusesWhatTheQrCodeMayNotCarry) {
         {"invalid IBAN", [](QrBill& b) { b.account = "CH93 0076 2011 6238 5295 6"; },
          "Die IBAN „CH93 0076 2011 6238 5295 6“ ist ungültig: Prüfziffer stimmt nicht."},
         {"German IBAN", [](QrBill& b) { b.account = "DE89 3704 0044 0532 0130 00"; },
-         "Ein QR-Einzahlungsschein braucht ein Konto in der Schweiz oder in Liechtenstein (IBAN "
+         "Eine QR-Rechnung braucht ein Konto in der Schweiz oder in Liechtenstein (IBAN "
          "mit "
          "CH oder LI), nicht „DE89 3704 0044 0532 0130 00“."},
         {"QR-IBAN without reference", [](QrBill& b) { b.account = "CH44 3199 9123 0008 8901 2"; },

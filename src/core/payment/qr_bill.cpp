@@ -97,7 +97,7 @@ std::string account_problem(std::string_view account) {
     }
     const std::string iban = normalised_iban(account);
     if (!iban.starts_with("CH") && !iban.starts_with("LI")) {
-        return "Ein QR-Einzahlungsschein braucht ein Konto in der Schweiz oder in Liechtenstein "
+        return "Eine QR-Rechnung braucht ein Konto in der Schweiz oder in Liechtenstein "
                "(IBAN mit CH oder LI), nicht „" +
                formatted_iban(iban) + "“.";
     }
@@ -152,8 +152,8 @@ QrPayload qr_payload(const QrBill& bill) {
     lines.add("0200");
     lines.add("1");
 
-    const std::string account = account_problem(bill.account);
-    lines.refuse(account);
+    const std::string account_refusal = account_problem(bill.account);
+    lines.refuse(account_refusal);
     lines.add(normalised_iban(bill.account));
     add_address(lines, bill.creditor, "des Zahlungsempfängers");
     // The ultimate creditor is kept for later use and stays empty.
@@ -172,7 +172,7 @@ QrPayload qr_payload(const QrBill& bill) {
         lines.add_empty(ADDRESS_LINES);
     }
 
-    if (account.empty()) {
+    if (account_refusal.empty()) {
         lines.refuse(reference_problem(bill));
     }
     lines.add(reference_type_code(bill.reference_type));
