@@ -47,6 +47,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <array>
 #include <optional>
 
 namespace {
@@ -267,7 +268,7 @@ void ReportsPage::refresh() {
     rows_loaded_at_ = read ? std::optional(loading_at) : std::nullopt;
     rows_billed_with_ = rules;
     sampled_columns::fit_all(*table);
-    _bound_customer_column();
+    _fit_text_columns();
 
     const std::vector<reports::Row>& shown = model->report().rows();
     const reports::Totals sum = reports::totals(shown);
@@ -409,33 +410,47 @@ void ReportsPage::_menu(const QPoint& position) {
     }
 }
 
-void ReportsPage::_bound_customer_column() {
+void ReportsPage::_fit_text_columns() {
     const int name_column = model->customer_column();
     const int note_column = model->columnCount() - 1;
+    const std::array<int, 3> texts{name_column, name_column + 1, note_column};
     QHeaderView* header = table->horizontalHeader();
-    int shorter = 0;
-    for (int column = 0; column < note_column; ++column) {
-        if (column != name_column) {
-            shorter += header->sectionSize(column);
+    int fixed = 0;
+    for (int column = 0; column < model->columnCount(); ++column) {
+        if (std::find(texts.begin(), texts.end(), column) == texts.end()) {
+            fixed += header->sectionSize(column);
         }
     }
-    // The note column keeps the width of its contents, up to half of the room left, and never
-    // less than its heading.
-    const int room = table->viewport()->width() - shorter;
-    sampled_columns::fit(*table, note_column);
-    const int note = std::max(std::min(header->sectionSize(note_column), room / 2),
-                              header->sectionSizeHint(note_column));
-    const int least = table->fontMetrics().averageCharWidth() * CUSTOMER_MIN_CHARS;
-    sampled_columns::fit(*table, name_column);
-    const int name = std::min(header->sectionSize(name_column), std::max(least, room - note));
-    header->resizeSection(name_column, name);
-    // The note column takes the rest; a note longer than that ends in "…".
-    header->resizeSection(note_column, std::max(room - name, header->minimumSectionSize()));
+    // The customer, the connection and the note share the room the other columns leave: each as
+    // wide as its contents when there is room, else at least its heading (the customer a few
+    // letters more) and the rest by what each would need beyond that; longer texts end in "…".
+    const int room = table->viewport()->width() - fixed;
+    std::array<int, 3> wanted{};
+    std::array<int, 3> least{};
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        sampled_columns::fit(*table, texts[i]);
+        least[i] = header->sectionSizeHint(texts[i]);
+        wanted[i] = std::max(header->sectionSize(texts[i]), least[i]);
+    }
+    least[0] = std::max(least[0], table->fontMetrics().averageCharWidth() * CUSTOMER_MIN_CHARS);
+    const int wanted_sum = wanted[0] + wanted[1] + wanted[2];
+    const int least_sum = least[0] + least[1] + least[2];
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        int width = wanted[i];
+        if (wanted_sum > room) {
+            width = least[i];
+            if (room > least_sum && wanted_sum > least_sum) {
+                width += static_cast<int>(static_cast<qint64>(room - least_sum) *
+                                          (wanted[i] - least[i]) / (wanted_sum - least_sum));
+            }
+        }
+        header->resizeSection(texts[i], width);
+    }
 }
 
 bool ReportsPage::eventFilter(QObject* watched, QEvent* event) {
     if (watched == table->viewport() && event->type() == QEvent::Resize) {
-        _bound_customer_column();
+        _fit_text_columns();
     }
     if (watched == table && event->type() == QEvent::ContextMenu &&
         static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard) {

@@ -67,9 +67,8 @@ protected:
 
 private:
     void _quick(int index);
-    // Bounds the customer column to half the width the shorter columns leave, so that the note
-    // column keeps the rest.
-    void _bound_customer_column();
+    // Shares the room the other columns leave between the customer, connection and note columns.
+    void _fit_text_columns();
     // A double-click: the session's dialog, or its note while it runs; an invoiced one says
     // why it stays as it is.
     void _edit_row(int row, int column);
