@@ -33,7 +33,8 @@ constexpr qreal PARAGRAPH_SPACE = 12;
 constexpr qreal SECTION_SPACE_BEFORE = 14;
 constexpr qreal TABLE_SPACE_BEFORE = 2;
 constexpr qreal TABLE_SPACE_AFTER = 14;
-// A column that wraps keeps at least this share of the table's width, or its widest text.
+// A column that wraps keeps at least this share of the table's width, or its widest text, as
+// far as the room beside the other columns allows.
 constexpr qreal WRAPPING_SHARE = 0.25;
 // The page number stands this many of its lines below the page's content.
 constexpr qreal PAGE_NUMBER_GAP_LINES = 1.5;
@@ -273,13 +274,21 @@ private:
                 }
             }
         } else {
+            qreal room = content_width;
+            for (std::size_t column = 0; column < count; ++column) {
+                if (!document.columns_[column].wraps) {
+                    room -= natural[column];
+                }
+            }
+            const qreal share = std::min(content_width * WRAPPING_SHARE,
+                                         room / qreal(std::max<std::size_t>(1, wrapping.size())));
             qreal least_sum = 0;
             qreal flexible = 0;
             for (std::size_t column = 0; column < count; ++column) {
                 if (document.columns_[column].wraps) {
                     widths[column] = std::min(
                         natural[column],
-                        std::max(content_width * WRAPPING_SHARE,
+                        std::max(share,
                                  heading_meter.width(document.columns_[column].heading) + edges));
                     flexible += natural[column] - widths[column];
                 }
