@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QPagedPaintDevice>
 #include <QPainter>
+#include <QTextBoundaryFinder>
 #include <QTextLayout>
 #include <QTextOption>
 #include <algorithm>
@@ -123,6 +124,39 @@ public:
             }
         }
         layout.endLayout();
+        ends.push_back(static_cast<std::uint32_t>(starts.size()));
+    }
+    // The same for a text of one paragraph, filled word by word from the widths of its pieces
+    // between the places where a line may break, which repeat down a table; laid out as a whole
+    // when a piece is wider than a line.
+    void add_words(const QString& text, const LineFont& font, qreal width, WidthMeter& meter,
+                   QPaintDevice& device) {
+        const std::size_t first = starts.size();
+        const qreal space = meter.width(QStringLiteral(" "));
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Line, text);
+        qreal used = 0;
+        for (qsizetype from = 0; from < text.size();) {
+            qsizetype to = finder.toNextBoundary();
+            if (to <= from) {
+                to = text.size();
+            }
+            qsizetype word_end = to;
+            while (word_end > from && text.at(word_end - 1).isSpace()) {
+                --word_end;
+            }
+            const qreal word = meter.width(text.mid(from, word_end - from));
+            if (word > width) {
+                starts.resize(first);
+                add(text, font, width, device);
+                return;
+            }
+            if (from > 0 && used + word > width) {
+                starts.push_back(static_cast<std::uint32_t>(from));
+                used = 0;
+            }
+            used += word + qreal(to - word_end) * space;
+            from = to;
+        }
         ends.push_back(static_cast<std::uint32_t>(starts.size()));
     }
     // A text of one line.
@@ -334,8 +368,8 @@ private:
                     if (!cells) {
                         cells = table.cells(row);
                     }
-                    breaks.add(cell_text(cells->value(qsizetype(column))), body,
-                               _inner_width(column), device);
+                    breaks.add_words(cell_text(cells->value(qsizetype(column))), body,
+                                     _inner_width(column), meter, device);
                 }
             }
         }
