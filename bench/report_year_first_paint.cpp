@@ -3,6 +3,7 @@
 // the sessions listed, billed and sized), ended after the table's first paint.
 // Usage: APPDATA=FOLDER report_year_first_paint (a folder that make_large_db has filled).
 #include "app/reports/reports_page.h"
+#include "app/sessions/session_timer_bar.h"
 #include "core/db/database.h"
 #include "first_paint_exit.h"
 #include "program_style.h"
@@ -16,7 +17,9 @@ int main(int argc, char** argv) {
     FirstPaintExit::install<QTableView>();
     load_program_style(app);
     db::init();
-    ReportsPage page;
+    // No session runs: the page only asks the bar which one is running.
+    const SessionTimerBar sessions;
+    ReportsPage page(sessions);
     {
         // The range is set before the first show, which loads it once.
         const QSignalBlocker from(page.date_from);

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QPagedPaintDevice>
 #include <QPainter>
+#include <QTextBoundaryFinder>
 #include <QTextLayout>
 #include <QTextOption>
 #include <algorithm>
@@ -15,8 +16,9 @@
 
 // How the pages are made: the widest text of each column gives the column widths, shared by
 // all tables; the columns that wrap share what room is left. Then each row's height is its
-// tallest cell, in lines. The rows are placed twice with these heights: once to count the
-// pages, once to draw them. A row taller than a page goes on over the next pages, line by line.
+// tallest cell, in lines; where the lines of a wrapped text begin is kept, so each text is laid
+// out once. The rows are placed twice with these heights: once to count the pages, once to draw
+// them. A row taller than a page goes on over the next pages, line by line.
 
 namespace app {
 
@@ -32,7 +34,8 @@ constexpr qreal PARAGRAPH_SPACE = 12;
 constexpr qreal SECTION_SPACE_BEFORE = 14;
 constexpr qreal TABLE_SPACE_BEFORE = 2;
 constexpr qreal TABLE_SPACE_AFTER = 14;
-// A column that wraps keeps at least this share of the table's width, or its widest text.
+// A column that wraps keeps at least this share of the table's width, or its widest text, as
+// far as the room beside the other columns allows.
 constexpr qreal WRAPPING_SHARE = 0.25;
 // The page number stands this many of its lines below the page's content.
 constexpr qreal PAGE_NUMBER_GAP_LINES = 1.5;
@@ -102,51 +105,98 @@ private:
     QHash<QString, qreal> widths;
 };
 
-// A text laid out in lines of the given width, all of the font's line height. A text of one
-// line is drawn as it is, without a layout.
-class WrappedText {
+// Where the lines of texts laid out at a width begin: per text the start of each line after its
+// first, so that a text is laid out once and then drawn line by line. A text of one line costs
+// one offset.
+class LineBreaks {
 public:
-    WrappedText(const QString& text, const LineFont& font, qreal width, QPaintDevice& device)
-        : ascent(font.ascent) {
-        if (!text.contains(QChar::LineSeparator) && font.metrics.horizontalAdvance(text) <= width) {
-            single_line = text;
-            lines = 1;
-            return;
-        }
-        layout.emplace(text, font.font, &device);
+    // Lays out `text` in lines of `width` and keeps where they begin.
+    void add(const QString& text, const LineFont& font, qreal width, QPaintDevice& device) {
+        QTextLayout layout(text, font.font, &device);
         QTextOption option;
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        layout->setTextOption(option);
-        layout->beginLayout();
-        for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
             line.setLineWidth(width);
-            line.setPosition(QPointF(0, lines * font.height));
-            ++lines;
-        }
-        layout->endLayout();
-    }
-
-    int line_count() const { return lines; }
-
-    // Lines [from, to) with the top of line `from` at `top_left`, in the painter's pen.
-    void draw(QPainter& painter, QPointF top_left, int from, int to, qreal line_height) const {
-        if (!layout) {
-            if (from == 0 && to > 0) {
-                painter.drawText(top_left + QPointF(0, ascent), single_line);
+            if (line.textStart() > 0) {
+                starts.push_back(static_cast<std::uint32_t>(line.textStart()));
             }
-            return;
         }
-        for (int index = from; index < std::min(to, lines); ++index) {
-            layout->lineAt(index).draw(&painter, top_left - QPointF(0, from * line_height));
+        layout.endLayout();
+        ends.push_back(static_cast<std::uint32_t>(starts.size()));
+    }
+    // The same for a text of one paragraph, filled word by word from the widths of its pieces
+    // between the places where a line may break, which repeat down a table; laid out as a whole
+    // when a piece is wider than a line.
+    void add_words(const QString& text, const LineFont& font, qreal width, WidthMeter& meter,
+                   QPaintDevice& device) {
+        const std::size_t first = starts.size();
+        const qreal space = meter.width(QStringLiteral(" "));
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Line, text);
+        qreal used = 0;
+        for (qsizetype from = 0; from < text.size();) {
+            qsizetype to = finder.toNextBoundary();
+            if (to <= from) {
+                to = text.size();
+            }
+            qsizetype word_end = to;
+            while (word_end > from && text.at(word_end - 1).isSpace()) {
+                --word_end;
+            }
+            const qreal word = meter.width(text.mid(from, word_end - from));
+            if (word > width) {
+                starts.resize(first);
+                add(text, font, width, device);
+                return;
+            }
+            if (from > 0 && used + word > width) {
+                starts.push_back(static_cast<std::uint32_t>(from));
+                used = 0;
+            }
+            used += word + qreal(to - word_end) * space;
+            from = to;
+        }
+        ends.push_back(static_cast<std::uint32_t>(starts.size()));
+    }
+    // A text of one line.
+    void add_line() { ends.push_back(static_cast<std::uint32_t>(starts.size())); }
+
+    int line_count(std::size_t text) const { return int(ends[text + 1] - ends[text]) + 1; }
+
+    // Lines [from, to) of text number `index`, the top of line `from` at `top_left`, in the
+    // painter's pen and font.
+    void draw(QPainter& painter, std::size_t index, const QString& text, const LineFont& font,
+              QPointF top_left, int from, int to) const {
+        const int lines = line_count(index);
+        for (int line = from; line < std::min(to, lines); ++line) {
+            const qsizetype begin = line == 0 ? 0 : starts[ends[index] + line - 1];
+            qsizetype end = line + 1 == lines ? text.size() : starts[ends[index] + line];
+            while (end > begin && text.at(end - 1).isSpace()) {
+                --end;
+            }
+            if (end > begin) {
+                painter.drawText(top_left + QPointF(0, (line - from) * font.height + font.ascent),
+                                 text.mid(begin, end - begin));
+            }
         }
     }
 
 private:
-    std::optional<QTextLayout> layout;
-    QString single_line;
-    qreal ascent = 0;
-    int lines = 0;
+    std::vector<std::uint32_t> starts;
+    // Text i's starts are [ends[i], ends[i + 1]).
+    std::vector<std::uint32_t> ends{0};
 };
+
+// A text's line breaks at a width: laid out only when it does not fit on one line.
+void add_text_lines(LineBreaks& breaks, const QString& text, const LineFont& font, qreal width,
+                    QPaintDevice& device) {
+    if (!text.contains(QChar::LineSeparator) && font.metrics.horizontalAdvance(text) <= width) {
+        breaks.add_line();
+    } else {
+        breaks.add(text, font, width, device);
+    }
+}
 
 } // namespace
 
@@ -163,8 +213,16 @@ public:
         bottom = page_height - body.height * (1 + PAGE_NUMBER_GAP_LINES);
         cell_inset = CELL_PADDING + BORDER / 2;
         heading_height = body.height + 2 * CELL_PADDING + BORDER;
-        title_height =
-            WrappedText(document.title_, title, content_width, device).line_count() * title.height;
+        add_text_lines(title_lines, document.title_, title, content_width, device);
+        title_height = title_lines.line_count(0) * title.height;
+        for (const PagedTable::Block& block : document.blocks_) {
+            if (block.table < 0) {
+                add_text_lines(block_lines, block.text, _font_of(block.style), content_width,
+                               device);
+            } else {
+                block_lines.add_line();
+            }
+        }
         _measure_columns();
         _measure_rows();
     }
@@ -180,7 +238,7 @@ public:
             if (block.table < 0) {
                 const bool table_follows =
                     index + 1 < document.blocks_.size() && document.blocks_[index + 1].table >= 0;
-                _place_text(block, table_follows
+                _place_text(index, table_follows
                                        ? _table_start_height(document.blocks_[index + 1].table)
                                        : 0);
             } else {
@@ -250,13 +308,21 @@ private:
                 }
             }
         } else {
+            qreal room = content_width;
+            for (std::size_t column = 0; column < count; ++column) {
+                if (!document.columns_[column].wraps) {
+                    room -= natural[column];
+                }
+            }
+            const qreal share = std::min(content_width * WRAPPING_SHARE,
+                                         room / qreal(std::max<std::size_t>(1, wrapping.size())));
             qreal least_sum = 0;
             qreal flexible = 0;
             for (std::size_t column = 0; column < count; ++column) {
                 if (document.columns_[column].wraps) {
                     widths[column] = std::min(
                         natural[column],
-                        std::max(content_width * WRAPPING_SHARE,
+                        std::max(share,
                                  heading_meter.width(document.columns_[column].heading) + edges));
                     flexible += natural[column] - widths[column];
                 }
@@ -273,34 +339,50 @@ private:
         for (qreal width : widths) {
             lefts.push_back(lefts.back() + width);
         }
+        for (std::size_t column = 0; column < count; ++column) {
+            heading_lefts.push_back(
+                lefts[column] + cell_inset +
+                (_inner_width(column) - heading_meter.width(document.columns_[column].heading)) /
+                    2);
+        }
     }
 
     qreal _inner_width(std::size_t column) const {
         return widths[column] - 2 * CELL_PADDING - BORDER;
     }
 
+    // The line breaks of every cell of the columns that wrap, laid out only when too wide.
     void _measure_rows() {
         for (std::size_t index = 0; index < document.tables_.size(); ++index) {
             const PagedTable::Table& table = document.tables_[index];
             const std::vector<float>& advances = wrapping_widths[index];
-            std::vector<std::uint32_t>& lines = row_lines.emplace_back(table.count, 1);
+            LineBreaks& breaks = cell_lines.emplace_back();
             for (std::size_t row = 0; row < table.count; ++row) {
                 std::optional<QStringList> cells;
                 for (std::size_t part = 0; part < wrapping.size(); ++part) {
                     const std::size_t column = wrapping[part];
                     if (advances[row * wrapping.size() + part] <= _inner_width(column)) {
+                        breaks.add_line();
                         continue;
                     }
                     if (!cells) {
                         cells = table.cells(row);
                     }
-                    const WrappedText text(cell_text(cells->value(qsizetype(column))), body,
-                                           _inner_width(column), device);
-                    lines[row] = std::max<std::uint32_t>(lines[row], text.line_count());
+                    breaks.add_words(cell_text(cells->value(qsizetype(column))), body,
+                                     _inner_width(column), meter, device);
                 }
             }
         }
         wrapping_widths.clear();
+    }
+
+    // The lines of a row: those of its tallest cell.
+    std::uint32_t _row_lines(std::size_t table, std::size_t row) const {
+        int lines = 1;
+        for (std::size_t part = 0; part < wrapping.size(); ++part) {
+            lines = std::max(lines, cell_lines[table].line_count(row * wrapping.size() + part));
+        }
+        return static_cast<std::uint32_t>(lines);
     }
 
     qreal _row_height(std::uint32_t lines) const {
@@ -322,8 +404,8 @@ private:
         if (painter) {
             painter->setPen(TITLE_COLOUR);
             painter->setFont(title.font);
-            WrappedText(document.title_, title, content_width, device)
-                .draw(*painter, QPointF(DOCUMENT_MARGIN, y), 0, 1 << 30, title.height);
+            title_lines.draw(*painter, 0, document.title_, title, QPointF(DOCUMENT_MARGIN, y), 0,
+                             title_lines.line_count(0));
         }
         y += title_height;
         space_after = PARAGRAPH_SPACE;
@@ -348,10 +430,10 @@ private:
 
     // A paragraph, on the next page when it does not fit; `keep` more of what follows with it.
     // One taller than a page goes on over the next pages.
-    void _place_text(const PagedTable::Block& block, qreal keep) {
+    void _place_text(std::size_t index, qreal keep) {
+        const PagedTable::Block& block = document.blocks_[index];
         const LineFont& font = _font_of(block.style);
-        const WrappedText text(paragraph_text(block.text), font, content_width, device);
-        const int lines = text.line_count();
+        const int lines = block_lines.line_count(index);
         const qreal before =
             block.style == TextStyle::Section ? SECTION_SPACE_BEFORE : PARAGRAPH_SPACE;
         if (y + std::max(space_after, before) + lines * font.height + keep > bottom &&
@@ -365,7 +447,8 @@ private:
             if (painter) {
                 painter->setPen(Qt::black);
                 painter->setFont(font.font);
-                text.draw(*painter, QPointF(DOCUMENT_MARGIN, y), from, to, font.height);
+                block_lines.draw(*painter, index, block.text, font, QPointF(DOCUMENT_MARGIN, y),
+                                 from, to);
             }
             y += (to - from) * font.height;
             from = to;
@@ -379,14 +462,13 @@ private:
 
     void _place_table(std::size_t index) {
         const PagedTable::Table& table = document.tables_[index];
-        const std::vector<std::uint32_t>& lines = row_lines[index];
         if (y + _table_start_height(int(index)) > bottom && y > page_top) {
             _next_page();
         }
         _space_before_table();
         _draw_headings();
         for (std::size_t row = 0; row < table.count; ++row) {
-            const std::uint32_t count = lines[row];
+            const std::uint32_t count = _row_lines(index, row);
             if (y + _row_height(count) > bottom &&
                 _row_height(count) <= bottom - page_top - PARAGRAPH_SPACE - heading_height) {
                 _continue_table();
@@ -402,7 +484,7 @@ private:
                 }
                 const std::uint32_t to = std::min(count, from + room);
                 if (painter) {
-                    _draw_row(table.cells(row), from, to);
+                    _draw_row(index, row, from, to);
                 }
                 y += _row_height(to - from);
                 if (to == count) {
@@ -439,9 +521,7 @@ private:
             painter->setPen(Qt::black);
             painter->setFont(bold.font);
             for (std::size_t column = 0; column < widths.size(); ++column) {
-                painter->drawText(QRectF(lefts[column] + cell_inset, y + cell_inset,
-                                         _inner_width(column), body.height),
-                                  Qt::AlignHCenter | Qt::AlignTop,
+                painter->drawText(QPointF(heading_lefts[column], y + cell_inset + bold.ascent),
                                   document.columns_[column].heading);
             }
             painter->setFont(body.font);
@@ -450,18 +530,20 @@ private:
     }
 
     // Lines [from, to) of a row at y, in the pen and font that the headings leave.
-    void _draw_row(const QStringList& cells, std::uint32_t from, std::uint32_t to) {
+    void _draw_row(std::size_t table, std::size_t row, std::uint32_t from, std::uint32_t to) {
+        const QStringList cells = document.tables_[table].cells(row);
         const qreal top = y + cell_inset;
+        std::size_t part = 0;
         for (std::size_t column = 0; column < widths.size(); ++column) {
             const QString text = cell_text(cells.value(qsizetype(column)));
             const TableColumn& kind = document.columns_[column];
             const qreal left = lefts[column] + cell_inset;
-            const qreal width = meter.width(text);
-            if (kind.wraps && width > _inner_width(column)) {
-                WrappedText(text, body, _inner_width(column), device)
-                    .draw(*painter, QPointF(left, top), int(from), int(to), body.height);
+            if (kind.wraps) {
+                cell_lines[table].draw(*painter, row * wrapping.size() + part++, text, body,
+                                       QPointF(left, top), int(from), int(to));
             } else if (from == 0 && !text.isEmpty()) {
-                const qreal x = kind.right_aligned ? left + _inner_width(column) - width : left;
+                const qreal x =
+                    kind.right_aligned ? left + _inner_width(column) - meter.width(text) : left;
                 painter->drawText(QPointF(x, top + body.ascent), text);
             }
         }
@@ -500,7 +582,12 @@ private:
     std::vector<std::vector<float>> wrapping_widths;
     std::vector<qreal> widths;
     std::vector<qreal> lefts;
-    std::vector<std::vector<std::uint32_t>> row_lines;
+    std::vector<qreal> heading_lefts;
+    LineBreaks title_lines;
+    // One text per block, a table's none.
+    LineBreaks block_lines;
+    // Per table, one text per row and column that wraps.
+    std::vector<LineBreaks> cell_lines;
 
     QPainter* painter = nullptr;
     int total_pages = 0;
@@ -516,7 +603,7 @@ PagedTable::PagedTable(QString title, std::vector<TableColumn> columns)
     : title_(paragraph_text(title)), columns_(std::move(columns)) {}
 
 void PagedTable::add_text(const QString& text, TextStyle style) {
-    blocks_.push_back({text, style, -1});
+    blocks_.push_back({paragraph_text(text), style, -1});
 }
 
 void PagedTable::add_table(std::size_t count, RowCells cells) {

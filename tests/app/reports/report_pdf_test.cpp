@@ -219,8 +219,10 @@ void write_long_document(const QString& name, const QString& pdf) {
         rules.hourly_rate = 120'00;
         std::vector<db::Session> two_customers = hourly_sessions(150, numbered_note(3));
         for (std::size_t i = 0; i < two_customers.size(); i += 2) {
-            two_customers[i].customer = "Bern AG";
+            // Long names and connections: the columns that wrap share what the others leave.
+            two_customers[i].customer = "Bern Ingenieurbüro für Tragwerksplanung AG";
             two_customers[i].customer_id = 2;
+            two_customers[i].conn_type = "teamviewer";
         }
         write_invoice(two_customers, rules, from, to, pdf);
     } else if (name == "no sessions") {
@@ -874,9 +876,12 @@ private slots:
                            "Total Müller: 0.50 h verrechenbar · CHF 75.00 "
                            "(2 Sitzungen)"}),
                  qPrintable(text));
+        // Each word in order, wherever the columns wrap beside each other.
         const QString words = text.simplified();
-        QVERIFY2(in_order(words, {"AnyDesk, TeamViewer,", "AnyDesk versucht; Server",
-                                  "RDP (3 Sitzungen)"}),
+        QVERIFY2(
+            in_order(words, QStringLiteral("AnyDesk, TeamViewer, RDP (3 Sitzungen)").split(' ')),
+            qPrintable(words));
+        QVERIFY2(in_order(words, QStringLiteral("AnyDesk versucht; Server").split(' ')),
                  qPrintable(words));
     }
 
@@ -902,15 +907,18 @@ private slots:
         }
         const QString text = pdf_text(pdf).simplified();
         QCOMPARE(text.count("0.02"), 3);
+        // Without blanks: the note wraps where its column ends, even inside its tags.
+        const auto compact = [](QString words) { return words.remove(QLatin1Char(' ')); };
         const QString money = QStringLiteral("CHF 5.01");
         QVERIFY2(
-            in_order(text,
-                     {"Firma %1 AG %4", "%2 <h1>erledigt</h1>", "%2 <h1>erledigt</h1>",
-                      "%2 <h1>erledigt</h1>",
-                      "Total Firma %1 AG %4: 0.06 h verrechenbar · " + money + " (3 Sitzungen)",
-                      "Total aller Kunden: 0.06 h verrechenbar · " + money + " (3 Sitzungen)"}),
+            in_order(
+                compact(text),
+                {compact("Firma %1 AG %4"), compact("%2 <h1>erledigt</h1>"),
+                 compact("%2 <h1>erledigt</h1>"), compact("%2 <h1>erledigt</h1>"),
+                 compact("Total Firma %1 AG %4: 0.06 h verrechenbar · " + money + " (3 Sitzungen)"),
+                 compact("Total aller Kunden: 0.06 h verrechenbar · " + money + " (3 Sitzungen)")}),
             qPrintable(text));
-        QCOMPARE(text.count("%2 <h1>erledigt</h1>"), 3);
+        QCOMPARE(compact(text).count(compact("%2 <h1>erledigt</h1>")), 3);
     }
 
     void invoice_files_data() {
