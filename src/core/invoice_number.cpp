@@ -26,9 +26,16 @@ bool is_counter(std::string_view name) {
     return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) { return c == 'N'; });
 }
 
+// Letters, not bytes: every byte of UTF-8 but the continuing ones begins one.
+std::size_t letters_in(std::string_view text) {
+    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    }));
+}
+
 Parsed parse(std::string_view pattern) {
     Parsed parsed;
-    if (pattern.size() > LONGEST_NUMBER_PATTERN) {
+    if (letters_in(pattern) > LONGEST_NUMBER_PATTERN) {
         parsed.problem = "Das Nummernmuster ist zu lang: höchstens " +
                          std::to_string(LONGEST_NUMBER_PATTERN) + " Zeichen.";
         return parsed;

@@ -10,6 +10,7 @@
 namespace billing {
 
 inline constexpr std::string_view DEFAULT_NUMBER_PATTERN = "{JJJJ}-{NNNN}";
+// In letters.
 inline constexpr std::size_t LONGEST_NUMBER_PATTERN = 40;
 
 // What is wrong with a pattern, as told to the user; nothing for a usable one.
