@@ -1,6 +1,7 @@
 #include "core/db/backup.h"
 #include "core/db/customers.h"
 #include "core/db/database.h"
+#include "core/db/invoices.h"
 #include "core/db/sessions.h"
 #include "core/paths.h"
 #include "platform/platform.h"
@@ -241,6 +242,28 @@ TEST_F(SchemaTest, SessionsOfAnOlderDatabaseMayGoWithoutCustomerOnceAndKeepEvery
     db::delete_customer(8);
     EXPECT_EQ(db::get_session(11), std::nullopt);
     EXPECT_TRUE(db::get_session(12) && db::get_session(quick));
+}
+
+TEST_F(SchemaTest, AnOlderDatabaseKeepsTheStatementsMarksAndTakesInvoices) {
+    std::filesystem::remove(paths::db_path());
+    write_database_before_quick_connects(paths::db_path());
+
+    db::init();
+
+    // Session 11 was marked by a saved statement: invoiced, on no invoice.
+    const std::optional<db::Session> marked = db::get_session(11);
+    EXPECT_EQ(marked->invoiced_at, "2024-02-01T08:00:00");
+    EXPECT_EQ(marked->invoice_id, std::nullopt);
+    db::set_hourly_rate(7, 100'00);
+    const db::Invoice made =
+        db::create_invoice(7, "2024-01-01", "2024-01-31", {12}, {}, {}, "2024-02-02");
+    EXPECT_EQ(made.number, "2024-0001");
+    EXPECT_EQ(db::get_session(12)->invoice_id, made.id);
+    EXPECT_THROW(db::create_invoice(8, "2024-01-01", "2024-01-31", {11}, {}, {}, "2024-02-02"),
+                 db::InvoiceRefused);
+    // Deleting a customer who has invoices is refused: an invoice keeps its customer.
+    EXPECT_THROW(db::delete_customer(7), SQLite::Exception);
+    EXPECT_TRUE(db::get_customer(7));
 }
 
 TEST_F(SchemaTest, AFailedRebuildOfTheSessionsLeavesTheOlderDatabaseAsItWas) {
