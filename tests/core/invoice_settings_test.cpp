@@ -1,9 +1,11 @@
 #include "core/invoice_settings.h"
+#include "core/logfile.h"
 #include "core/settings.h"
 #include "support/temp_data_dir.h"
 
 #include <gtest/gtest.h>
 
+using testing_support::read_file;
 using testing_support::TempDataDir;
 using testing_support::write_file;
 
