@@ -1,6 +1,7 @@
 #include "core/db/backup.h"
 #include "core/db/customers.h"
 #include "core/db/database.h"
+#include "core/db/invoices.h"
 #include "core/db/sessions.h"
 #include "core/paths.h"
 #include "platform/platform.h"
@@ -452,6 +453,10 @@ TEST_F(BackupTest, RestoreRefusesSchemaObjectsThatAreNotTheProgramsOwn) {
          "Die Tabelle „customers“ ist anders angelegt als in diesem Programm."},
         {"DROP INDEX idx_sess_started; CREATE INDEX idx_sess_started ON sessions(note)",
          "Der Index „idx_sess_started“ ist anders angelegt als in diesem Programm."},
+        {"ALTER TABLE invoices ADD COLUMN extra TEXT",
+         "Die Tabelle „invoices“ ist anders angelegt als in diesem Programm."},
+        {"DROP INDEX idx_sess_invoice; CREATE INDEX idx_sess_invoice ON sessions(invoice_id)",
+         "Der Index „idx_sess_invoice“ ist anders angelegt als in diesem Programm."},
     };
     for (const auto& [statements, told] : refused) {
         SCOPED_TRACE(statements);
@@ -504,6 +509,42 @@ TEST_F(BackupTest, RestoreTakesTheProgramsOwnSchemaOfEveryVersion) {
         db::restore(db::backup_now());
         EXPECT_EQ(db::get_session(quick)->quick_address, "123 456 789");
     }
+}
+
+TEST_F(BackupTest, RestoreTakesBackupsFromBeforeInvoicesAndBringsInvoicesBack) {
+    const db::Id cid = db::save_customer(customer_named("Hans"));
+    db::set_hourly_rate(cid, 120'00);
+    const db::Id sid = db::start_session(cid, std::nullopt, "anydesk");
+    db::end_session(sid, "erledigt");
+    const db::Invoice made =
+        db::create_invoice(cid, "2000-01-01", "2999-12-31", {sid}, {}, {}, "2026-03-10");
+    const auto with_invoice = db::backup_now();
+    // The version before invoices: the same data without the invoices and the sessions' link.
+    const auto before_invoices = data_dir.root() / "vor_rechnungen.db";
+    std::filesystem::copy_file(with_invoice, before_invoices);
+    SQLite::Database(platform::path_to_utf8(before_invoices), SQLite::OPEN_READWRITE)
+        .exec("DROP INDEX idx_sess_invoice; ALTER TABLE sessions DROP COLUMN invoice_id; DROP "
+              "TABLE invoices");
+
+    db::restore(before_invoices);
+
+    EXPECT_TRUE(db::list_invoices().empty());
+    EXPECT_EQ(db::get_session(sid)->invoice_id, std::nullopt);
+    EXPECT_TRUE(db::get_session(sid)->invoiced_at) << "kept as a statement's mark";
+    const db::Id other = db::start_session(cid, std::nullopt, "anydesk");
+    db::end_session(other, "weiter");
+    EXPECT_EQ(
+        db::create_invoice(cid, "2000-01-01", "2999-12-31", {other}, {}, {}, "2026-03-11").number,
+        "2026-0001");
+
+    db::restore(with_invoice);
+
+    const std::optional<db::Invoice> back = db::get_invoice(made.id);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->number, "2026-0001");
+    ASSERT_EQ(back->sessions.size(), 1u);
+    EXPECT_EQ(back->sessions[0].id, sid);
+    EXPECT_EQ(db::get_session(other), std::nullopt);
 }
 
 TEST_F(BackupTest, RestoreRefusesACopyThatWasKilledMidWay) {

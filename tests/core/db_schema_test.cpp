@@ -1,6 +1,7 @@
 #include "core/db/backup.h"
 #include "core/db/customers.h"
 #include "core/db/database.h"
+#include "core/db/invoices.h"
 #include "core/db/sessions.h"
 #include "core/paths.h"
 #include "platform/platform.h"
@@ -58,9 +59,11 @@ protected:
 };
 
 const std::vector<std::string> FULL_SCHEMA = {
-    "index idx_conn_customer", "index idx_sess_customer", "index idx_sess_running",
-    "index idx_sess_started",  "table connections",       "table customers",
-    "table sessions",
+    "index idx_conn_customer", "index idx_invoice_customer",
+    "index idx_sess_customer", "index idx_sess_invoice",
+    "index idx_sess_running",  "index idx_sess_started",
+    "table connections",       "table customers",
+    "table invoices",          "table sessions",
 };
 
 TEST_F(SchemaTest, InitCreatesTheWholeSchemaAndKeepsRowsAndIdsWhenRunAgain) {
@@ -82,9 +85,10 @@ TEST_F(SchemaTest, InitAddsAMissingIndexOrTableAndKeepsTheOtherRows) {
     const Id cid = db::save_customer(customer_named("Hans"));
     db::save_connection(cid, connection_to("ssh", "host"));
     const std::vector<std::string> kept = {"customers", "connections", "sqlite_sequence"};
-    for (const char* drop :
-         {"DROP INDEX idx_conn_customer", "DROP INDEX idx_sess_started",
-          "DROP INDEX idx_sess_customer", "DROP INDEX idx_sess_running", "DROP TABLE sessions"}) {
+    for (const char* drop : {"DROP INDEX idx_conn_customer", "DROP INDEX idx_sess_started",
+                             "DROP INDEX idx_sess_customer", "DROP INDEX idx_sess_running",
+                             "DROP INDEX idx_sess_invoice", "DROP INDEX idx_invoice_customer",
+                             "DROP TABLE invoices", "DROP TABLE sessions"}) {
         SCOPED_TRACE(drop);
         db::open_connection().exec(drop);
         ASSERT_NE(schema_objects(), FULL_SCHEMA);
@@ -140,12 +144,13 @@ TEST_F(SchemaTest, AnOlderDatabaseGainsTheRateInvoiceAndOffsetColumnsAndKeepsRow
 
     EXPECT_EQ(columns("customers"),
               "id,name,company,phone,email,tags,notes,favorite,created,updated,hourly_rate");
-    EXPECT_EQ(columns("sessions"), "id,customer_id,connection_id,conn_type,started,ended,note,"
-                                   "invoiced_at,started_offset,ended_offset,quick_address");
+    EXPECT_EQ(columns("sessions"),
+              "id,customer_id,connection_id,conn_type,started,ended,note,"
+              "invoiced_at,started_offset,ended_offset,quick_address,invoice_id");
     // The rows as before, with the new columns empty at the end.
     std::string expected = before;
     expected.replace(expected.find("'2024-01-02T08:00:00' \n") + 22, 0, "NULL ");
-    expected.replace(expected.find("'Drucker' \n") + 10, 0, "NULL NULL NULL NULL ");
+    expected.replace(expected.find("'Drucker' \n") + 10, 0, "NULL NULL NULL NULL NULL ");
     EXPECT_EQ(dump(), expected);
     EXPECT_EQ(db::get_customer(7)->hourly_rate, std::nullopt);
     EXPECT_EQ(db::save_customer(customer_named("Erna")), 8);
@@ -157,8 +162,9 @@ TEST_F(SchemaTest, RestoringAnOlderBackupKeepsItsRowsAndAddsTheNewColumns) {
 
     db::restore(older);
 
-    EXPECT_EQ(columns("sessions"), "id,customer_id,connection_id,conn_type,started,ended,note,"
-                                   "invoiced_at,started_offset,ended_offset,quick_address");
+    EXPECT_EQ(columns("sessions"),
+              "id,customer_id,connection_id,conn_type,started,ended,note,"
+              "invoiced_at,started_offset,ended_offset,quick_address,invoice_id");
     db::set_hourly_rate(7, 120'00);
     EXPECT_EQ(db::get_customer(7)->hourly_rate, 120'00);
     ASSERT_EQ(db::list_sessions("2024-01-01", "2024-12-31").size(), 1u);
@@ -219,7 +225,7 @@ TEST_F(SchemaTest, SessionsOfAnOlderDatabaseMayGoWithoutCustomerOnceAndKeepEvery
     std::string expected = before;
     for (const char* end :
          {"'Drucker' NULL NULL NULL ", "'2024-02-01T08:00:00' '60' '60' ", "'' NULL '60' NULL "}) {
-        expected.replace(expected.find(end) + std::string(end).size(), 0, "NULL ");
+        expected.replace(expected.find(end) + std::string(end).size(), 0, "NULL NULL ");
     }
     EXPECT_EQ(dump(), expected);
     SQLite::Database database = db::open_connection();
@@ -236,6 +242,28 @@ TEST_F(SchemaTest, SessionsOfAnOlderDatabaseMayGoWithoutCustomerOnceAndKeepEvery
     db::delete_customer(8);
     EXPECT_EQ(db::get_session(11), std::nullopt);
     EXPECT_TRUE(db::get_session(12) && db::get_session(quick));
+}
+
+TEST_F(SchemaTest, AnOlderDatabaseKeepsTheStatementsMarksAndTakesInvoices) {
+    std::filesystem::remove(paths::db_path());
+    write_database_before_quick_connects(paths::db_path());
+
+    db::init();
+
+    // Session 11 was marked by a saved statement: invoiced, on no invoice.
+    const std::optional<db::Session> marked = db::get_session(11);
+    EXPECT_EQ(marked->invoiced_at, "2024-02-01T08:00:00");
+    EXPECT_EQ(marked->invoice_id, std::nullopt);
+    db::set_hourly_rate(7, 100'00);
+    const db::Invoice made =
+        db::create_invoice(7, "2024-01-01", "2024-01-31", {12}, {}, {}, "2024-02-02");
+    EXPECT_EQ(made.number, "2024-0001");
+    EXPECT_EQ(db::get_session(12)->invoice_id, made.id);
+    EXPECT_THROW(db::create_invoice(8, "2024-01-01", "2024-01-31", {11}, {}, {}, "2024-02-02"),
+                 db::InvoiceRefused);
+    // Deleting a customer who has invoices is refused: an invoice keeps its customer.
+    EXPECT_THROW(db::delete_customer(7), SQLite::Exception);
+    EXPECT_TRUE(db::get_customer(7));
 }
 
 TEST_F(SchemaTest, AFailedRebuildOfTheSessionsLeavesTheOlderDatabaseAsItWas) {

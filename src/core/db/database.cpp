@@ -8,6 +8,7 @@
 #include "platform/platform.h"
 
 #include <SQLiteCpp/Transaction.h>
+#include <atomic>
 #include <sqlite3.h>
 #include <utility>
 
@@ -104,6 +105,61 @@ constexpr const char* SESSIONS_WITHOUT_CUSTOMER = R"(CREATE TABLE sessions (
 ))";
 constexpr const char* SESSIONS_BEFORE_REBUILD = "sessions_before_quick_connect";
 
+// Since invoices: the invoices and the link of an invoiced session to its invoice. They come
+// after the sessions table is rebuilt for quick connects, which knows no link. An invoice is
+// never deleted, so its number and its place in the year's count are never given again.
+constexpr const char* INVOICES = R"(CREATE TABLE IF NOT EXISTS invoices (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    number TEXT NOT NULL UNIQUE,
+    year INTEGER NOT NULL,
+    sequence INTEGER NOT NULL,
+    customer_id INTEGER NOT NULL REFERENCES customers(id),
+    created TEXT NOT NULL,
+    due TEXT NOT NULL,
+    range_from TEXT NOT NULL,
+    range_to TEXT NOT NULL,
+    net_cents INTEGER NOT NULL,
+    vat_rate INTEGER,
+    vat_cents INTEGER NOT NULL,
+    rounding_cents INTEGER NOT NULL,
+    total_cents INTEGER NOT NULL,
+    currency TEXT NOT NULL,
+    state TEXT NOT NULL CHECK (state IN ('offen', 'bezahlt', 'storniert')),
+    paid_at TEXT,
+    cancelled_at TEXT,
+    UNIQUE (year, sequence)
+))";
+// Deleting a customer looks its invoices up, and so does the list of one customer's invoices.
+constexpr const char* INVOICES_INDEX =
+    "CREATE INDEX IF NOT EXISTS idx_invoice_customer ON invoices(customer_id)";
+// A session that names no invoice and has invoiced_at was marked by a saved statement.
+constexpr AddedColumn INVOICE_LINK = {
+    "sessions", "invoice_id",
+    "ALTER TABLE sessions ADD COLUMN invoice_id INTEGER REFERENCES "
+    "invoices(id)"};
+constexpr const char* INVOICE_LINK_INDEX = "CREATE INDEX IF NOT EXISTS idx_sess_invoice ON "
+                                           "sessions(invoice_id) WHERE invoice_id IS NOT NULL";
+
+bool has_table(SQLite::Database& database, const char* table) {
+    SQLite::Statement query(database,
+                            "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?");
+    query.bind(1, table);
+    return query.executeStep();
+}
+
+void add_invoices(SQLite::Database& database, bool table, bool link) {
+    if (table) {
+        database.exec(INVOICES);
+        database.exec(INVOICES_INDEX);
+    }
+    if (link) {
+        if (!has_column(database, INVOICE_LINK.table, INVOICE_LINK.column)) {
+            database.exec(INVOICE_LINK.definition);
+        }
+        database.exec(INVOICE_LINK_INDEX);
+    }
+}
+
 bool sessions_need_customer(SQLite::Database& database) {
     SQLite::Statement query(database, "SELECT \"notnull\" FROM pragma_table_info('sessions') "
                                       "WHERE name = 'customer_id'");
@@ -184,8 +240,8 @@ SQLite::Database open_connection() {
 }
 
 namespace {
-// One process, one thread: every change of the data goes through this process.
-std::uint64_t changes_seen = 0;
+// Every change of the data goes through this process; writers on other threads count too.
+std::atomic<std::uint64_t> changes_seen = 0;
 std::function<void()> change_hook;
 } // namespace
 
@@ -223,6 +279,7 @@ void upgrade_schema(SQLite::Database& database) {
     if (sessions_need_customer(database)) {
         allow_sessions_without_customer(database);
     }
+    add_invoices(database, true, true);
 }
 
 void create_schema(SQLite::Database& database) {
@@ -240,6 +297,8 @@ void create_schema_like(SQLite::Database& database, SQLite::Database& like) {
     if (has_column(like, "sessions", "customer_id") && !sessions_need_customer(like)) {
         allow_sessions_without_customer(database);
     }
+    add_invoices(database, has_table(like, "invoices"),
+                 has_column(like, INVOICE_LINK.table, INVOICE_LINK.column));
 }
 
 void init() {

@@ -29,11 +29,10 @@ SQLite::Database open_connection();
 // Commits the operation's transaction and counts it when it changed a row.
 void commit(SQLite::Database& database);
 
-// Runs one operation on its own connection: committed when the operation returns normally,
-// rolled back when it throws; the connection is closed in both cases.
-template <class Operation> auto with_database(Operation&& operation) {
+namespace detail {
+template <class Operation> auto run_in_transaction(const char* begin, Operation&& operation) {
     SQLite::Database database = open_connection();
-    database.exec("BEGIN");
+    database.exec(begin);
     if constexpr (std::is_void_v<decltype(operation(database))>) {
         std::forward<Operation>(operation)(database);
         commit(database);
@@ -43,16 +42,31 @@ template <class Operation> auto with_database(Operation&& operation) {
         return result;
     }
 }
+} // namespace detail
+
+// Runs one operation on its own connection: committed when the operation returns normally,
+// rolled back when it throws; the connection is closed in both cases.
+template <class Operation> auto with_database(Operation&& operation) {
+    return detail::run_in_transaction("BEGIN", std::forward<Operation>(operation));
+}
+
+// The same holding the write lock from the start: an operation that reads what it then writes
+// (the next invoice number) waits for another writer instead of both reading the same value
+// and one of them failing.
+template <class Operation> auto with_writing_database(Operation&& operation) {
+    return detail::run_in_transaction("BEGIN IMMEDIATE", std::forward<Operation>(operation));
+}
 
 // Creates every missing table and index of the original schema, without the added columns.
 void create_tables(SQLite::Database& database);
 // Adds the rate, invoice and offset columns a database lacks, then lets sessions be without a
-// customer where they cannot yet; keeps every row and id. Runs outside a transaction.
+// customer where they cannot yet, then adds the invoices and the sessions' link to them; keeps
+// every row and id. Runs outside a transaction.
 void upgrade_schema(SQLite::Database& database);
 // Creates every missing table, index and column of the program's schema in that database.
 void create_schema(SQLite::Database& database);
 // Creates in an empty database the schema this program gives a file that holds the added
-// columns `like` holds: the schema of the version `like` was made or upgraded by.
+// columns and tables `like` holds: the schema of the version `like` was made or upgraded by.
 void create_schema_like(SQLite::Database& database, SQLite::Database& like);
 
 // Creates every missing table and index in the live database; keeps all rows.

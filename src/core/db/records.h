@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace db {
 
@@ -54,6 +55,8 @@ struct Session {
     std::optional<std::string> ended;
     std::string note;
     std::optional<std::string> invoiced_at;
+    // The invoice that bills it; nothing for a session marked by a saved statement.
+    std::optional<Id> invoice_id;
     // Minutes east of UTC at the start and at the end; nothing in rows of older versions.
     std::optional<int> started_offset;
     std::optional<int> ended_offset;
@@ -68,6 +71,42 @@ struct Session {
     bool time_unreadable = false;
     // The customer's own hourly rate in cents, if any.
     std::optional<std::int64_t> hourly_rate;
+};
+
+enum class InvoiceState {
+    Open,
+    Paid,
+    Cancelled,
+};
+
+struct Invoice {
+    Id id = 0;
+    std::string number;
+    int year = 0;
+    // Its place in the count of invoice numbers.
+    std::int64_t sequence = 0;
+    Id customer_id = 0;
+    std::string customer;
+    // Days as YYYY-MM-DD: made, due, and the range of days it covers.
+    std::string created;
+    std::string due;
+    std::string range_from;
+    std::string range_to;
+    std::int64_t net_cents = 0;
+    // Basis points (810 = 8.1 %); nothing when no VAT is charged.
+    std::optional<int> vat_rate;
+    std::int64_t vat_cents = 0;
+    // What the rounding to 5 Rappen added to net and VAT (negative when it took away).
+    std::int64_t rounding_cents = 0;
+    std::int64_t total_cents = 0;
+    std::string currency;
+    InvoiceState state = InvoiceState::Open;
+    // The day it was paid, YYYY-MM-DD.
+    std::optional<std::string> paid_at;
+    // When it was cancelled, YYYY-MM-DDTHH:MM:SS.
+    std::optional<std::string> cancelled_at;
+    // The sessions it bills, oldest first; filled by get_invoice only.
+    std::vector<Session> sessions;
 };
 
 } // namespace db

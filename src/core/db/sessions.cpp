@@ -2,6 +2,7 @@
 
 #include "core/db/database.h"
 #include "core/db/session_queries.h"
+#include "core/db/session_rows.h"
 
 #include <algorithm>
 #include <limits>
@@ -26,6 +27,8 @@ constexpr const char* LIST_CUSTOMER_SESSIONS =
 constexpr const char* LIST_SESSIONS_WITHOUT_CUSTOMER =
     SESSIONS_OF_DAYS " AND s.customer_id IS NULL ORDER BY s.started DESC";
 constexpr const char* GET_SESSION = DB_SESSIONS_WITH_CUSTOMER " WHERE s.id = ?";
+constexpr const char* INVOICE_SESSIONS =
+    DB_SESSIONS_WITH_CUSTOMER " WHERE s.invoice_id = ? ORDER BY s.started";
 #undef SESSIONS_OF_DAYS
 
 std::optional<int> optional_offset(const SQLite::Statement& row, int column) {
@@ -70,10 +73,11 @@ struct SessionColumns {
           ended_offset(query.getColumnIndex("ended_offset")),
           customer(query.getColumnIndex("customer")), company(query.getColumnIndex("company")),
           hourly_rate(query.getColumnIndex("hourly_rate")),
-          invoiced_at(query.getColumnIndex("invoiced_at")) {}
+          invoiced_at(query.getColumnIndex("invoiced_at")),
+          invoice_id(query.getColumnIndex("invoice_id")) {}
 
     int id, customer_id, connection_id, conn_type, quick_address, started, ended, note,
-        started_offset, ended_offset, customer, company, hourly_rate, invoiced_at;
+        started_offset, ended_offset, customer, company, hourly_rate, invoiced_at, invoice_id;
 };
 
 Session read_session(const SQLite::Statement& row, const SessionColumns& at) {
@@ -97,6 +101,7 @@ Session read_session(const SQLite::Statement& row, const SessionColumns& at) {
         session.hourly_rate = optional_rate(row, at.hourly_rate, *session.customer_id);
     }
     session.invoiced_at = optional_text(row, at.invoiced_at);
+    session.invoice_id = optional_id(row, at.invoice_id);
     return session;
 }
 
@@ -234,15 +239,23 @@ bool keep_note(Id sid, const std::string& started, const std::string& note) {
     });
 }
 
+std::optional<Session> session_in(SQLite::Database& database, Id sid) {
+    SQLite::Statement query(database, GET_SESSION);
+    query.bind(1, sid);
+    if (!query.executeStep()) {
+        return std::nullopt;
+    }
+    return read_session(query, SessionColumns(query));
+}
+
+std::vector<Session> sessions_of_invoice(SQLite::Database& database, Id invoice_id) {
+    SQLite::Statement query(database, INVOICE_SESSIONS);
+    query.bind(1, invoice_id);
+    return read_sessions(query);
+}
+
 std::optional<Session> get_session(Id sid) {
-    return with_database([&](SQLite::Database& database) -> std::optional<Session> {
-        SQLite::Statement query(database, GET_SESSION);
-        query.bind(1, sid);
-        if (!query.executeStep()) {
-            return std::nullopt;
-        }
-        return read_session(query, SessionColumns(query));
-    });
+    return with_database([&](SQLite::Database& database) { return session_in(database, sid); });
 }
 
 std::vector<Session> list_sessions(const std::string& date_from, const std::string& date_to,
@@ -286,13 +299,13 @@ std::vector<Session> list_running_sessions() {
 int set_invoiced(const std::vector<Id>& sids, bool invoiced) {
     return with_database([&](SQLite::Database& database) {
         // Only ended sessions of a customer can be invoiced; a mark once set keeps its first
-        // stamp.
+        // stamp. The mark of a session on an invoice goes only with the invoice's cancelling.
         SQLite::Statement update(database,
                                  invoiced ? "UPDATE sessions SET invoiced_at = ? WHERE id = ? AND "
                                             "ended IS NOT NULL AND invoiced_at IS NULL AND "
                                             "customer_id IS NOT NULL"
                                           : "UPDATE sessions SET invoiced_at = NULL WHERE id = ?2 "
-                                            "AND invoiced_at IS NOT NULL");
+                                            "AND invoiced_at IS NOT NULL AND invoice_id IS NULL");
         const std::string now = now_text();
         int changed = 0;
         for (Id sid : sids) {

@@ -54,7 +54,7 @@ bool has_sessions_without_customer();
 // Every session without an end, oldest first, with customer and company.
 std::vector<Session> list_running_sessions();
 // Marks ended sessions of a customer as invoiced now, or removes the mark; returns how many
-// changed.
+// changed. A session on an invoice keeps its mark until the invoice is cancelled.
 int set_invoiced(const std::vector<Id>& sids, bool invoiced);
 // Stores a session's corrected start, end and note.
 //

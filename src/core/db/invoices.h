@@ -1,0 +1,47 @@
+// Invoices as records: each bills ended sessions of one customer, has a number of its own that is
+// never given again, and is open, paid or cancelled. Making and cancelling one marks and frees
+// its sessions in the same transaction.
+#pragma once
+
+#include "core/billing_settings.h"
+#include "core/db/records.h"
+#include "core/invoice_settings.h"
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace db {
+
+// An invoice that cannot be made or changed as asked; the message tells why. Nothing changed.
+class InvoiceRefused : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The invoice of the customer's sessions `sids` over the days `from` to `to` (YYYY-MM-DD), made
+// on `created` (today when empty), with the next number of the pattern. Its net amount is what
+// the statement bills for those sessions; the sessions are marked invoiced and name it. Refuses
+// with InvoiceRefused a session that is invoiced already, running, of another customer or of
+// none, and a customer without a rate.
+Invoice create_invoice(Id customer, const std::string& from, const std::string& to,
+                       const std::vector<Id>& sids, const billing::Settings& billing,
+                       const billing::InvoiceSettings& invoicing, const std::string& created = {});
+// Cancels an open invoice and frees its sessions; it keeps its number, which is never given
+// again.
+void cancel_invoice(Id invoice_id);
+// Records that an open invoice was paid on `day` (YYYY-MM-DD).
+void mark_paid(Id invoice_id, const std::string& day);
+
+struct InvoiceFilter {
+    std::optional<InvoiceState> state;
+    std::optional<Id> customer_id;
+    std::optional<int> year;
+};
+// The invoices that pass the filter, newest number first, without their sessions.
+std::vector<Invoice> list_invoices(const InvoiceFilter& filter = {});
+// One invoice with its sessions, or nothing when there is none.
+std::optional<Invoice> get_invoice(Id invoice_id);
+
+} // namespace db

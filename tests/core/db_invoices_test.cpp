@@ -1,0 +1,281 @@
+#include "core/db/customers.h"
+#include "core/db/database.h"
+#include "core/db/invoices.h"
+#include "core/db/sessions.h"
+#include "core/reports/invoice.h"
+#include "support/db_data.h"
+#include "support/temp_data_dir.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using db::Id;
+using db::InvoiceState;
+using testing_support::customer_named;
+
+class InvoicesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        db::init();
+        hans = db::save_customer(customer_named("Hans Muster"));
+        erna = db::save_customer(customer_named("Erna"));
+        db::set_hourly_rate(hans, 100'00);
+        billing.rules.minimum_minutes = 30;
+        invoicing.vat_rate = 770;
+        invoicing.swiss_rounding = true;
+    }
+
+    // An ended session of the customer (none: a quick connect) at fixed times of UTC+1.
+    static Id session(std::optional<Id> cid, const std::string& started,
+                      const std::optional<std::string>& ended) {
+        SQLite::Database database = db::open_connection();
+        SQLite::Statement insert(database, "INSERT INTO sessions (customer_id, conn_type, started, "
+                                           "ended, started_offset, ended_offset) "
+                                           "VALUES (?, 'anydesk', ?, ?, 60, 60)");
+        if (cid) {
+            insert.bind(1, *cid);
+        } else {
+            insert.bind(1);
+        }
+        insert.bind(2, started);
+        if (ended) {
+            insert.bind(3, *ended);
+        } else {
+            insert.bind(3);
+        }
+        insert.exec();
+        return database.getLastInsertRowid();
+    }
+
+    db::Invoice create(const std::vector<Id>& sids, const std::string& created = "2026-03-10") {
+        return db::create_invoice(hans, "2026-03-01", "2026-03-31", sids, billing, invoicing,
+                                  created);
+    }
+
+    static std::vector<Id> ids(const std::vector<db::Session>& sessions) {
+        std::vector<Id> found;
+        for (const db::Session& listed : sessions) {
+            found.push_back(listed.id);
+        }
+        return found;
+    }
+
+    testing_support::TempDataDir data_dir;
+    Id hans = 0;
+    Id erna = 0;
+    billing::Settings billing;
+    billing::InvoiceSettings invoicing;
+};
+
+TEST_F(InvoicesTest, AnInvoiceBillsWhatTheStatementShowsAndNamesItsSessions) {
+    // Two sessions five minutes apart are one call of 55 minutes; the third is billed at the
+    // minimum of 30. Billed one by one they would come to 90 minutes.
+    const Id first = session(hans, "2026-03-02T09:00:00", "2026-03-02T09:30:00");
+    const Id second = session(hans, "2026-03-02T09:35:00", "2026-03-02T10:00:00");
+    const Id third = session(hans, "2026-03-04T14:00:00", "2026-03-04T14:20:00");
+    const billing::Cents statement =
+        reports::billed_totals(
+            reports::invoice(db::list_sessions("2026-03-01", "2026-03-31", hans), billing)
+                .billed.calls())
+            .amount;
+
+    const db::Invoice made = create({third, first, second});
+
+    EXPECT_EQ(made.number, "2026-0001");
+    EXPECT_EQ(made.year, 2026);
+    EXPECT_EQ(made.sequence, 1);
+    EXPECT_EQ(made.customer, "Hans Muster");
+    EXPECT_EQ(made.created, "2026-03-10");
+    EXPECT_EQ(made.due, "2026-04-09");
+    EXPECT_EQ(made.range_from, "2026-03-01");
+    EXPECT_EQ(made.range_to, "2026-03-31");
+    EXPECT_EQ(made.net_cents, statement);
+    EXPECT_EQ(made.net_cents, 91'67 + 50'00);
+    // 7.7 % of 141.67 is 10.90859; 152.58 rounds to 152.60.
+    EXPECT_EQ(made.vat_rate, 770);
+    EXPECT_EQ(made.vat_cents, 10'91);
+    EXPECT_EQ(made.rounding_cents, 2);
+    EXPECT_EQ(made.total_cents, 152'60);
+    EXPECT_EQ(made.currency, "CHF");
+    EXPECT_EQ(made.state, InvoiceState::Open);
+
+    const std::optional<db::Invoice> stored = db::get_invoice(made.id);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->number, made.number);
+    EXPECT_EQ(ids(stored->sessions), (std::vector<Id>{first, second, third}));
+    for (const db::Session& billed : stored->sessions) {
+        EXPECT_EQ(billed.invoice_id, made.id);
+        EXPECT_TRUE(billed.invoiced_at);
+    }
+    EXPECT_THROW(db::update_session_note(first, "später"), db::SessionInvoiced);
+}
+
+TEST_F(InvoicesTest, SessionsThatCannotBeBilledAreRefusedAndNothingIsWritten) {
+    const Id open = session(hans, "2026-03-02T09:00:00", "2026-03-02T09:30:00");
+    const Id on_invoice = session(hans, "2026-03-03T09:00:00", "2026-03-03T09:30:00");
+    create({on_invoice});
+    const Id statement = session(hans, "2026-03-05T08:00:00", "2026-03-05T08:10:00");
+    db::set_invoiced({statement}, true);
+    const Id running = session(hans, "2026-03-06T10:00:00", std::nullopt);
+    const Id of_erna = session(erna, "2026-03-02T11:00:00", "2026-03-02T11:30:00");
+    const Id quick = session(std::nullopt, "2026-03-02T12:00:00", "2026-03-02T12:30:00");
+
+    struct Case {
+        std::vector<Id> sids;
+        std::string told;
+    };
+    const Case cases[] = {
+        {{open, on_invoice}, "Die Sitzung vom 03.03.2026 09:00 ist schon verrechnet."},
+        {{statement, open}, "Die Sitzung vom 05.03.2026 08:00 ist schon verrechnet."},
+        {{open, running},
+         "Die Sitzung vom 06.03.2026 10:00 läuft noch. Beende sie, bevor du sie verrechnest."},
+        {{open, of_erna}, "Die Sitzung vom 02.03.2026 11:00 gehört zu einem anderen Kunden."},
+        {{quick, open},
+         "Die Sitzung vom 02.03.2026 12:00 hat noch keinen Kunden. Ordne sie zuerst einem "
+         "Kunden zu."},
+        {{open, 9999}, "Eine der gewählten Sitzungen gibt es nicht mehr."},
+        {{}, "Keine Sitzung gewählt: Eine Rechnung braucht mindestens eine beendete Sitzung."},
+    };
+    for (const Case& refused : cases) {
+        SCOPED_TRACE(refused.told);
+        try {
+            create(refused.sids);
+            ADD_FAILURE() << "no refusal";
+        } catch (const db::InvoiceRefused& error) {
+            EXPECT_EQ(std::string(error.what()), refused.told);
+        }
+        EXPECT_EQ(db::list_invoices().size(), 1u);
+        EXPECT_FALSE(db::get_session(open)->invoiced_at);
+    }
+
+    // Without a rate of the customer or of the settings there is no invoice.
+    const Id unrated = session(erna, "2026-03-07T11:00:00", "2026-03-07T11:30:00");
+    try {
+        db::create_invoice(erna, "2026-03-01", "2026-03-31", {unrated}, billing, invoicing,
+                           "2026-03-10");
+        ADD_FAILURE() << "no refusal";
+    } catch (const db::InvoiceRefused& error) {
+        EXPECT_NE(std::string(error.what()).find("Es fehlt ein Stundensatz für: Erna."),
+                  std::string::npos)
+            << error.what();
+    }
+    invoicing.number_pattern = "RE-{JJJJ}";
+    EXPECT_THROW(create({open}), db::InvoiceRefused);
+    EXPECT_EQ(db::list_invoices().size(), 1u);
+    EXPECT_FALSE(db::get_session(unrated)->invoiced_at);
+}
+
+TEST_F(InvoicesTest, CancellingFreesTheSessionsKeepsTheNumberAndPayingClosesTheInvoice) {
+    const Id first = session(hans, "2026-03-02T09:00:00", "2026-03-02T09:30:00");
+    const Id second = session(hans, "2026-03-03T09:00:00", "2026-03-03T09:30:00");
+    const db::Invoice cancelled = create({first, second});
+    // The mark of a session on an invoice goes only with the invoice.
+    EXPECT_EQ(db::set_invoiced({first}, false), 0);
+    EXPECT_TRUE(db::get_session(first)->invoiced_at);
+
+    db::cancel_invoice(cancelled.id);
+
+    const db::Invoice after = *db::get_invoice(cancelled.id);
+    EXPECT_EQ(after.state, InvoiceState::Cancelled);
+    EXPECT_EQ(after.number, "2026-0001");
+    EXPECT_TRUE(after.cancelled_at);
+    EXPECT_TRUE(after.sessions.empty());
+    for (const Id freed : {first, second}) {
+        EXPECT_FALSE(db::get_session(freed)->invoiced_at);
+        EXPECT_FALSE(db::get_session(freed)->invoice_id);
+    }
+    EXPECT_THROW(db::cancel_invoice(cancelled.id), db::InvoiceRefused);
+    EXPECT_THROW(db::mark_paid(cancelled.id, "2026-03-20"), db::InvoiceRefused);
+
+    // Billed again, the sessions get the next number; the cancelled one is never given again.
+    const db::Invoice again = create({first, second}, "2026-03-11");
+    EXPECT_EQ(again.number, "2026-0002");
+    EXPECT_THROW(db::mark_paid(again.id, "2026-03-10"), db::InvoiceRefused)
+        << "paid before it was made";
+    EXPECT_THROW(db::mark_paid(again.id, "2026-02-30"), db::InvoiceRefused);
+    db::mark_paid(again.id, "2026-03-20");
+    const db::Invoice paid = *db::get_invoice(again.id);
+    EXPECT_EQ(paid.state, InvoiceState::Paid);
+    EXPECT_EQ(paid.paid_at, "2026-03-20");
+    EXPECT_EQ(ids(paid.sessions), (std::vector<Id>{first, second}));
+    EXPECT_THROW(db::mark_paid(again.id, "2026-03-21"), db::InvoiceRefused);
+    EXPECT_THROW(db::cancel_invoice(again.id), db::InvoiceRefused);
+    EXPECT_THROW(db::cancel_invoice(9999), db::InvoiceRefused);
+}
+
+TEST_F(InvoicesTest, TheCountStartsAgainEachYearAndTheListFilters) {
+    db::set_hourly_rate(erna, 80'00);
+    const auto bill = [&](Id cid, const std::string& created) {
+        const Id sid = session(cid, created + "T09:00:00", created + "T09:30:00");
+        return db::create_invoice(cid, created, created, {sid}, billing, invoicing, created);
+    };
+    EXPECT_EQ(bill(hans, "2026-12-30").number, "2026-0001");
+    EXPECT_EQ(bill(erna, "2026-12-31").number, "2026-0002");
+    EXPECT_EQ(bill(hans, "2027-01-01").number, "2027-0001");
+    const db::Invoice late = bill(hans, "2026-12-31");
+    EXPECT_EQ(late.number, "2026-0003");
+    db::cancel_invoice(late.id);
+    // Numbers without the year count on over every year.
+    invoicing.number_pattern = "R{NN}";
+    EXPECT_EQ(bill(erna, "2027-02-01").number, "R04");
+
+    const auto numbers = [](const db::InvoiceFilter& filter) {
+        std::vector<std::string> found;
+        for (const db::Invoice& listed : db::list_invoices(filter)) {
+            found.push_back(listed.number);
+        }
+        return found;
+    };
+    EXPECT_EQ(numbers({}), (std::vector<std::string>{"R04", "2027-0001", "2026-0003", "2026-0002",
+                                                     "2026-0001"}));
+    EXPECT_EQ(numbers({InvoiceState::Cancelled, std::nullopt, std::nullopt}),
+              (std::vector<std::string>{"2026-0003"}));
+    EXPECT_EQ(numbers({std::nullopt, erna, std::nullopt}),
+              (std::vector<std::string>{"R04", "2026-0002"}));
+    EXPECT_EQ(numbers({InvoiceState::Open, hans, 2026}), (std::vector<std::string>{"2026-0001"}));
+}
+
+TEST_F(InvoicesTest, TwoWritersAtOnceGetDistinctNumbersWithoutGap) {
+    constexpr int PER_WRITER = 15;
+    std::vector<Id> sessions;
+    for (int index = 0; index < 2 * PER_WRITER; ++index) {
+        const std::string minute = (index < 10 ? "0" : "") + std::to_string(index);
+        sessions.push_back(
+            session(hans, "2026-03-02T09:" + minute + ":00", "2026-03-02T09:" + minute + ":30"));
+    }
+    std::vector<std::string> failures[2];
+    const auto writer = [&](int which) {
+        for (int index = 0; index < PER_WRITER; ++index) {
+            try {
+                create({sessions[which * PER_WRITER + index]});
+            } catch (const std::exception& error) {
+                failures[which].push_back(error.what());
+            }
+        }
+    };
+    std::thread one(writer, 0);
+    std::thread other(writer, 1);
+    one.join();
+    other.join();
+
+    EXPECT_EQ(failures[0], std::vector<std::string>());
+    EXPECT_EQ(failures[1], std::vector<std::string>());
+    std::set<std::string> numbers;
+    std::set<std::int64_t> sequences;
+    for (const db::Invoice& made : db::list_invoices()) {
+        numbers.insert(made.number);
+        sequences.insert(made.sequence);
+    }
+    EXPECT_EQ(numbers.size(), 2u * PER_WRITER);
+    ASSERT_EQ(sequences.size(), 2u * PER_WRITER);
+    EXPECT_EQ(*sequences.begin(), 1);
+    EXPECT_EQ(*sequences.rbegin(), 2 * PER_WRITER);
+}
+
+} // namespace
