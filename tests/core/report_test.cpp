@@ -70,6 +70,8 @@ TEST(ReportTest, ACallWithoutCustomerCountsItsTimeButBillsNothingUntilAssigned) 
     ASSERT_EQ(report.calls().size(), 2U);
     EXPECT_EQ(report.calls()[1].minutes, 20);
     EXPECT_EQ(report.calls()[1].billed.amount, std::nullopt);
+    EXPECT_EQ(reports::billable_text(report.calls()[1]), "–");
+    EXPECT_EQ(reports::hours_text(report.calls()[1]), "");
     const reports::BilledTotals sum = reports::billed_totals(report.calls());
     EXPECT_EQ(billing::format_hours(sum.hours), "0.50");
     EXPECT_EQ(billing::format_cents(sum.amount), "60.00");

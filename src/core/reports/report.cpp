@@ -11,6 +11,11 @@ namespace reports {
 
 namespace {
 
+// A call without a customer is billed once it is assigned to one.
+bool waits_for_customer(const Call& call) {
+    return !call.rows.front()->session->customer_id;
+}
+
 // The clock reading of a stored stamp. It is read as at offset 0 because the offset moves the
 // moment but never the reading shown, and so no rule of the local zone is looked up.
 std::optional<time_stamp::Stamp> clock_reading(std::string_view stamp) {
@@ -61,8 +66,7 @@ Call call_of_rows(const std::vector<Row>& rows, const std::vector<std::size_t>& 
     }
     // Only a call of one session runs or cannot be read.
     call.duration = call.rows.front()->duration;
-    // Without a customer nothing is billed until the call is assigned to one.
-    if (call.rows.front()->session->customer_id) {
+    if (!waits_for_customer(call)) {
         call.billed = billing::bill(seconds, call.rows.front()->session->hourly_rate, settings);
     }
     return call;
@@ -106,13 +110,17 @@ std::string minutes_text(const Call& call) {
 }
 
 std::string billable_text(const Call& call) {
+    if (waits_for_customer(call)) {
+        return "–";
+    }
     return call.duration == Duration::Unreadable ? UNREADABLE_TIME
                                                  : std::to_string(call.billed.minutes);
 }
 
 std::string hours_text(const Call& call) {
-    return call.duration == Duration::Unreadable ? std::string()
-                                                 : billing::format_hours(call.billed.hours);
+    return call.duration == Duration::Unreadable || waits_for_customer(call)
+               ? std::string()
+               : billing::format_hours(call.billed.hours);
 }
 
 std::string connections_text(const Call& call, std::string (*label)(std::string_view key)) {
