@@ -1,14 +1,14 @@
 #include "app/reports/reports_page.h"
 
 #include "app/common/accessible_names.h"
+#include "app/common/busy_cursor.h"
 #include "app/common/file_dialogs.h"
 #include "app/common/prompts.h"
 #include "app/common/qt_text.h"
 #include "app/common/reported_action.h"
 #include "app/common/time_stamps.h"
 #include "app/reports/date_ranges.h"
-#include "app/reports/invoice_files.h"
-#include "app/reports/invoice_pdf.h"
+#include "app/reports/invoice_export.h"
 #include "app/reports/report_pdf.h"
 #include "app/reports/session_dialog.h"
 #include "app/reports/session_table_model.h"
@@ -36,7 +36,6 @@
 #include <QContextMenuEvent>
 #include <QDateEdit>
 #include <QDir>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -63,15 +62,6 @@ const QString WITHOUT_CUSTOMER = QStringLiteral("ohne");
 // Enough of a customer's name to tell customers apart, in the filter and in the table; the combo
 // box grows when there is room.
 constexpr int CUSTOMER_MIN_CHARS = 14;
-
-// The busy cursor while an export runs on the GUI thread; a large PDF takes seconds.
-class BusyCursor {
-public:
-    BusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-};
 
 // The label before a field, which names the field for a screen reader too.
 QLabel* label_for(const QString& text, QWidget* field) {
@@ -574,107 +564,18 @@ void ReportsPage::export_pdf() {
                       [&] { platform::shell_open(to_utf8(QDir::toNativeSeparators(path))); });
 }
 
-bool ReportsPage::_invoice_can_be_billed(const reports::Invoice& invoice) {
-    if (invoice.billed.rows().empty()) {
-        QString told = QStringLiteral("Keine Sitzung zum Abrechnen: Die Liste zeigt keine "
-                                      "beendete Sitzung, die noch nicht verrechnet ist.");
-        if (invoice.without_customer > 0) {
-            told += QStringLiteral("\n\n%1 Sitzungen ohne Kunde werden abgerechnet, sobald sie "
-                                   "einem Kunden zugeordnet sind (Rechtsklick › «Kunde "
-                                   "zuordnen …»).")
-                        .arg(invoice.without_customer);
-        }
-        prompts::information(this, QStringLiteral("Abrechnung"), told);
-        return false;
-    }
-    if (invoice.without_rate.empty()) {
-        return true;
-    }
-    QStringList names;
-    for (const std::string& name : invoice.without_rate) {
-        names << to_qstring(name);
-    }
-    prompts::warning(this, QStringLiteral("Abrechnung"),
-                     QStringLiteral("Ohne Stundensatz gibt es keine Abrechnung. Es fehlt ein "
-                                    "Stundensatz für: ") +
-                         names.join(QStringLiteral(", ")) +
-                         QStringLiteral(".\n\nBitte in den Einstellungen unter „Abrechnung“ "
-                                        "einen Stundensatz eintragen oder beim Kunden einen "
-                                        "eigenen. Es wurde nichts gespeichert."));
-    return false;
-}
-
 void ReportsPage::export_invoice() {
     if (!_bring_up_to_date()) {
         return;
     }
-    const billing::Settings rules = billing::load(settings::store());
-    const reports::Invoice invoice = reports::invoice(rows(), rules);
-    if (!_invoice_can_be_billed(invoice)) {
-        return;
+    const reports::Invoice invoice = reports::invoice(rows(), billing::load(settings::store()));
+    const app::InvoiceScope scope{date_from->date(), date_to->date(),
+                                  customer->currentData().isValid()
+                                      ? std::optional<QString>(customer->currentText())
+                                      : std::nullopt,
+                                  _filename("abrechnung", "pdf")};
+    if (app::export_invoice(this, invoice, scope,
+                            [this] { emit notice(QStringLiteral("Abrechnung gespeichert")); })) {
+        refresh();
     }
-    const QString chosen =
-        file_dialogs::save_file(this, last_folders::REPORTS, QStringLiteral("Abrechnung speichern"),
-                                _filename("abrechnung", "pdf"), QStringLiteral("PDF (*.pdf)"));
-    if (chosen.isEmpty()) {
-        return;
-    }
-    const app::InvoiceFiles files = app::invoice_files(chosen);
-    const QString pdf_name = QDir::toNativeSeparators(files.pdf);
-    const QString csv_name = QDir::toNativeSeparators(files.csv);
-    if (const QStringList existing = app::files_to_replace(files, chosen);
-        !existing.isEmpty() &&
-        !prompts::confirm_destructive(this, QStringLiteral("Abrechnung speichern"),
-                                      (existing.size() == 1
-                                           ? QStringLiteral("Diese Datei gibt es schon:\n")
-                                           : QStringLiteral("Diese Dateien gibt es schon:\n")) +
-                                          existing.join(QLatin1Char('\n')) +
-                                          QStringLiteral("\n\nDurch die Abrechnung ersetzen?"))) {
-        return;
-    }
-    const QVariant chosen_customer = customer->currentData();
-    if (!app::run_reported(this, QStringLiteral("Abrechnung speichern"),
-                           QStringLiteral("Die Abrechnung konnte nicht gespeichert werden, es "
-                                          "wurde keine Datei geschrieben"),
-                           [&] {
-                               const BusyCursor busy;
-                               app::write_pdf(
-                                   app::invoice_document(
-                                       invoice, date_from->date(), date_to->date(),
-                                       chosen_customer.isValid()
-                                           ? std::optional<QString>(customer->currentText())
-                                           : std::nullopt),
-                                   files.pdf);
-                           })) {
-        return;
-    }
-    if (!app::run_reported(this, QStringLiteral("Abrechnung speichern"),
-                           QStringLiteral("Das PDF ist gespeichert:\n") + pdf_name +
-                               QStringLiteral("\n\nDie Sitzungen sind nicht als verrechnet "
-                                              "markiert, denn die CSV-Datei ") +
-                               csv_name + QStringLiteral(" konnte nicht gespeichert werden"),
-                           [&] {
-                               const BusyCursor busy;
-                               reports::export_invoice_csv(invoice.billed, to_path(files.csv));
-                           })) {
-        return;
-    }
-    emit notice(QStringLiteral("Abrechnung gespeichert"));
-
-    std::vector<db::Id> billed;
-    for (const db::Session& session : invoice.billed.sessions()) {
-        billed.push_back(session.id);
-    }
-    if (!prompts::ask_yes_no(this, QStringLiteral("Abrechnung"),
-                             QStringLiteral("Die Abrechnung ist gespeichert (PDF und CSV):\n") +
-                                 pdf_name + QLatin1Char('\n') + csv_name +
-                                 QStringLiteral("\n\nDie ") + QString::number(billed.size()) +
-                                 QStringLiteral(" abgerechneten Sitzungen jetzt als verrechnet "
-                                                "markieren?"))) {
-        return;
-    }
-    app::run_reported(this, QStringLiteral("Verrechnet"),
-                      QStringLiteral("Die Markierung konnte nicht gespeichert werden"),
-                      [&] { db::set_invoiced(billed, true); });
-    refresh();
 }

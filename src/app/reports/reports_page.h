@@ -5,7 +5,6 @@
 
 #include "core/billing_settings.h"
 #include "core/db/records.h"
-#include "core/reports/invoice.h"
 
 #include <QWidget>
 #include <cstdint>
@@ -92,8 +91,6 @@ private:
     bool _bring_up_to_date();
     // Both lists anew where the data or the billing settings changed since they were loaded.
     void _catch_up();
-    // Whether every session of the invoice has a rate and there is one; says what is missing.
-    bool _invoice_can_be_billed(const reports::Invoice& invoice);
 
     const SessionTimerBar& sessions_;
     // The data store's change count at the last successful load; nothing before the first.
