@@ -18,13 +18,14 @@
 #include <windows.h>
 
 namespace {
-constexpr platform::Hotkey CTRL_ALT_W{platform::Hotkey::CONTROL | platform::Hotkey::ALT, 'W'};
+// Not the default Ctrl+Alt+W: a program that another test starts beside this one may hold it.
+constexpr platform::Hotkey CTRL_ALT_J{platform::Hotkey::CONTROL | platform::Hotkey::ALT, 'J'};
 constexpr platform::Hotkey CTRL_ALT_Q{platform::Hotkey::CONTROL | platform::Hotkey::ALT, 'Q'};
 // The id under which the test stands in for another program.
 constexpr int OTHER_PROGRAM = 77;
 
-void press_ctrl_alt_w() {
-    const WORD keys[] = {VK_CONTROL, VK_MENU, 'W'};
+void press_ctrl_alt_j() {
+    const WORD keys[] = {VK_CONTROL, VK_MENU, 'J'};
     INPUT input[6] = {};
     for (int i = 0; i < 3; ++i) {
         input[i].type = INPUT_KEYBOARD;
@@ -54,7 +55,7 @@ class WindowsHotkeyWindowTest : public QObject {
 private slots:
     void init() {
         env.reset();
-        settings::set(settings::HOTKEY, "Ctrl+Alt+W");
+        settings::set(settings::HOTKEY, "Ctrl+Alt+J");
     }
     void cleanup() { platform::unregister_hotkey(OTHER_PROGRAM); }
 
@@ -64,11 +65,11 @@ private slots:
         QVERIFY2(window.statusBar()->currentMessage().isEmpty(),
                  qPrintable(window.statusBar()->currentMessage()));
         HotkeyGroup* group = hotkey_group(window);
-        QCOMPARE(group->edit->keySequence(), QKeySequence("Ctrl+Alt+W"));
+        QCOMPARE(group->edit->keySequence(), QKeySequence("Ctrl+Alt+J"));
         window.showMinimized();
         QCOMPARE(window.stack->currentIndex(), 2);
 
-        press_ctrl_alt_w();
+        press_ctrl_alt_j();
         QTRY_COMPARE(window.stack->currentIndex(), 0);
         QVERIFY(window.nav->button(0)->isChecked());
         QVERIFY(!window.isMinimized());
@@ -82,7 +83,7 @@ private slots:
         QVERIFY2(window.statusBar()->currentMessage().isEmpty(),
                  qPrintable(window.statusBar()->currentMessage()));
         QKeySequenceEdit* edit = hotkey_group(window)->edit;
-        QCOMPARE(edit->keySequence(), QKeySequence("Ctrl+Alt+W"));
+        QCOMPARE(edit->keySequence(), QKeySequence("Ctrl+Alt+J"));
         edit->setFocus();
         QTest::keyClick(edit, Qt::Key_Q, Qt::ControlModifier | Qt::AltModifier);
         // The edit ends its recording a moment after the last key.
@@ -91,30 +92,30 @@ private slots:
                  QStringLiteral("Die Tastenkombination Ctrl+Alt+Q ist schon von einem anderen "
                                 "Programm belegt. Wähle unter Einstellungen → Tastenkürzel eine "
                                 "andere."));
-        QCOMPARE(edit->keySequence(), QKeySequence("Ctrl+Alt+W"));
-        QCOMPARE(stored_keys(), std::string("Ctrl+Alt+W"));
+        QCOMPARE(edit->keySequence(), QKeySequence("Ctrl+Alt+J"));
+        QCOMPARE(stored_keys(), std::string("Ctrl+Alt+J"));
         // Still held by the window.
         QVERIFY_THROWS_EXCEPTION(platform::OsError,
-                                 platform::register_hotkey(OTHER_PROGRAM + 1, CTRL_ALT_W));
+                                 platform::register_hotkey(OTHER_PROGRAM + 1, CTRL_ALT_J));
 
         // A free one takes its place; the old one is given back. Emptied, none is held.
         QTest::keyClick(edit, Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
         QTRY_COMPARE(stored_keys(), std::string("Ctrl+Alt+K"));
-        platform::register_hotkey(OTHER_PROGRAM + 1, CTRL_ALT_W);
+        platform::register_hotkey(OTHER_PROGRAM + 1, CTRL_ALT_J);
         platform::unregister_hotkey(OTHER_PROGRAM + 1);
         hotkey_group(window)->none->click();
         QVERIFY(edit->keySequence().isEmpty());
         QCOMPARE(stored_keys(), std::string());
-        platform::register_hotkey(OTHER_PROGRAM + 1, {CTRL_ALT_W.modifiers, 'K'});
+        platform::register_hotkey(OTHER_PROGRAM + 1, {CTRL_ALT_J.modifiers, 'K'});
         platform::unregister_hotkey(OTHER_PROGRAM + 1);
     }
 
     void a_combination_held_elsewhere_at_the_start_is_told() {
-        platform::register_hotkey(OTHER_PROGRAM, CTRL_ALT_W);
+        platform::register_hotkey(OTHER_PROGRAM, CTRL_ALT_J);
         MainWindow window;
         window.show();
         QVERIFY2(window.statusBar()->currentMessage().startsWith(
-                     "Die Tastenkombination Ctrl+Alt+W ist schon von einem anderen Programm "
+                     "Die Tastenkombination Ctrl+Alt+J ist schon von einem anderen Programm "
                      "belegt."),
                  qPrintable(window.statusBar()->currentMessage()));
         QVERIFY(hotkey_group(window)->edit->keySequence().isEmpty());
