@@ -14,6 +14,8 @@
 #include <QDialog>
 #include <QLabel>
 #include <QList>
+#include <QMenu>
+#include <QTest>
 #include <QTimer>
 #include <filesystem>
 #include <functional>
@@ -162,6 +164,28 @@ template <class Widget> Widget* field(const QWidget* dialog, const QString& labe
         }
     }
     return nullptr;
+}
+
+// Picks the entry with this text of the popup menu that opens next, or closes the menu when it
+// has none; records in `opened` whether a menu opened.
+inline void pick_from_next_menu(const QString& entry, bool* opened = nullptr) {
+    QTimer::singleShot(0, qApp, [entry, opened] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu) {
+            return;
+        }
+        if (opened) {
+            *opened = true;
+        }
+        for (QAction* action : menu->actions()) {
+            if (action->text() == entry) {
+                menu->setActiveAction(action);
+                QTest::keyClick(menu, Qt::Key_Return);
+                return;
+            }
+        }
+        menu->close();
+    });
 }
 
 } // namespace ui_test

@@ -62,23 +62,6 @@ QPushButton* assign_button(const MainWindow& window) {
     return window.timer_bar->findChild<QPushButton*>("assignCustomer");
 }
 
-// Picks the entry of the popup menu that opens next.
-void pick_from_next_menu(const QString& entry) {
-    QTimer::singleShot(0, qApp, [entry] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!menu) {
-            return;
-        }
-        for (QAction* action : menu->actions()) {
-            if (action->text() == entry) {
-                menu->setActiveAction(action);
-                QTest::keyClick(menu, Qt::Key_Return);
-                return;
-            }
-        }
-        menu->close();
-    });
-}
 } // namespace
 
 class QuickConnectTest : public QObject {
@@ -228,7 +211,7 @@ private slots:
                                                      dialog.search->setText("bruno");
                                                      dialog.assign->click();
                                                  });
-        pick_from_next_menu(QStringLiteral("Kunde zuordnen …"));
+        ui_test::pick_from_next_menu(QStringLiteral("Kunde zuordnen …"));
         emit page->table->customContextMenuRequested(
             page->table->visualRect(page->model->index(0, 0)).center());
 
@@ -266,7 +249,7 @@ private slots:
                 });
                 dialog.new_customer->click();
             });
-        pick_from_next_menu(QStringLiteral("Kunde zuordnen …"));
+        ui_test::pick_from_next_menu(QStringLiteral("Kunde zuordnen …"));
         emit page->table->customContextMenuRequested(
             page->table->visualRect(page->model->index(0, 0)).center());
 

@@ -105,25 +105,6 @@ QComboBox* quick_combo(const ReportsPage* page) {
     return nullptr;
 }
 
-// Picks the entry with this text of the popup menu that opens next; records whether one did.
-void pick_from_next_menu(const QString& entry, bool* opened) {
-    QTimer::singleShot(0, qApp, [entry, opened] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!menu) {
-            return;
-        }
-        *opened = true;
-        for (QAction* action : menu->actions()) {
-            if (action->text() == entry) {
-                menu->setActiveAction(action);
-                QTest::keyClick(menu, Qt::Key_Return);
-                return;
-            }
-        }
-        menu->close();
-    });
-}
-
 // The entries of the popup menu that opens next, each with "(aus)" when disabled; closes it.
 void read_next_menu(QStringList* entries) {
     QTimer::singleShot(0, qApp, [entries] {
@@ -521,19 +502,19 @@ private slots:
         QTableView* table = page->table;
 
         bool opened = false;
-        pick_from_next_menu({}, &opened);
+        ui_test::pick_from_next_menu({}, &opened);
         emit table->customContextMenuRequested(QPoint(5, table->viewport()->height() - 3));
         QCoreApplication::processEvents();
         QVERIFY(!opened);
 
         env.answers[Kind::Text] = QStringLiteral("geändert");
-        pick_from_next_menu(QStringLiteral("Notiz bearbeiten"), &opened);
+        ui_test::pick_from_next_menu(QStringLiteral("Notiz bearbeiten"), &opened);
         emit table->customContextMenuRequested(cell_centre(table, 1));
         QVERIFY(opened);
         QCOMPARE(stored_note(older), std::string("geändert"));
 
         opened = false;
-        pick_from_next_menu(QStringLiteral("Sitzung löschen"), &opened);
+        ui_test::pick_from_next_menu(QStringLiteral("Sitzung löschen"), &opened);
         emit table->customContextMenuRequested(cell_centre(table, 0));
         QVERIFY(opened);
         QCOMPARE(stored_note(newer), std::string("<gelöscht>"));
@@ -574,7 +555,7 @@ private slots:
         for (const QString& answer : {QStringLiteral("no"), QStringLiteral("yes")}) {
             env.answer = answer;
             bool opened = false;
-            pick_from_next_menu(QStringLiteral("Sitzung löschen"), &opened);
+            ui_test::pick_from_next_menu(QStringLiteral("Sitzung löschen"), &opened);
             emit table->customContextMenuRequested(cell_centre(table, 1));
             QVERIFY(opened);
             if (answer == QStringLiteral("no")) {
@@ -722,7 +703,7 @@ private slots:
                                         QItemSelectionModel::Select | QItemSelectionModel::Rows);
 
         bool opened = false;
-        pick_from_next_menu(QStringLiteral("Als verrechnet markieren"), &opened);
+        ui_test::pick_from_next_menu(QStringLiteral("Als verrechnet markieren"), &opened);
         emit table->customContextMenuRequested(cell_centre(table, 2));
         QVERIFY(opened);
         std::map<db::Id, bool> invoiced;
@@ -759,12 +740,12 @@ private slots:
         page->open_only->setChecked(false);
 
         table->selectAll();
-        pick_from_next_menu(QStringLiteral("Markierung entfernen"), &opened);
+        ui_test::pick_from_next_menu(QStringLiteral("Markierung entfernen"), &opened);
         emit table->customContextMenuRequested(cell_centre(table, 1));
         QVERIFY(!cell(table, 0, 0).startsWith(QStringLiteral("✓")));
         QVERIFY(!cell(table, 2, 0).startsWith(QStringLiteral("✓")));
         opened = false;
-        pick_from_next_menu(QStringLiteral("Sitzung löschen"), &opened);
+        ui_test::pick_from_next_menu(QStringLiteral("Sitzung löschen"), &opened);
         emit table->customContextMenuRequested(cell_centre(table, 0));
         QCOMPARE(stored_note(third), std::string("<gelöscht>"));
     }
