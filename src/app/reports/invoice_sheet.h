@@ -1,0 +1,71 @@
+// The invoice a customer receives: sender, the customer's address in the envelope window, number
+// and dates, one line per call billed, the rate, net, VAT and total, the payment terms and, when
+// the invoice can be paid by one, the Swiss QR-bill on the last page.
+#pragma once
+
+#include "core/billing.h"
+#include "core/invoice_sender.h"
+#include "core/payment/qr_bill.h"
+
+#include <QString>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace app {
+
+struct InvoiceRecipient {
+    std::string name;
+    std::string company;
+    std::string street;
+    std::string postal_code;
+    std::string town;
+    std::string country;
+};
+
+struct InvoiceLine {
+    // "21.12.2026", "09:00–10:15"
+    std::string date;
+    std::string time;
+    std::int64_t minutes = 0;
+    std::int64_t billable_minutes = 0;
+    std::string note;
+    // The connections used, "AnyDesk, RDP"
+    std::string connection;
+    billing::Cents amount = 0;
+    // Billed from a prepaid hour block: shown at 0.00 with "aus Kontingent".
+    bool from_block = false;
+};
+
+struct InvoiceSheet {
+    billing::Sender sender;
+    InvoiceRecipient recipient;
+    std::string number;
+    // Days as YYYY-MM-DD.
+    std::string created;
+    std::string due;
+    std::string range_from;
+    std::string range_to;
+    std::string currency;
+    std::optional<billing::Cents> hourly_rate;
+    std::vector<InvoiceLine> lines;
+    billing::Cents net = 0;
+    // Basis points (810 = 8.1 %); nothing: no VAT line.
+    std::optional<int> vat_rate;
+    billing::Cents vat = 0;
+    // What the rounding to 5 Rappen added (negative when it took away); 0: no rounding line.
+    billing::Cents rounding = 0;
+    billing::Cents total = 0;
+    int payment_days = 30;
+    // Cancelled invoices are marked as such on every page.
+    bool cancelled = false;
+    // The payment part on the last page; nothing: none.
+    std::optional<payment::QrBill> qr_bill;
+};
+
+// Writes the invoice as a PDF to `path`, which is replaced only by a complete file. Throws
+// std::runtime_error with a German message when the file cannot be written.
+void write_invoice_sheet(const QString& path, const InvoiceSheet& sheet);
+
+} // namespace app
