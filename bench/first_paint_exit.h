@@ -1,5 +1,5 @@
 // Ends a program once the first paint of its main list or table has been delivered, for timing a
-// start as a whole process. A bench program installs it from a start-up function of Qt
+// start as a whole process up to what its user first sees. A bench program installs it from a start-up function of Qt
 // (Q_COREAPP_STARTUP_FUNCTION), so the program under test starts exactly as it always does. A
 // dialog that comes up meanwhile, such as the question about sessions without an end, is
 // answered with Cancel once it is shown; the time up to its showing counts.
@@ -14,6 +14,7 @@
 #include <QEvent>
 #include <QTimer>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 
 class FirstPaintExit : public QObject {
@@ -43,14 +44,16 @@ protected:
             const auto* view = qobject_cast<const QAbstractItemView*>(watched->parent());
             if (view && view->viewport() == watched && is_target_(*view)) {
                 painted_ = true;
-                // Runs once this paint is done; leaves every event loop, a dialog's too.
+                // Runs once this paint is done and ends the process there: what the program goes
+                // on with beside its window, such as the day's backup, is not waited for.
                 QTimer::singleShot(0, qApp, [this] {
                     std::fprintf(stderr,
                                  "first paint %lld ms after the application, %d dialogs, "
                                  "private memory %ld kB\n",
                                  static_cast<long long>(since_application_.elapsed()), dialogs_,
                                  private_memory_kb());
-                    QCoreApplication::exit(0);
+                    std::fflush(stderr);
+                    std::_Exit(0);
                 });
             }
         }

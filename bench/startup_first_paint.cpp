@@ -1,6 +1,6 @@
 // The program itself (its main.cpp is built into this one), ended after the first paint of the
-// customer list: every step of a start is timed, the data folder's lock, the check and backup of
-// the day's first start, the question about sessions without an end up to its showing.
+// customer list: every step of a start up to it is timed, the data folder's lock and the schema;
+// on the day's first start the database check and backup run beside it from the start on.
 // Usage: APPDATA=FOLDER startup_first_paint (a folder that make_large_db has filled).
 #include "first_paint_exit.h"
 

@@ -15,7 +15,6 @@
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QMessageBox>
-#include <QTimer>
 #include <QTranslator>
 #include <exception>
 #include <optional>
@@ -109,7 +108,7 @@ int main(int argc, char* argv[]) {
 
     MainWindow window;
     window.show();
-    // Asked once per start, after the window is there to carry the question.
-    QTimer::singleShot(0, &window, &MainWindow::ask_missed_ends);
+    // Asked once per start, once the data are known to be sound; the window carries the question.
+    QObject::connect(&window, &MainWindow::start_checked, &window, &MainWindow::ask_missed_ends);
     return QApplication::exec();
 }

@@ -14,6 +14,7 @@
 #include "app/sessions/session_timer_bar.h"
 #include "app/settings/settings_page.h"
 #include "app/startup/daily_backup.h"
+#include "app/startup/restore_offer.h"
 #include "app/startup/start_offers.h"
 #include "core/constants.h"
 #include "core/paths.h"
@@ -153,9 +154,10 @@ MainWindow::MainWindow() {
 
     statusBar()->setSizeGripEnabled(false);
 
-    auto* daily_backup = new DailyBackup(this);
-    connect(daily_backup, &DailyBackup::notice, this, &MainWindow::toast);
-    daily_backup->start();
+    daily_backup_ = new DailyBackup(this);
+    connect(daily_backup_, &DailyBackup::notice, this, &MainWindow::toast);
+    connect(daily_backup_, &DailyBackup::checked_at_start, this, &MainWindow::_after_start_check);
+    daily_backup_->start();
     customers->reload();
     // A technician starts by typing a name.
     customers->search->setFocus();
@@ -172,6 +174,23 @@ MainWindow::~MainWindow() = default;
 
 void MainWindow::ask_missed_ends() {
     app::ask_missed_ends(this, timer_bar->session_id());
+}
+
+void MainWindow::_after_start_check(const QString& damage) {
+    if (!damage.isEmpty()) {
+        _offer_restore(damage);
+    }
+    emit start_checked();
+}
+
+void MainWindow::_offer_restore(const QString& damage) {
+    // A session started meanwhile is saved before its data are replaced; one that cannot be
+    // saved keeps them (the timer bar says why).
+    timer_bar->stop();
+    if (!timer_bar->running() && app::offer_restore(this, damage)) {
+        // The restored data get the day's backup that the damaged ones could not.
+        daily_backup_->retry();
+    }
 }
 
 void MainWindow::_first_start() {

@@ -7,6 +7,7 @@
 class QButtonGroup;
 class QStackedWidget;
 class CustomersPage;
+class DailyBackup;
 class DataChanges;
 class GlobalHotkey;
 class ReportsPage;
@@ -37,6 +38,11 @@ public:
     // Asks once about the sessions left without an end by an earlier run, if there are any.
     void ask_missed_ends();
 
+signals:
+    // The start's database check is done and a damage it found was offered for restore: from
+    // now on the data may be written.
+    void start_checked();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
@@ -44,6 +50,9 @@ private:
     void _nav(int idx);
     // Brings the window to the front with the search field focused, or the dialog open over it.
     void _come_forward();
+    // After the start's database check: the offer to restore a damaged database.
+    void _after_start_check(const QString& damage);
+    void _offer_restore(const QString& damage);
     // The one-time offer to take over the predecessor's database.
     void _first_start();
 
@@ -57,4 +66,5 @@ private:
     // The running session above other programs; a window of its own, gone before the bar.
     std::unique_ptr<RunningSessionWindow> session_window_;
     GlobalHotkey* hotkey_ = nullptr;
+    DailyBackup* daily_backup_ = nullptr;
 };

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/common/prompts.h"
+#include "app/startup/daily_backup.h"
 #include "core/db/database.h"
 #include "core/paths.h"
 #include "core/settings.h"
@@ -186,6 +187,13 @@ inline void pick_from_next_menu(const QString& entry, bool* opened = nullptr) {
         }
         menu->close();
     });
+}
+
+// Waits until the window's daily backup, which runs beside it, is done.
+inline void wait_for_daily_backup(const QObject& window) {
+    const auto* backup = window.findChild<DailyBackup*>();
+    QVERIFY(backup);
+    QTRY_VERIFY_WITH_TIMEOUT(!backup->busy(), 20000);
 }
 
 } // namespace ui_test

@@ -49,16 +49,36 @@ DailyBackup::DailyBackup(QObject* parent) : QObject(parent) {
     connect(day_check_, &QTimer::timeout, this, &DailyBackup::_check_day);
 }
 
+DailyBackup::~DailyBackup() {
+    if (worker_.joinable()) {
+        worker_.join();
+    }
+}
+
 void DailyBackup::start() {
-    _run();
+    _run(true);
     day_check_->start();
 }
 
-void DailyBackup::_run() {
+void DailyBackup::retry() {
+    _run(false);
+}
+
+void DailyBackup::_run(bool at_start) {
+    if (busy_) {
+        return;
+    }
+    const auto nothing_to_check = [this, at_start] {
+        if (at_start) {
+            QTimer::singleShot(0, this, [this] { emit checked_at_start({}); });
+        }
+    };
     if (!settings::store().get_bool(settings::AUTO_BACKUP, true)) {
+        nothing_to_check();
         return;
     }
     backup_day_ = today();
+    std::filesystem::path folder;
     try {
         const backup_place::Place place = backup_place::current(settings::store());
         if (place.unreachable) {
@@ -66,14 +86,50 @@ void DailyBackup::_run() {
             logfile::warning(told);
             emit notice(to_qstring(told));
         }
-        db::backup(place.folder);
+        folder = place.folder;
+        if (db::daily_backup_exists(folder)) {
+            nothing_to_check();
+            return;
+        }
     } catch (...) {
         logfile::error("Backup fehlgeschlagen", describe_current_exception());
+        nothing_to_check();
+        return;
     }
+    if (worker_.joinable()) {
+        worker_.join();
+    }
+    busy_ = true;
+    worker_ = std::thread([this, folder, at_start] {
+        Outcome outcome;
+        try {
+            db::backup(folder);
+        } catch (const db::DamagedDatabase& damage) {
+            outcome.damage = damage.problems();
+            outcome.failure = describe_current_exception();
+        } catch (...) {
+            outcome.failure = describe_current_exception();
+        }
+        // The window's thread takes it from here; the destructor waits for this call to be
+        // posted, and an event for a destroyed object is dropped.
+        QMetaObject::invokeMethod(
+            this, [this, outcome, at_start] { _finish(outcome, at_start); }, Qt::QueuedConnection);
+    });
+}
+
+void DailyBackup::_finish(const Outcome& outcome, bool at_start) {
+    busy_ = false;
+    if (outcome.failure) {
+        logfile::error("Backup fehlgeschlagen", *outcome.failure);
+    }
+    if (at_start) {
+        emit checked_at_start(outcome.damage ? to_qstring(*outcome.damage) : QString());
+    }
+    emit finished();
 }
 
 void DailyBackup::_check_day() {
     if (today() != backup_day_) {
-        _run();
+        _run(false);
     }
 }

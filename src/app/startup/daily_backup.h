@@ -1,8 +1,12 @@
 // The day's backup, when switched on: at start-up and when a day begins while the program runs.
+// The database check and the copy run beside the window, on a thread of their own, so that the
+// window shows its data at once.
 #pragma once
 
 #include <QObject>
+#include <optional>
 #include <string>
+#include <thread>
 
 class QTimer;
 
@@ -11,20 +15,41 @@ class DailyBackup : public QObject {
 
 public:
     explicit DailyBackup(QObject* parent = nullptr);
+    // Waits for a backup under way.
+    ~DailyBackup() override;
 
-    // Makes the day's backup and watches for the next day.
+    // Makes the day's backup and watches for the next day; `checked_at_start` follows.
     void start();
+    // The day's backup once more, after a restore has replaced the data it found damaged.
+    void retry();
+    // Whether a check or copy is under way.
+    bool busy() const { return busy_; }
 
 signals:
     // A chosen backup folder that cannot be reached, for the status bar.
     void notice(const QString& text);
+    // The start's check is done; `damage` names what it found, empty when it found nothing or
+    // none was due.
+    void checked_at_start(const QString& damage);
+    // A backup has finished, made or not.
+    void finished();
 
 private:
+    struct Outcome {
+        // What the check found, when it found the database damaged.
+        std::optional<std::string> damage;
+        // A failure for the log.
+        std::optional<std::string> failure;
+    };
+
     // A failure is logged; the backup goes to the fallback folder when the chosen one is gone.
-    void _run();
+    void _run(bool at_start);
+    void _finish(const Outcome& outcome, bool at_start);
     void _check_day();
 
     QTimer* day_check_ = nullptr;
     // The day (YYYY-MM-DD) whose backup was made or tried.
     std::string backup_day_;
+    std::thread worker_;
+    bool busy_ = false;
 };

@@ -6,8 +6,8 @@
 namespace app {
 
 // Creates the schema where missing. A database too damaged to be opened gets the offer to
-// restore the newest backup, and the start goes on with it. Before the day's first backup the
-// database is checked too: a damaged one is not backed up, and its user gets the same offer.
+// restore the newest backup, and the start goes on with it. (The check of the whole file comes
+// with the day's first backup, beside the window.)
 // Returns the failure that ends the start, or null.
 std::exception_ptr open_database_at_start();
 

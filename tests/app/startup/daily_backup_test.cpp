@@ -30,6 +30,7 @@ void check_the_day(MainWindow& window) {
     QTimer* check = window.findChild<QTimer*>("dailyBackup");
     QVERIFY(check && check->isActive());
     QMetaObject::invokeMethod(check, "timeout");
+    ui_test::wait_for_daily_backup(window);
 }
 
 QAbstractButton* named_button(const QWidget* root, const QString& name) {
@@ -84,6 +85,7 @@ private slots:
 
     void a_window_left_open_makes_the_backup_of_each_new_day() {
         MainWindow window;
+        ui_test::wait_for_daily_backup(window);
         const std::filesystem::path first = daily_in(paths::backup_dir());
         QVERIFY(std::filesystem::exists(first));
         check_the_day(window);
@@ -114,6 +116,7 @@ private slots:
     void backups_go_to_the_chosen_folder_and_to_the_data_folder_while_it_is_away() {
         settings::set(backup_place::FOLDER_KEY, platform::path_to_utf8(nas));
         MainWindow window;
+        ui_test::wait_for_daily_backup(window);
         QVERIFY(std::filesystem::exists(daily_in(nas)));
         QVERIFY(!std::filesystem::exists(daily_in(paths::backup_dir())));
         QVERIFY(window.statusBar()->currentMessage().isEmpty());

@@ -15,6 +15,7 @@
 #include <QListView>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QStatusBar>
 #include <QtTest>
 #include <cctype>
@@ -232,9 +233,16 @@ private slots:
         };
         const auto before = backups();
 
-        // Declined: the start goes on, and the day's backup copies and prunes nothing.
+        // The start opens the file as it is; the check comes with the day's backup, beside the
+        // window. Declined: the window goes on, and the backup copies and prunes nothing.
         env.answer = QStringLiteral("no");
         QVERIFY(!app::open_database_at_start());
+        QVERIFY(env.boxes(Kind::Question).isEmpty());
+        {
+            MainWindow window;
+            QSignalSpy checked(&window, &MainWindow::start_checked);
+            QVERIFY(checked.wait(20000));
+        }
         const QList<prompts::Request> questions = env.boxes(Kind::Question);
         QCOMPARE(questions.size(), 1);
         QCOMPARE(questions[0].title, QStringLiteral("Datenbank beschädigt"));
@@ -244,21 +252,23 @@ private slots:
                                               "“.\n\nJetzt wiederherstellen?") &&
                      questions[0].text.contains("\n\nMeldung des Systems: "),
                  qPrintable(questions[0].text));
-        { MainWindow window; }
         QCOMPARE(backups(), before);
         QFile log(path_to_qstring(paths::log_path()));
         QVERIFY(log.open(QIODevice::ReadOnly));
         QVERIFY(log.readAll().contains("[ERROR] Backup fehlgeschlagen\r\ndb::DamagedDatabase"));
 
-        // Accepted: the newest backup comes back before any page reads the data.
+        // Accepted: the newest backup comes back, the window shows it and backs it up.
         env.requests.clear();
         env.answer = QStringLiteral("yes");
-        QVERIFY(!app::open_database_at_start());
+        MainWindow window;
+        window.show();
+        QSignalSpy checked(&window, &MainWindow::start_checked);
+        QVERIFY(checked.wait(20000));
+        QCOMPARE(env.boxes(Kind::Question).size(), 1);
         QCOMPARE(db::count_customers(), 600);
         QVERIFY(std::filesystem::exists(paths::db_path().string() + ".before-restore"));
-        MainWindow window;
-        QCOMPARE(window.customers->list->model()->rowCount(), 600);
-        QVERIFY(env.boxes(Kind::Critical).isEmpty());
+        QTRY_COMPARE(window.customers->list->model()->rowCount(), 600);
+        ui_test::wait_for_daily_backup(window);
         QVERIFY2(std::filesystem::exists(today_backup()), "the restored data are backed up");
         QVERIFY(std::filesystem::exists(older));
     }
@@ -269,7 +279,14 @@ private slots:
         damage_middle_pages();
         const std::string damaged = testing_support::read_file(paths::db_path());
         QVERIFY(!app::open_database_at_start());
-        const QList<prompts::Request> told = env.boxes(Kind::Critical);
+        {
+            MainWindow window;
+            QSignalSpy checked(&window, &MainWindow::start_checked);
+            QVERIFY(checked.wait(20000));
+        }
+        QList<prompts::Request> told = env.boxes(Kind::Critical);
+        // The list met the damage first and said so; the offer names it.
+        told.removeIf([](const prompts::Request& box) { return box.title == "Datenbank"; });
         QCOMPARE(told.size(), 1);
         QCOMPARE(told[0].title, QStringLiteral("Datenbank beschädigt"));
         QVERIFY2(told[0].text.startsWith("Die Datenbank ist beschädigt, und es gibt kein Backup"),
@@ -281,8 +298,11 @@ private slots:
     void without_the_daily_backup_due_nothing_is_checked() {
         add_many_customers("Beschädigt");
         damage_middle_pages();
-        QVERIFY(!app::open_database_at_start()); // auto_backup off
-        QVERIFY(env.requests.isEmpty());
+        QVERIFY(!app::open_database_at_start());
+        MainWindow window; // auto_backup off
+        QSignalSpy checked(&window, &MainWindow::start_checked);
+        QVERIFY(checked.wait(5000));
+        QVERIFY(env.boxes(Kind::Question).isEmpty());
     }
 
     void a_database_that_cannot_be_opened_offers_the_newest_backup_at_start() {
