@@ -218,6 +218,11 @@ TEST_F(CustomerImportTest, ABackupIsMadeBeforeAndNamedInTheResult) {
               "Rückgängig: Backup „" +
                   name + "“ wiederherstellen.\n\nNicht übernommen:\nZeile 3: kein Name");
 
+    // A second import at once keeps the first one's copy.
+    const db::ImportOutcome second = write("Name;Firma\r\nZweiter;X\r\n");
+    EXPECT_NE(second.backup, outcome.backup);
+    EXPECT_EQ(db::examine_backup(second.backup).customers, 2);
+
     // The backup holds the state before the import, and restoring it undoes the import.
     EXPECT_EQ(db::examine_backup(outcome.backup).customers, 1);
     db::restore(outcome.backup);

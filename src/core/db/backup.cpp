@@ -439,8 +439,12 @@ std::filesystem::path backup_now(const std::filesystem::path& folder) {
 }
 
 std::filesystem::path backup_before_import(const std::filesystem::path& folder) {
-    const std::filesystem::path target =
-        folder / platform::path_from_utf8("vor_import_" + date_and_time_stamp() + ".db");
+    // A second import within the same second keeps the first one's copy: "…_2.db".
+    const std::string stem = "vor_import_" + date_and_time_stamp();
+    std::filesystem::path target = folder / platform::path_from_utf8(stem + ".db");
+    for (int number = 2; std::filesystem::exists(target); ++number) {
+        target = folder / platform::path_from_utf8(stem + "_" + std::to_string(number) + ".db");
+    }
     copy_live_to(target);
     return target;
 }
