@@ -1,8 +1,9 @@
 // Start-up: log, process identity, Qt application with icon and style sheet, the data folder
-// claimed for this program, database, window.
+// claimed for this program, database, window; or the import of a file without a window.
 #include "app/common/qt_text.h"
 #include "app/common/reported_action.h"
 #include "app/main_window.h"
+#include "app/startup/command_line_import.h"
 #include "app/startup/data_folder_lock.h"
 #include "app/startup/database_start.h"
 #include "core/constants.h"
@@ -85,6 +86,9 @@ std::optional<StartFailure> prepare_data_folder() {
 int main(int argc, char* argv[]) {
     // Clear-text passwords pass through memory; none of it may end up in a core dump.
     platform::disable_core_dumps();
+    if (app::asks_for_import(argc, argv)) {
+        return app::import_from_command_line(argc, argv);
+    }
     const std::optional<StartFailure> folder_failure = prepare_data_folder();
     platform::set_app_user_model_id(constants::APP_USER_MODEL_ID);
 

@@ -16,7 +16,7 @@ bool is_valid(std::string_view text);
 // The code point of a valid sequence of one to three bytes.
 char32_t decode(std::string_view sequence);
 
-// Appends the one to three bytes of a code point below U+10000.
+// Appends the UTF-8 bytes of a code point.
 void append(std::string& out, char32_t c);
 
 } // namespace utf8

@@ -8,6 +8,7 @@
 #include "app/common/time_stamps.h"
 #include "app/sessions/session_timer_bar.h"
 #include "app/settings/hotkey_group.h"
+#include "app/settings/import_preview_dialog.h"
 #include "core/backup_place.h"
 #include "core/billing_settings.h"
 #include "core/connectors/connection_kinds.h"
@@ -17,7 +18,12 @@
 #include "core/constants.h"
 #include "core/db/backup.h"
 #include "core/db/csv.h"
+#include "core/db/csv_format.h"
+#include "core/db/full_export.h"
+#include "core/db/import_store.h"
 #include "core/db/legacy.h"
+#include "core/importing/csv_table.h"
+#include "core/importing/import_report.h"
 #include "core/last_folders.h"
 #include "core/legacy_search.h"
 #include "core/paths.h"
@@ -320,12 +326,18 @@ QWidget* SettingsPage::_data_group() {
     layout->addWidget(legacy);
 
     auto* csv_row = new QHBoxLayout;
-    imp_btn = new QPushButton(QStringLiteral("CSV importieren …"));
+    imp_btn = new QPushButton(QStringLiteral("Importieren …"));
     exp_btn = new QPushButton(QStringLiteral("CSV exportieren …"));
+    exp_all_btn = new QPushButton(QStringLiteral("Alles exportieren …"));
+    exp_all_btn->setToolTip(QStringLiteral("Alle Felder der Kunden und Verbindungen außer den "
+                                           "Passwörtern; „Importieren …“ liest die Datei wieder "
+                                           "ein."));
     connect(imp_btn, &QPushButton::clicked, this, &SettingsPage::import_csv);
     connect(exp_btn, &QPushButton::clicked, this, &SettingsPage::export_csv);
+    connect(exp_all_btn, &QPushButton::clicked, this, &SettingsPage::export_all);
     csv_row->addWidget(imp_btn);
     csv_row->addWidget(exp_btn);
+    csv_row->addWidget(exp_all_btn);
     layout->addLayout(csv_row);
 
     auto_backup = new QCheckBox(QStringLiteral("Tägliches automatisches Backup (behält 14 Tage)"));
@@ -413,6 +425,23 @@ void SettingsPage::import_csv() {
     if (path.isEmpty()) {
         return;
     }
+    std::string bytes;
+    bool own_layout = false;
+    if (!app::run_reported(this, QStringLiteral("Import"),
+                           QStringLiteral("CSV konnte nicht gelesen werden"), [&] {
+                               bytes = csv_format::read_file(to_path(path));
+                               own_layout = db::is_own_layout(bytes);
+                           })) {
+        return;
+    }
+    if (own_layout) {
+        _import_own_layout(path);
+    } else {
+        _import_with_preview(path, std::move(bytes));
+    }
+}
+
+void SettingsPage::_import_own_layout(const QString& path) {
     int count = 0;
     const bool done = app::run_reported(this, QStringLiteral("Import"),
                                         QStringLiteral("CSV konnte nicht gelesen werden"),
@@ -429,6 +458,32 @@ void SettingsPage::import_csv() {
                              .arg(expected_columns()));
 }
 
+void SettingsPage::_import_with_preview(const QString& path, std::string bytes) {
+    importing::Table table;
+    if (!app::run_reported(this, QStringLiteral("Import"),
+                           QStringLiteral("CSV konnte nicht gelesen werden"),
+                           [&] { table = importing::read_table(bytes); })) {
+        return;
+    }
+    ImportPreviewDialog preview(std::move(bytes), std::move(table), this);
+    if (preview.exec() != QDialog::Accepted) {
+        return;
+    }
+    db::ImportOutcome outcome;
+    const bool done = app::run_reported(
+        this, QStringLiteral("Import"), QStringLiteral("Der Import ist fehlgeschlagen"), [&] {
+            outcome = db::write_import(preview.form(), preview.existing(),
+                                       backup_place::current(settings::store()).folder);
+        });
+    if (!done) {
+        return;
+    }
+    importing::log_outcome(to_path(path), outcome);
+    emit customers_changed();
+    prompts::information(this, QStringLiteral("Import"),
+                         to_qstring(importing::report_text(outcome)));
+}
+
 void SettingsPage::export_csv() {
     const QString path =
         file_dialogs::save_file(this, last_folders::CUSTOMERS, QStringLiteral("CSV exportieren"),
@@ -440,6 +495,21 @@ void SettingsPage::export_csv() {
     if (app::run_reported(this, QStringLiteral("Export"),
                           QStringLiteral("CSV konnte nicht gespeichert werden"),
                           [&] { count = db::export_csv(to_path(path)); })) {
+        emit notice(QStringLiteral("%1 Zeilen exportiert").arg(count));
+    }
+}
+
+void SettingsPage::export_all() {
+    const QString path = file_dialogs::save_file(
+        this, last_folders::CUSTOMERS, QStringLiteral("Alles exportieren"),
+        QStringLiteral("Wartorium_alles.csv"), QStringLiteral("CSV (*.csv)"));
+    if (path.isEmpty()) {
+        return;
+    }
+    int count = 0;
+    if (app::run_reported(this, QStringLiteral("Export"),
+                          QStringLiteral("CSV konnte nicht gespeichert werden"),
+                          [&] { count = db::export_all(to_path(path)); })) {
         emit notice(QStringLiteral("%1 Zeilen exportiert").arg(count));
     }
 }

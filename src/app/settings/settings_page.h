@@ -26,8 +26,12 @@ public:
     SettingsPage(SessionTimerBar& sessions, GlobalHotkey& hotkey, QWidget* parent = nullptr);
 
     void import_legacy();
+    // A file in the customer CSV's own layout is imported as always; any other goes through
+    // the preview, after a backup.
     void import_csv();
     void export_csv();
+    // Every field of customers and connections but the passwords.
+    void export_all();
     void backup_now();
     void restore();
 
@@ -39,6 +43,7 @@ public:
     std::vector<QLabel*> started_programs;
     QPushButton* imp_btn = nullptr;
     QPushButton* exp_btn = nullptr;
+    QPushButton* exp_all_btn = nullptr;
     QCheckBox* auto_backup = nullptr;
     // The folder the backups go to; empty: "Backups" in the data folder.
     QLineEdit* backup_folder = nullptr;
@@ -64,6 +69,8 @@ private:
     QWidget* _programs_group();
     QWidget* _data_group();
     QWidget* _billing_group();
+    void _import_own_layout(const QString& path);
+    void _import_with_preview(const QString& path, std::string bytes);
     void _save_rate();
     void _save_currency();
     void _save_number(std::string_view key, int value);

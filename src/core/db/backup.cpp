@@ -191,6 +191,17 @@ std::filesystem::path backup_file(const std::filesystem::path& folder, const std
                                              std::string(BACKUP_SUFFIX));
 }
 
+// The local date and time as YYYY-MM-DD_HHMMSS.
+std::string date_and_time_stamp() {
+    const std::string now = now_text(); // YYYY-MM-DDTHH:MM:SS
+    return now.substr(0, 10) + "_" + now.substr(11, 2) + now.substr(14, 2) + now.substr(17, 2);
+}
+
+void copy_live_to(const std::filesystem::path& target) {
+    SQLite::Database live = open_database(paths::db_path(), SQLite::OPEN_READONLY);
+    write_copy(live, target);
+}
+
 std::filesystem::path daily_backup_file(const std::filesystem::path& folder) {
     return backup_file(folder, now_text().substr(0, 10));
 }
@@ -414,21 +425,27 @@ std::optional<std::filesystem::path> backup(const std::filesystem::path& folder,
     if (last_passed_check() != live_state()) {
         check_live_database();
     }
-    SQLite::Database live = open_database(paths::db_path(), SQLite::OPEN_READONLY);
-    write_copy(live, target);
+    copy_live_to(target);
     prune(folder, keep, is_daily_name);
     return target;
 }
 
 std::filesystem::path backup_now(const std::filesystem::path& folder) {
-    const std::string now = now_text(); // YYYY-MM-DDTHH:MM:SS
-    const std::filesystem::path target =
-        backup_file(folder, now.substr(0, 10) + "_" + now.substr(11, 2) + now.substr(14, 2) +
-                                now.substr(17, 2));
+    const std::filesystem::path target = backup_file(folder, date_and_time_stamp());
     remove_killed_copies(folder);
-    SQLite::Database live = open_database(paths::db_path(), SQLite::OPEN_READONLY);
-    write_copy(live, target);
+    copy_live_to(target);
     prune(folder, MANUAL_BACKUP_KEEP, is_manual_name);
+    return target;
+}
+
+std::filesystem::path backup_before_import(const std::filesystem::path& folder) {
+    // A second import within the same second keeps the first one's copy: "…_2.db".
+    const std::string stem = "vor_import_" + date_and_time_stamp();
+    std::filesystem::path target = folder / platform::path_from_utf8(stem + ".db");
+    for (int number = 2; std::filesystem::exists(target); ++number) {
+        target = folder / platform::path_from_utf8(stem + "_" + std::to_string(number) + ".db");
+    }
+    copy_live_to(target);
     return target;
 }
 

@@ -54,6 +54,11 @@ backup(const std::filesystem::path& folder = paths::backup_dir(), int keep = BAC
 // MANUAL_BACKUP_KEEP of them; returns the file.
 std::filesystem::path backup_now(const std::filesystem::path& folder = paths::backup_dir());
 
+// A copy made before an import, "vor_import_YYYY-MM-DD_HHMMSS.db" in `folder` ("…_2.db" and
+// on when that name is taken); no pruning touches it. Returns the file.
+std::filesystem::path
+backup_before_import(const std::filesystem::path& folder = paths::backup_dir());
+
 // The newest backup file in `folder` by name, or nothing when the folder holds none.
 std::optional<std::filesystem::path>
 newest_backup(const std::filesystem::path& folder = paths::backup_dir());

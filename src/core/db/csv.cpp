@@ -6,15 +6,12 @@
 #include "core/db/database.h"
 #include "core/text.h"
 #include "core/text_case.h"
-#include "platform/platform.h"
 
+#include <algorithm>
 #include <exception>
-#include <fstream>
 #include <map>
 #include <optional>
 #include <sqlite3.h>
-#include <sstream>
-#include <stdexcept>
 #include <utility>
 
 namespace db {
@@ -22,21 +19,6 @@ namespace db {
 namespace {
 
 enum Field { NAME, COMPANY, PHONE, EMAIL, TAGS, NOTES, FAVORITE, TYPE, ADDRESS, LABEL };
-
-std::string read_bytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        throw std::runtime_error("Datei kann nicht geöffnet werden: " +
-                                 platform::path_to_utf8(path));
-    }
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    if (in.bad()) {
-        throw std::runtime_error("Datei kann nicht gelesen werden: " +
-                                 platform::path_to_utf8(path));
-    }
-    return std::move(bytes).str();
-}
 
 bool is_favorite_mark(const std::string& value) {
     return value == "1" || value == "ja" || value == "true" || value == "x";
@@ -147,8 +129,28 @@ int export_csv(const std::filesystem::path& path) {
     return records;
 }
 
+bool is_own_layout(std::string_view bytes) {
+    const std::string_view text = csv_format::without_bom(bytes);
+    std::vector<csv_format::Record> records;
+    try {
+        csv_format::check_utf8(text);
+    } catch (const csv_format::FormatError&) {
+        return false;
+    }
+    try {
+        records = csv_format::parse(text, csv_format::detect_dialect(text));
+    } catch (const csv_format::FormatError&) {
+        return true;
+    }
+    return std::all_of(
+        records.front().cells.begin(), records.front().cells.end(), [](const std::string& cell) {
+            const std::string name = text_case::to_lower(text::trimmed(cell));
+            return std::find(CSV_FIELDS.begin(), CSV_FIELDS.end(), name) != CSV_FIELDS.end();
+        });
+}
+
 int import_csv(const std::filesystem::path& path) {
-    const std::string bytes = read_bytes(path);
+    const std::string bytes = csv_format::read_file(path);
     const std::string_view text = csv_format::without_bom(bytes);
     csv_format::check_utf8(text);
     const std::vector<csv_format::Record> records =

@@ -24,4 +24,10 @@ int export_csv(const std::filesystem::path& path);
 // records before it staying saved.
 int import_csv(const std::filesystem::path& path);
 
+// Whether a file's bytes are in this format's own layout, which import_csv reads as it always
+// has: UTF-8 text whose header holds none but the names of CSV_FIELDS (any of them, trimmed,
+// case aside). A UTF-8 file that cannot be split into columns counts as one, so that import_csv
+// says why.
+bool is_own_layout(std::string_view bytes);
+
 } // namespace db

@@ -5,7 +5,9 @@
 #include "platform/platform.h"
 
 #include <algorithm>
+#include <fstream>
 #include <optional>
+#include <sstream>
 #include <utility>
 
 namespace csv_format {
@@ -263,6 +265,21 @@ void save(const std::filesystem::path& path, const std::function<void(Writer& fi
         records(file);
         file.flush();
     });
+}
+
+std::string read_file(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        throw std::runtime_error("Datei kann nicht geöffnet werden: " +
+                                 platform::path_to_utf8(path));
+    }
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    if (in.bad()) {
+        throw std::runtime_error("Datei kann nicht gelesen werden: " +
+                                 platform::path_to_utf8(path));
+    }
+    return std::move(bytes).str();
 }
 
 std::string_view without_bom(std::string_view text) {

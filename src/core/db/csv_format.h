@@ -63,6 +63,9 @@ private:
 // replaced only once complete, and a failure leaves it as it was.
 void save(const std::filesystem::path& path, const std::function<void(Writer& file)>& records);
 
+// The bytes of a file to be read; a file that cannot be opened or read fails with its path.
+std::string read_file(const std::filesystem::path& path);
+
 // The text without a leading byte-order mark.
 std::string_view without_bom(std::string_view text);
 

@@ -179,21 +179,7 @@ Id save_customer(const CustomerData& data, std::optional<Id> cid) {
 }
 
 void set_hourly_rate(Id cid, std::optional<std::int64_t> cents) {
-    if (cents && !billing::in_range(*cents)) {
-        throw std::invalid_argument("Der Stundensatz " + billing::format_cents(*cents) +
-                                    " liegt nicht zwischen 0.00 und " +
-                                    billing::format_cents(billing::LARGEST_CENTS) + ".");
-    }
-    with_database([&](SQLite::Database& database) {
-        SQLite::Statement update(database, "UPDATE customers SET hourly_rate = ? WHERE id = ?");
-        if (cents) {
-            update.bind(1, *cents);
-        } else {
-            update.bind(1);
-        }
-        update.bind(2, cid);
-        update.exec();
-    });
+    with_database([&](SQLite::Database& database) { Inserter(database).hourly_rate(cid, cents); });
 }
 
 void set_favorite(Id cid, bool fav) {
@@ -334,6 +320,22 @@ Id Inserter::connection(Id cid, const ConnectionData& data) {
     insert.bind(6, cid);
     insert.exec();
     return database_.getLastInsertRowid();
+}
+
+void Inserter::hourly_rate(Id cid, std::optional<std::int64_t> cents) {
+    if (cents && !billing::in_range(*cents)) {
+        throw std::invalid_argument("Der Stundensatz " + billing::format_cents(*cents) +
+                                    " liegt nicht zwischen 0.00 und " +
+                                    billing::format_cents(billing::LARGEST_CENTS) + ".");
+    }
+    SQLite::Statement update(database_, "UPDATE customers SET hourly_rate = ? WHERE id = ?");
+    if (cents) {
+        update.bind(1, *cents);
+    } else {
+        update.bind(1);
+    }
+    update.bind(2, cid);
+    update.exec();
 }
 
 } // namespace db

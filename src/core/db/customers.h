@@ -80,6 +80,8 @@ public:
 
     Id customer(const CustomerData& data);
     Id connection(Id cid, const ConnectionData& data);
+    // As set_hourly_rate.
+    void hourly_rate(Id cid, std::optional<std::int64_t> cents);
 
 private:
     SQLite::Database& database_;

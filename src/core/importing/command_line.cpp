@@ -1,0 +1,66 @@
+#include "core/importing/command_line.h"
+
+#include "core/backup_place.h"
+#include "core/db/csv.h"
+#include "core/db/database.h"
+#include "core/failure_text.h"
+#include "core/importing/column_mapping.h"
+#include "core/importing/csv_table.h"
+#include "core/importing/import_report.h"
+#include "core/logfile.h"
+#include "core/paths.h"
+#include "core/settings.h"
+#include "platform/platform.h"
+
+#include <exception>
+#include <memory>
+
+namespace importing {
+
+namespace {
+
+void import_file(const std::filesystem::path& file, std::ostream& out) {
+    const std::string bytes = csv_format::read_file(file);
+    if (db::is_own_layout(bytes)) {
+        const int created = db::import_csv(file);
+        const std::string told = std::to_string(created) + " Kunden importiert.";
+        logfile::info("Import aus " + platform::path_to_utf8(file) + ": " + told);
+        out << told << "\n";
+        return;
+    }
+    const Table table = read_table(bytes);
+    const Form form = read_rows(table.records, propose_mapping(table.records.front().cells));
+    out << summary_line(form) << "\n";
+    const db::ImportOutcome outcome = db::write_import(
+        form, db::ExistingCustomers::Complete, backup_place::current(settings::store()).folder);
+    log_outcome(file, outcome);
+    out << report_text(outcome) << "\n";
+}
+
+} // namespace
+
+int run_command(const std::filesystem::path& file, std::ostream& out) {
+    try {
+        std::unique_ptr<platform::LockedFile> lock;
+        try {
+            lock = platform::try_lock_file(paths::lock_path());
+            if (!lock) {
+                out << "Wartorium läuft bereits mit diesem Datenordner. Bitte das Programm "
+                       "beenden und den Import dann wiederholen.\n";
+                return 1;
+            }
+        } catch (const platform::OsError&) {
+            // No lock file can be made: the window would run without one, and so does this.
+        }
+        db::init();
+        import_file(file, out);
+        return 0;
+    } catch (const std::exception& error) {
+        const std::string told = "Import fehlgeschlagen: " + failure_text::for_user(error);
+        logfile::error(told);
+        out << told << "\n";
+        return 1;
+    }
+}
+
+} // namespace importing
