@@ -2,7 +2,9 @@
 #include "core/db/customers.h"
 #include "core/db/database.h"
 #include "core/db/hour_blocks.h"
+#include "core/db/sessions.h"
 #include "core/paths.h"
+#include "core/time_stamp.h"
 #include "platform/platform.h"
 #include "support/db_data.h"
 #include "support/temp_data_dir.h"
@@ -100,6 +102,32 @@ TEST_F(HourBlockStoreTest, DeletingACustomerDeletesItsBlocks) {
     SQLite::Database database = db::open_connection();
     EXPECT_EQ(database.execAndGet("SELECT COUNT(*) FROM hour_blocks").getInt(), 1);
     EXPECT_EQ(db::list_hour_blocks(beat).size(), 1U);
+}
+
+TEST_F(HourBlockStoreTest, TheHistoryHoldsTheSessionsSinceTheFirstBlockStarts) {
+    const Id anna = db::save_customer(customer_named("Anna"));
+    const Id beat = db::save_customer(customer_named("Beat"));
+    const auto worked = [](Id cid, const char* start, const char* end) {
+        return db::record_session(cid, "rdp", *time_stamp::Stamp::read(start),
+                                  *time_stamp::Stamp::read(end), "");
+    };
+    worked(anna, "2025-12-31T23:50:00", "2026-01-01T00:20:00");
+    const Id first_day = worked(anna, "2026-01-01T08:00:00", "2026-01-01T09:00:00");
+    const Id later = worked(anna, "2026-03-01T08:00:00", "2026-03-01T09:00:00");
+    worked(beat, "2026-02-01T08:00:00", "2026-02-01T09:00:00");
+    db::save_hour_block(anna, data(600, "2026-02-01"));
+    db::save_hour_block(anna, data(600, "2026-01-01"));
+
+    const db::BlockHistory history = db::block_history(anna);
+    ASSERT_EQ(history.blocks.size(), 2U);
+    ASSERT_EQ(history.sessions.size(), 2U);
+    EXPECT_EQ(history.sessions[0].id, later);
+    EXPECT_EQ(history.sessions[1].id, first_day);
+    EXPECT_EQ(history.sessions[1].seconds, 3600);
+
+    db::delete_hour_block(history.blocks[0].id);
+    db::delete_hour_block(history.blocks[1].id);
+    EXPECT_TRUE(db::block_history(anna).sessions.empty());
 }
 
 // A database as the version before hour blocks left it.

@@ -3,12 +3,10 @@
 #include "app/common/qt_text.h"
 #include "core/billing_settings.h"
 #include "core/db/hour_blocks.h"
-#include "core/db/sessions.h"
 #include "core/hour_blocks.h"
 #include "core/settings.h"
 
 #include <QDate>
-#include <algorithm>
 
 namespace app {
 
@@ -18,17 +16,12 @@ constexpr const char* LOW_COLOR = "#f06a5a";
 } // namespace
 
 std::optional<reports::BlockAccount> read_block_account(db::Id customer_id) {
-    std::vector<db::HourBlock> blocks = db::list_hour_blocks(customer_id);
-    if (blocks.empty()) {
+    db::BlockHistory history = db::block_history(customer_id);
+    if (history.blocks.empty()) {
         return std::nullopt;
     }
-    const std::string first_day =
-        std::min_element(blocks.begin(), blocks.end(), [](const auto& one, const auto& other) {
-            return one.start < other.start;
-        })->start;
-    const reports::Report report(db::list_sessions(first_day, today_text(), customer_id),
-                                 billing::load(settings::store()));
-    return reports::block_account(std::move(blocks), report);
+    const reports::Report report(std::move(history.sessions), billing::load(settings::store()));
+    return reports::block_account(std::move(history.blocks), report);
 }
 
 std::string today_text() {

@@ -11,8 +11,8 @@
 
 namespace app {
 
-// The customer's blocks and the calls of its sessions up to today under the billing settings;
-// nothing when it has no block. Throws what the data store throws.
+// The customer's blocks and the calls of its sessions under the billing settings; nothing when
+// it has no block. Throws what the data store throws.
 std::optional<reports::BlockAccount> read_block_account(db::Id customer_id);
 
 // Today as YYYY-MM-DD, the day a balance is shown for.

@@ -3,6 +3,7 @@
 #include "core/billing.h"
 #include "core/calendar.h"
 #include "core/db/database.h"
+#include "core/db/session_rows.h"
 #include "core/hour_blocks.h"
 
 namespace db {
@@ -70,6 +71,21 @@ std::vector<HourBlock> hour_blocks_in(SQLite::Database& database, Id cid) {
 
 std::vector<HourBlock> list_hour_blocks(Id cid) {
     return with_database([&](SQLite::Database& database) { return hour_blocks_in(database, cid); });
+}
+
+BlockHistory block_history_in(SQLite::Database& database, Id cid) {
+    BlockHistory history;
+    history.blocks = hour_blocks_in(database, cid);
+    if (!history.blocks.empty()) {
+        // Listed by start: the first block starts first.
+        history.sessions = customer_sessions_in(database, cid, history.blocks.front().start);
+    }
+    return history;
+}
+
+BlockHistory block_history(Id cid) {
+    return with_database(
+        [&](SQLite::Database& database) { return block_history_in(database, cid); });
 }
 
 Id save_hour_block(Id cid, const HourBlockData& data, std::optional<Id> bid) {

@@ -37,6 +37,15 @@ std::optional<std::string> hour_block_problem(const HourBlockData& data);
 std::vector<HourBlock> list_hour_blocks(Id cid);
 // The same inside an operation already running on its connection.
 std::vector<HourBlock> hour_blocks_in(SQLite::Database& database, Id cid);
+// A customer's blocks, and its sessions (newest first) since the first block starts; no
+// sessions when it has no block. What the drawdown of its blocks needs, read at one moment.
+struct BlockHistory {
+    std::vector<HourBlock> blocks;
+    std::vector<Session> sessions;
+};
+BlockHistory block_history(Id cid);
+// The same inside an operation already running on its connection, such as the invoice's.
+BlockHistory block_history_in(SQLite::Database& database, Id cid);
 // Updates the block when bid is given, else inserts one for cid; returns its id. Refuses data
 // with a problem with HourBlockRefused.
 Id save_hour_block(Id cid, const HourBlockData& data, std::optional<Id> bid = std::nullopt);
