@@ -91,6 +91,7 @@ MainWindow::MainWindow() {
     data_changes_ = new DataChanges(this);
     connect(data_changes_, &DataChanges::changed, customers, &CustomersPage::data_changed);
     connect(data_changes_, &DataChanges::changed, timer_bar, &SessionTimerBar::follow_assignment);
+    connect(data_changes_, &DataChanges::changed, timer_bar, &SessionTimerBar::reread_blocks);
 
     struct Page {
         QString text;

@@ -59,11 +59,10 @@ protected:
 };
 
 const std::vector<std::string> FULL_SCHEMA = {
-    "index idx_conn_customer", "index idx_invoice_customer",
-    "index idx_sess_customer", "index idx_sess_invoice",
-    "index idx_sess_running",  "index idx_sess_started",
-    "table connections",       "table customers",
-    "table invoices",          "table sessions",
+    "index idx_block_customer", "index idx_conn_customer", "index idx_invoice_customer",
+    "index idx_sess_customer",  "index idx_sess_invoice",  "index idx_sess_running",
+    "index idx_sess_started",   "table connections",       "table customers",
+    "table hour_blocks",        "table invoices",          "table sessions",
 };
 
 TEST_F(SchemaTest, InitCreatesTheWholeSchemaAndKeepsRowsAndIdsWhenRunAgain) {
@@ -88,6 +87,7 @@ TEST_F(SchemaTest, InitAddsAMissingIndexOrTableAndKeepsTheOtherRows) {
     for (const char* drop : {"DROP INDEX idx_conn_customer", "DROP INDEX idx_sess_started",
                              "DROP INDEX idx_sess_customer", "DROP INDEX idx_sess_running",
                              "DROP INDEX idx_sess_invoice", "DROP INDEX idx_invoice_customer",
+                             "DROP INDEX idx_block_customer", "DROP TABLE hour_blocks",
                              "DROP TABLE invoices", "DROP TABLE sessions"}) {
         SCOPED_TRACE(drop);
         db::open_connection().exec(drop);

@@ -1,5 +1,6 @@
 #include "app/customers/customer_detail_pane.h"
 
+#include "app/common/block_balance.h"
 #include "app/common/html.h"
 #include "app/common/qt_text.h"
 #include "app/common/time_stamps.h"
@@ -10,6 +11,7 @@
 #include "core/constants.h"
 #include "core/db/change_count.h"
 #include "core/db/sessions.h"
+#include "core/hour_blocks.h"
 #include "core/reports/report.h"
 
 #include <QDate>
@@ -233,7 +235,8 @@ void CustomerDetailPane::show_notice(const QString& text) {
 
 void CustomerDetailPane::show_customer(const db::Customer& customer,
                                        const std::vector<db::Connection>& connections,
-                                       const std::vector<db::Session>& sessions) {
+                                       const std::vector<db::Session>& sessions,
+                                       std::optional<std::int64_t> block_left) {
     QVBoxLayout* layout = _begin();
     const db::Customer& shown = customer;
 
@@ -278,6 +281,20 @@ void CustomerDetailPane::show_customer(const db::Customer& customer,
         }
         layout->addLayout(badges);
     }
+
+    auto* blocks = new QHBoxLayout;
+    if (block_left) {
+        auto* balance = new QLabel(app::block_balance_html(*block_left));
+        balance->setObjectName("blockBalance");
+        balance->setTextFormat(Qt::RichText);
+        balance->setAccessibleName(to_qstring(hour_blocks::left_text(*block_left)));
+        blocks->addWidget(balance);
+    }
+    QPushButton* manage = button(QStringLiteral("Kontingent …"), {}, "flat");
+    connect(manage, &QPushButton::clicked, this, &CustomerDetailPane::manage_blocks_requested);
+    blocks->addWidget(manage);
+    blocks->addStretch();
+    layout->addLayout(blocks);
 
     layout->addWidget(plain_label(QStringLiteral("Verbindungen"), "sectionTitle"));
     for (const db::Connection& connection : connections) {

@@ -6,6 +6,8 @@
 #include "core/db/records.h"
 
 #include <QScrollArea>
+#include <cstdint>
+#include <optional>
 #include <vector>
 
 class QFrame;
@@ -17,9 +19,11 @@ class CustomerDetailPane : public QScrollArea {
 public:
     explicit CustomerDetailPane(QWidget* parent = nullptr);
 
-    // The customer with connections and sessions (newest first; the first few are listed).
+    // The customer with connections and sessions (newest first; the first few are listed), and
+    // what is left of its prepaid hour blocks when it has any.
     void show_customer(const db::Customer& customer, const std::vector<db::Connection>& connections,
-                       const std::vector<db::Session>& sessions);
+                       const std::vector<db::Session>& sessions,
+                       std::optional<std::int64_t> block_left = std::nullopt);
     // A centred line of secondary text in place of a customer.
     void show_notice(const QString& text);
     // The notice of a data store without customers.
@@ -45,6 +49,7 @@ signals:
     void copy_requested(const QString& text);
     void copy_password_requested(const db::Connection& connection);
     void favorite_toggled(db::Id customer_id, bool favorite);
+    void manage_blocks_requested();
 
 private:
     // Starts a new, empty content; shown by _put in place of the old one.

@@ -1,6 +1,7 @@
 #include "app/customers/customers_page.h"
 
 #include "app/common/accessible_names.h"
+#include "app/common/block_balance.h"
 #include "app/common/prompts.h"
 #include "app/common/qt_text.h"
 #include "app/common/reported_action.h"
@@ -9,6 +10,7 @@
 #include "app/customers/customer_detail_pane.h"
 #include "app/customers/customer_dialog.h"
 #include "app/customers/customer_list_model.h"
+#include "app/customers/hour_blocks_dialog.h"
 #include "app/customers/quick_connect.h"
 #include "app/sessions/session_timer_bar.h"
 #include "app/widgets/adaptive_row.h"
@@ -148,6 +150,8 @@ CustomersPage::CustomersPage(const SessionTimerBar& sessions, QWidget* parent)
     connect(detail, &CustomerDetailPane::copy_password_requested, this,
             &CustomersPage::_copy_password);
     connect(detail, &CustomerDetailPane::favorite_toggled, this, &CustomersPage::_set_favorite);
+    connect(detail, &CustomerDetailPane::manage_blocks_requested, this,
+            &CustomersPage::manage_blocks);
 
     splitter = new QSplitter(Qt::Horizontal);
     splitter->addWidget(left);
@@ -294,6 +298,7 @@ void CustomersPage::_show_detail() {
     std::optional<db::Customer> customer;
     std::vector<db::Connection> connections;
     std::vector<db::Session> sessions;
+    std::optional<std::int64_t> block_left;
     const bool read =
         current_id && _guarded([&] {
             customer = db::get_customer(*current_id);
@@ -301,6 +306,10 @@ void CustomersPage::_show_detail() {
                 connections = db::list_connections(customer->id);
                 sessions = db::list_sessions(
                     SESSIONS_SINCE, to_utf8(source->day.toString(Qt::ISODate)), customer->id);
+                if (const std::optional<reports::BlockAccount> account =
+                        app::read_block_account(customer->id)) {
+                    block_left = reports::left_on(*account, app::today_text());
+                }
             }
         });
     if (!read) {
@@ -309,7 +318,7 @@ void CustomersPage::_show_detail() {
     } else if (!customer) {
         detail->show_empty();
     } else {
-        detail->show_customer(*customer, connections, sessions);
+        detail->show_customer(*customer, connections, sessions, block_left);
         pane_source_ = source;
     }
     _order_tabs();
@@ -364,6 +373,16 @@ void CustomersPage::edit_customer() {
         })) {
         reload();
     }
+}
+
+void CustomersPage::manage_blocks() {
+    std::optional<db::Customer> customer;
+    if (!current_id || !_guarded([&] { customer = db::get_customer(*current_id); }) || !customer) {
+        return;
+    }
+    HourBlocksDialog dialog(this, customer->id, to_qstring(customer->name));
+    dialog.exec();
+    refresh();
 }
 
 void CustomersPage::delete_customer() {

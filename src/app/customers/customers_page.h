@@ -47,6 +47,8 @@ public:
     // Edits the connection, or adds one to the current customer when none is given.
     void edit_connection(const std::optional<db::Connection>& connection = std::nullopt);
     void delete_connection(const db::Connection& connection);
+    // Opens the current customer's prepaid hour blocks.
+    void manage_blocks();
 
     // Connects the current customer's first connection.
     void launch_first();

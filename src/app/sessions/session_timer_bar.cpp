@@ -1,5 +1,6 @@
 #include "app/sessions/session_timer_bar.h"
 
+#include "app/common/block_balance.h"
 #include "app/common/prompts.h"
 #include "app/common/qt_text.h"
 #include "app/common/reported_action.h"
@@ -10,6 +11,7 @@
 #include "core/billing_settings.h"
 #include "core/db/database.h"
 #include "core/db/sessions.h"
+#include "core/hour_blocks.h"
 #include "core/session_edit.h"
 #include "core/settings.h"
 
@@ -47,6 +49,11 @@ SessionTimerBar::SessionTimerBar(QWidget* parent) : QFrame(parent) {
     time_->setObjectName("timerTime");
     time_->setTextFormat(Qt::PlainText);
     time_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    block_ = new QLabel;
+    block_->setObjectName("timerBlock");
+    block_->setTextFormat(Qt::RichText);
+    block_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    block_->hide();
     note_ = new QLineEdit;
     note_->setObjectName("timerNote");
     note_->setPlaceholderText(QStringLiteral("Was wird gemacht? (für den Rapport)"));
@@ -67,6 +74,7 @@ SessionTimerBar::SessionTimerBar(QWidget* parent) : QFrame(parent) {
             &SessionTimerBar::stop);
     layout->addWidget(label_);
     layout->addWidget(time_);
+    layout->addWidget(block_);
     layout->addWidget(assign_);
     layout->addWidget(note_, 1);
     layout->addWidget(stop_button_);
@@ -129,6 +137,7 @@ void SessionTimerBar::start(qint64 sid, const QString& customer_name) {
         row_ = SessionRow{row->customer_id, row->started};
     }
     _show_caption(row);
+    reread_blocks();
     assign_->setVisible(row_ && !row_->customer_id);
     note_->clear();
     kept_note_.clear();
@@ -209,7 +218,22 @@ void SessionTimerBar::follow_assignment() {
     customer_name_ = to_qstring(row->customer);
     assign_->hide();
     _show_caption(row);
+    reread_blocks();
     _tick();
+}
+
+void SessionTimerBar::reread_blocks() {
+    blocks_.reset();
+    if (session_id_ && row_ && row_->customer_id) {
+        try {
+            blocks_ = app::read_block_account(*row_->customer_id);
+        } catch (const std::exception&) {
+            // Read again at the next change; the bar goes on without the balance.
+        }
+    }
+    if (!blocks_) {
+        block_->hide();
+    }
 }
 
 bool SessionTimerBar::runs_session_of(qint64 customer_id) const {
@@ -238,6 +262,8 @@ bool SessionTimerBar::_end(const std::optional<time_stamp::Stamp>& end) {
     }
     session_id_.reset();
     row_.reset();
+    blocks_.reset();
+    block_->hide();
     assign_->hide();
     keep_note_->stop();
     tick_->stop();
@@ -288,10 +314,26 @@ void SessionTimerBar::_tick() {
                                    two_digits(elapsed % 60));
     time_->setText(shown);
     emit ticked(customer_name_, shown);
-    const int limit_hours = billing::load(settings::store()).long_running_hours;
+    const billing::Settings billing_settings = billing::load(settings::store());
+    _show_blocks(elapsed, billing_settings.rules);
+    const int limit_hours = billing_settings.long_running_hours;
     if (!long_running_asked_ && elapsed >= qint64{limit_hours} * 3600) {
         long_running_asked_ = true;
         _mark_long_running(true);
         long_running_->show();
     }
+}
+
+void SessionTimerBar::_show_blocks(qint64 elapsed_seconds, const billing::Rules& rules) {
+    const std::optional<std::int64_t> left =
+        blocks_ ? reports::left_on(*blocks_, app::today_text(),
+                                   billing::billable_minutes(elapsed_seconds, rules))
+                : std::nullopt;
+    if (!left) {
+        block_->hide();
+        return;
+    }
+    block_->setText(app::block_balance_html(*left));
+    block_->setAccessibleName(to_qstring(hour_blocks::left_text(*left)));
+    block_->show();
 }

@@ -3,7 +3,9 @@
 // set limit. A narrow bar shortens the customer's name; time, note and end keep their room.
 #pragma once
 
+#include "core/billing.h"
 #include "core/db/records.h"
+#include "core/reports/block_billing.h"
 #include "core/time_stamp.h"
 
 #include <QDateTime>
@@ -35,6 +37,9 @@ public:
     // Shows the customer of a running session that had none once it has one, however it was
     // assigned.
     void follow_assignment();
+    // Reads the hour blocks of the running session's customer anew, as after a change of the
+    // data; the bar shows what is left of them while the session runs.
+    void reread_blocks();
 
     bool running() const;
     std::optional<qint64> session_id() const;
@@ -54,6 +59,8 @@ signals:
 
 private:
     void _tick();
+    // What is left of the blocks with the running session's billable minutes so far.
+    void _show_blocks(qint64 elapsed_seconds, const billing::Rules& rules);
     // The customer and the connection of the session, shortened to the room there is.
     void _show_caption(const std::optional<db::Session>& row);
     // Ends the running session at the stamp given (now when none) and hides the bar; whether
@@ -65,6 +72,8 @@ private:
 
     ElidedLabel* label_ = nullptr;
     QLabel* time_ = nullptr;
+    // What is left of the customer's hour blocks; hidden when it has none.
+    QLabel* block_ = nullptr;
     QLineEdit* note_ = nullptr;
     QPushButton* assign_ = nullptr;
     QPushButton* stop_button_ = nullptr;
@@ -83,6 +92,8 @@ private:
         std::string started;
     };
     std::optional<SessionRow> row_;
+    // The hour blocks of its customer and the calls before; nothing when it has none.
+    std::optional<reports::BlockAccount> blocks_;
     // The note as last written into that row.
     QString kept_note_;
     // The limit of the running session was reached and the question shown once.

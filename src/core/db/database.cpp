@@ -140,6 +140,24 @@ constexpr AddedColumn INVOICE_LINK = {
 constexpr const char* INVOICE_LINK_INDEX = "CREATE INDEX IF NOT EXISTS idx_sess_invoice ON "
                                            "sessions(invoice_id) WHERE invoice_id IS NOT NULL";
 
+// Since prepaid hour blocks: a customer's blocks, which go with it.
+constexpr const char* HOUR_BLOCKS = R"(CREATE TABLE IF NOT EXISTS hour_blocks (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    customer_id INTEGER NOT NULL REFERENCES customers(id) ON DELETE CASCADE,
+    minutes INTEGER NOT NULL CHECK (minutes > 0),
+    start_day TEXT NOT NULL,
+    end_day TEXT,
+    price_cents INTEGER NOT NULL CHECK (price_cents >= 0),
+    created TEXT NOT NULL
+))";
+constexpr const char* HOUR_BLOCKS_INDEX =
+    "CREATE INDEX IF NOT EXISTS idx_block_customer ON hour_blocks(customer_id)";
+
+void add_hour_blocks(SQLite::Database& database) {
+    database.exec(HOUR_BLOCKS);
+    database.exec(HOUR_BLOCKS_INDEX);
+}
+
 bool has_table(SQLite::Database& database, const char* table) {
     SQLite::Statement query(database,
                             "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?");
@@ -280,6 +298,7 @@ void upgrade_schema(SQLite::Database& database) {
         allow_sessions_without_customer(database);
     }
     add_invoices(database, true, true);
+    add_hour_blocks(database);
 }
 
 void create_schema(SQLite::Database& database) {
@@ -299,6 +318,9 @@ void create_schema_like(SQLite::Database& database, SQLite::Database& like) {
     }
     add_invoices(database, has_table(like, "invoices"),
                  has_column(like, INVOICE_LINK.table, INVOICE_LINK.column));
+    if (has_table(like, "hour_blocks")) {
+        add_hour_blocks(database);
+    }
 }
 
 void init() {

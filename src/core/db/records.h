@@ -109,4 +109,17 @@ struct Invoice {
     std::vector<Session> sessions;
 };
 
+// A block of hours a customer paid for in advance ("Kontingent"), drawn down by the billable
+// minutes of its calls.
+struct HourBlock {
+    Id id = 0;
+    Id customer_id = 0;
+    std::int64_t minutes = 0;
+    // Days as YYYY-MM-DD: it covers the calls of these days, both included; no end is open.
+    std::string start;
+    std::optional<std::string> end;
+    std::int64_t price_cents = 0;
+    std::string created;
+};
+
 } // namespace db

@@ -254,6 +254,15 @@ std::vector<Session> sessions_of_invoice(SQLite::Database& database, Id invoice_
     return read_sessions(query);
 }
 
+std::vector<Session> customer_sessions_in(SQLite::Database& database, Id cid,
+                                          const std::string& from_day) {
+    SQLite::Statement query(database, LIST_CUSTOMER_SESSIONS);
+    query.bind(":date_from", from_day);
+    query.bind(":date_to", "9999-12-31");
+    query.bind(":cid", cid);
+    return read_sessions(query);
+}
+
 std::optional<Session> get_session(Id sid) {
     return with_database([&](SQLite::Database& database) { return session_in(database, sid); });
 }

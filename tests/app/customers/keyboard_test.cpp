@@ -98,6 +98,7 @@ private slots:
             "Favorit",
             "Bearbeiten",
             "Löschen",
+            "Kontingent …",
             "Passwort kopieren: AnyDesk 123 456 789",
             "ID / Adresse kopieren: AnyDesk 123 456 789",
             "Bearbeiten: AnyDesk 123 456 789",

@@ -4,6 +4,7 @@
 #include "app/sessions/session_timer_bar.h"
 #include "core/billing_settings.h"
 #include "core/db/customers.h"
+#include "core/db/hour_blocks.h"
 #include "core/db/sessions.h"
 #include "support/db_data.h"
 #include "ui_test_support.h"
@@ -15,6 +16,7 @@
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTest>
+#include <QTextDocumentFragment>
 #include <QTimer>
 
 using prompts::Kind;
@@ -153,6 +155,52 @@ private slots:
         QVERIFY(stored(second).ended);
         QCOMPARE(stored(second).note, std::string("Updates"));
         settings::set(billing::LONG_RUNNING, 4);
+    }
+
+    void the_bar_shows_what_is_left_of_the_block_as_the_session_runs() {
+        // 65 minutes were worked before; the block holds three hours.
+        const time_stamp::Moment earlier = time_stamp::Stamp::now().moment() - 5 * 3600;
+        db::record_session(cid, "rdp", time_stamp::Stamp::at(earlier),
+                           time_stamp::Stamp::at(earlier + 65 * 60), "");
+        db::HourBlockData block;
+        block.minutes = 180;
+        block.start = "2000-01-01";
+        db::save_hour_block(cid, block);
+        const db::Id other = db::save_customer(customer_named("Bruno Baumann"));
+        MainWindow window;
+        window.show();
+        window.timer_bar->start(db::start_session(cid, std::nullopt, "vnc"), "Anna Aebi");
+        QLabel* left = bar(window)->findChild<QLabel*>("timerBlock");
+        const auto shown = [&] {
+            return QTextDocumentFragment::fromHtml(left->text()).toPlainText();
+        };
+        const auto red = [&] { return left->text().contains(QStringLiteral("color:#f06a5a")); };
+        QTRY_VERIFY(left->isVisible());
+        QCOMPARE(shown(), QStringLiteral("Kontingent: 1 h 55 min übrig"));
+        QVERIFY(!red());
+
+        // The running session's billable minutes so far count.
+        const struct {
+            int elapsed;
+            const char* text;
+            bool red;
+        } moments[] = {
+            {30 * 60, "Kontingent: 1 h 25 min übrig", false},
+            {55 * 60, "Kontingent: 1 h 00 min übrig", false},
+            {55 * 60 + 1, "Kontingent: 0 h 59 min übrig", true},
+            {200 * 60, "Kontingent aufgebraucht", true},
+        };
+        for (const auto& moment : moments) {
+            window.timer_bar->set_started(QDateTime::currentDateTime().addSecs(-moment.elapsed));
+            tick_now(window);
+            QCOMPARE(shown(), QString::fromUtf8(moment.text));
+            QCOMPARE(red(), moment.red);
+        }
+
+        // A customer without a block shows none.
+        window.timer_bar->start(db::start_session(other, std::nullopt, "vnc"), "Bruno Baumann");
+        tick_now(window);
+        QVERIFY(!left->isVisible());
     }
 
     void ending_at_a_chosen_time_stores_that_end() {
