@@ -225,6 +225,11 @@ public:
                 block_lines.add_line();
             }
         }
+        for (std::size_t index = 0; index < document.blocks_.size(); ++index) {
+            if (document.blocks_[index].table >= 0) {
+                tail = index + 1;
+            }
+        }
         _measure_columns();
         _measure_rows();
     }
@@ -237,6 +242,12 @@ public:
         _start_page();
         for (std::size_t index = 0; index < document.blocks_.size(); ++index) {
             const PagedTable::Block& block = document.blocks_[index];
+            if (index == tail) {
+                if (tail_apart && y > page_top) {
+                    _next_page();
+                }
+                tail_page = page;
+            }
             if (block.figures >= 0) {
                 _place_figures(document.figures_[std::size_t(block.figures)]);
             } else if (block.table < 0) {
@@ -249,7 +260,16 @@ public:
                 _place_table(static_cast<std::size_t>(block.table));
             }
         }
-        if (document.last_page_bottom_ > 0 && y > _last_page_bottom()) {
+        const bool reaches_in = document.last_page_bottom_ > 0 && y > _last_page_bottom();
+        const bool tail_split = tail < document.blocks_.size() && page != tail_page;
+        if ((reaches_in || (document.last_page_bottom_ > 0 && tail_split)) && !painter &&
+            !tail_apart && tail < document.blocks_.size()) {
+            // What follows the last table goes on the last page, whole, above the room kept
+            // free.
+            tail_apart = true;
+            return run(nullptr, 0);
+        }
+        if (reaches_in) {
             _next_page();
         }
         _finish_page();
@@ -648,6 +668,11 @@ private:
     LineBreaks block_lines;
     // Per table, one text per row and column that wraps.
     std::vector<LineBreaks> cell_lines;
+
+    // The blocks after the last table, from this index, and whether they begin a page.
+    std::size_t tail = 0;
+    bool tail_apart = false;
+    int tail_page = 0;
 
     QPainter* painter = nullptr;
     int total_pages = 0;

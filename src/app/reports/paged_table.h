@@ -56,8 +56,10 @@ public:
 
     // Room above the title of the first page, in device units.
     void keep_first_page_top(qreal height);
-    // Room below the page number of the last page, in device units: when the content reaches
-    // into it, a page of its own becomes the last.
+    // Room below the page number of the last page, in device units. What follows the last
+    // table stays on the last page: when it reaches into the room or onto a further page, it
+    // begins a new page; when even that does not leave the room, a page of its own becomes the
+    // last.
     void keep_last_page_bottom(qreal height);
     void set_page_drawing(PageDrawing drawing);
 

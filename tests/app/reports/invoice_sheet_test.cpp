@@ -401,6 +401,8 @@ private slots:
             words_among(page_words(with).value(pages - 1),
                         content + QStringList{"Seite", "STORNIERT", "Rechnung"});
         QVERIFY(last.size() >= 3);
+        // The sums and the terms stand above the part.
+        QVERIFY(in_order(text_of(with, pages), {"Total netto", "Total CHF", "Zahlbar innert"}));
         for (const Word& word : last) {
             QVERIFY2(word.box.bottom() <= part_top, qPrintable(word.text + " over the part"));
         }
