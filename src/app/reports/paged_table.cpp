@@ -260,17 +260,18 @@ public:
                 _place_table(static_cast<std::size_t>(block.table));
             }
         }
-        const bool reaches_in = document.last_page_bottom_ > 0 && y > _last_page_bottom();
-        const bool tail_split = tail < document.blocks_.size() && page != tail_page;
-        if ((reaches_in || (document.last_page_bottom_ > 0 && tail_split)) && !painter &&
-            !tail_apart && tail < document.blocks_.size()) {
-            // What follows the last table goes on the last page, whole, above the room kept
-            // free.
-            tail_apart = true;
-            return run(nullptr, 0);
-        }
-        if (reaches_in) {
-            _next_page();
+        if (document.last_page_bottom_ > 0) {
+            const bool reaches_in = y > _last_page_bottom();
+            if ((reaches_in || page != tail_page) && !painter && !tail_apart &&
+                tail < document.blocks_.size()) {
+                // What follows the last table goes on the last page, whole, above the room
+                // kept free.
+                tail_apart = true;
+                return run(nullptr, 0);
+            }
+            if (reaches_in) {
+                _next_page();
+            }
         }
         _finish_page();
         return page;
