@@ -150,32 +150,36 @@ private slots:
         QTest::addColumn<int>("vat_rate");
         QTest::addColumn<bool>("swiss_rounding");
         QTest::addColumn<QString>("currency");
+        QTest::addColumn<int>("payment_days");
         QTest::addColumn<QStringList>("sums");
         // Patterns of what the text must not hold.
         QTest::addColumn<QStringList>("absent");
-        QTest::newRow("net only") << -1 << false << "CHF"
-                                  << QStringList{"Total netto 1'234.57", "Total CHF 1'234.57"}
+        QTest::newRow("net only") << -1 << false << QStringLiteral("CHF") << 30
+                                  << QStringList{"Total netto 1'234.57", "Total CHF 1'234.57",
+                                                 "Zahlbar innert 30 Tagen"}
                                   << QStringList{"MWST \\d", "Rundung"};
         QTest::newRow("VAT and rounding")
-            << 810 << true << "CHF"
+            << 810 << true << QStringLiteral("CHF") << 1
             << QStringList{"Total netto 1'234.57", "MWST 8.1 % 100.00", "Rundung -0.02",
-                           "Total CHF 1'334.55"}
+                           "Total CHF 1'334.55", "Zahlbar innert 1 Tag"}
             << QStringList{};
-        QTest::newRow("VAT in euros")
-            << 770 << false << "EUR"
-            << QStringList{"Total netto 1'234.57", "MWST 7.7 % 95.06", "Total EUR 1'329.63"}
-            << QStringList{"Rundung", "CHF"};
+        QTest::newRow("VAT in euros") << 770 << false << QStringLiteral("EUR") << 0
+                                      << QStringList{"Total netto 1'234.57", "MWST 7.7 % 95.06",
+                                                     "Total EUR 1'329.63", "Zahlbar sofort"}
+                                      << QStringList{"Rundung", "CHF"};
     }
 
     void shows_the_blocks_and_sums() {
         QFETCH(int, vat_rate);
         QFETCH(bool, swiss_rounding);
         QFETCH(QString, currency);
+        QFETCH(int, payment_days);
         QFETCH(QStringList, sums);
         QFETCH(QStringList, absent);
         app::InvoiceSheet sheet = sample_sheet(
             vat_rate < 0 ? std::nullopt : std::optional<int>(vat_rate), swiss_rounding);
         sheet.currency = currency.toStdString();
+        sheet.payment_days = payment_days;
         const QString pdf = written(sheet, "blocks.pdf");
         QVERIFY(!pdf.isEmpty());
         QCOMPARE(a4_pages_in_file(pdf), 1);
@@ -217,8 +221,7 @@ private slots:
                                  "Drucker",
                                  "aus Kontingent 0.00"}),
                  qPrintable(text));
-        QVERIFY2(in_order(text, sums + QStringList{"Zahlbar innert 30 Tagen",
-                                                   "Vielen Dank für deinen Auftrag.",
+        QVERIFY2(in_order(text, sums + QStringList{"Vielen Dank für deinen Auftrag.",
                                                    "Freundliche Grüsse", "Seite 1 von 1"}),
                  qPrintable(text));
         for (const QString& missing : absent) {
@@ -231,46 +234,43 @@ private slots:
         QTest::addColumn<QString>("sender_country");
         QTest::addColumn<QString>("recipient_country");
         QTest::addColumn<QString>("sender_last");
+        QTest::addColumn<int>("sender_count");
         QTest::addColumn<QString>("recipient_last");
-        QTest::newRow("both in Switzerland") << "CH"
-                                             << "CH"
-                                             << "Thalwil"
-                                             << "3011 Bern";
-        QTest::newRow("recipient abroad") << "CH"
-                                          << "DE"
-                                          << "Thalwil"
-                                          << "Deutschland";
-        QTest::newRow("sender abroad, recipient at home") << "AT"
-                                                          << "AT"
-                                                          << "Österreich"
-                                                          << "3011 Bern";
-        QTest::newRow("a country by its code") << "CH"
-                                               << "ES"
-                                               << "Thalwil"
-                                               << "ES";
-        QTest::newRow("no country given") << "CH"
-                                          << ""
-                                          << "Thalwil"
-                                          << "3011 Bern";
+        QTest::addColumn<int>("recipient_count");
+        const auto row = [](const char* name, const char* sender_country,
+                            const char* recipient_country, const char* sender_last,
+                            int sender_count, const char* recipient_last, int recipient_count) {
+            QTest::newRow(name) << QString(sender_country) << QString(recipient_country)
+                                << QString(sender_last) << sender_count << QString(recipient_last)
+                                << recipient_count;
+        };
+        row("both in Switzerland", "CH", "CH", "8800 Thalwil", 4, "3011 Bern", 4);
+        row("recipient abroad", "CH", "DE", "8800 Thalwil", 4, "Deutschland", 5);
+        row("sender abroad, recipient at home", "AT", "AT", "Österreich", 5, "3011 Bern", 4);
+        row("a country by its code", "CH", "ES", "8800 Thalwil", 4, "ES", 5);
+        row("no country given", "CH", "", "8800 Thalwil", 4, "3011 Bern", 4);
     }
 
     void letterhead_lines() {
         QFETCH(QString, sender_country);
         QFETCH(QString, recipient_country);
         QFETCH(QString, sender_last);
+        QFETCH(int, sender_count);
         QFETCH(QString, recipient_last);
+        QFETCH(int, recipient_count);
         app::InvoiceSheet sheet = sample_sheet();
         sheet.sender.country = sender_country.toStdString();
         sheet.sender.email.clear();
         sheet.sender.phone = "  ";
         sheet.sender.vat_number.clear();
         sheet.recipient.country = recipient_country.toStdString();
+        // Empty and blank fields give no line.
         const QStringList sender = app::sender_lines(sheet.sender);
-        QVERIFY2(sender.last().endsWith(sender_last), qPrintable(sender.join('|')));
-        QCOMPARE(sender.size(), sender_last == "Thalwil" ? 4 : 5);
+        QCOMPARE(sender.last(), sender_last);
+        QCOMPARE(sender.size(), sender_count);
         const QStringList recipient = app::recipient_lines(sheet.recipient, sheet.sender.country);
         QCOMPARE(recipient.last(), recipient_last);
-        QCOMPARE(recipient.size(), recipient_last.endsWith("Bern") ? 4 : 5);
+        QCOMPARE(recipient.size(), recipient_count);
     }
 
     void address_stands_in_the_envelope_window_data() {
