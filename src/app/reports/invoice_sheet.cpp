@@ -179,9 +179,7 @@ void write_invoice_sheet(const QString& path, const InvoiceSheet& sheet) {
             if (with_bill) {
                 area.setBottom(qr_bill_top);
             }
-            painter.save();
             draw_cancelled_mark(painter, area);
-            painter.restore();
         }
     });
     write_pdf(document, path);
