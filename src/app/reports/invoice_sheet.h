@@ -65,7 +65,9 @@ struct InvoiceSheet {
 };
 
 // Writes the invoice as a PDF to `path`, which is replaced only by a complete file. Throws
-// std::runtime_error with a German message when the file cannot be written.
+// std::runtime_error with a German message when the file cannot be written, and
+// std::invalid_argument with the German message of payment::qr_payload, before anything is
+// written, when `qr_bill` gives no payload.
 void write_invoice_sheet(const QString& path, const InvoiceSheet& sheet);
 
 } // namespace app

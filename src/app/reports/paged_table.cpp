@@ -34,6 +34,8 @@ constexpr qreal PARAGRAPH_SPACE = 12;
 constexpr qreal SECTION_SPACE_BEFORE = 14;
 constexpr qreal TABLE_SPACE_BEFORE = 2;
 constexpr qreal TABLE_SPACE_AFTER = 14;
+// Between the labels and the values of figures.
+constexpr qreal FIGURE_GAP = 24;
 // A column that wraps keeps at least this share of the table's width, or its widest text, as
 // far as the room beside the other columns allows.
 constexpr qreal WRAPPING_SHARE = 0.25;
@@ -216,11 +218,16 @@ public:
         add_text_lines(title_lines, document.title_, title, content_width, device);
         title_height = title_lines.line_count(0) * title.height;
         for (const PagedTable::Block& block : document.blocks_) {
-            if (block.table < 0) {
+            if (block.table < 0 && block.figures < 0) {
                 add_text_lines(block_lines, block.text, _font_of(block.style), content_width,
                                device);
             } else {
                 block_lines.add_line();
+            }
+        }
+        for (std::size_t index = 0; index < document.blocks_.size(); ++index) {
+            if (document.blocks_[index].table >= 0) {
+                tail = index + 1;
             }
         }
         _measure_columns();
@@ -235,7 +242,15 @@ public:
         _start_page();
         for (std::size_t index = 0; index < document.blocks_.size(); ++index) {
             const PagedTable::Block& block = document.blocks_[index];
-            if (block.table < 0) {
+            if (index == tail) {
+                if (tail_apart && y > page_top) {
+                    _next_page();
+                }
+                tail_page = page;
+            }
+            if (block.figures >= 0) {
+                _place_figures(document.figures_[std::size_t(block.figures)]);
+            } else if (block.table < 0) {
                 const bool table_follows =
                     index + 1 < document.blocks_.size() && document.blocks_[index + 1].table >= 0;
                 _place_text(index, table_follows
@@ -243,6 +258,19 @@ public:
                                        : 0);
             } else {
                 _place_table(static_cast<std::size_t>(block.table));
+            }
+        }
+        if (document.last_page_bottom_ > 0) {
+            const bool reaches_in = y > _last_page_bottom();
+            if ((reaches_in || page != tail_page) && !painter && !tail_apart &&
+                tail < document.blocks_.size()) {
+                // What follows the last table goes on the last page, whole, above the room
+                // kept free.
+                tail_apart = true;
+                return run(nullptr, 0);
+            }
+            if (reaches_in) {
+                _next_page();
             }
         }
         _finish_page();
@@ -400,7 +428,7 @@ private:
             device.newPage();
         }
         ++page;
-        y = DOCUMENT_MARGIN;
+        y = DOCUMENT_MARGIN + (page == 1 ? document.first_page_top_ : 0);
         if (painter) {
             painter->setPen(TITLE_COLOUR);
             painter->setFont(title.font);
@@ -416,12 +444,22 @@ private:
         if (!painter) {
             return;
         }
+        const qreal number_bottom =
+            page_height - (page == total_pages ? document.last_page_bottom_ : 0);
         painter->setPen(Qt::black);
         painter->setFont(body.font);
-        painter->drawText(QRectF(0, page_height - body.height, page_width, body.height),
+        painter->drawText(QRectF(0, number_bottom - body.height, page_width, body.height),
                           Qt::AlignHCenter | Qt::AlignBottom,
                           QStringLiteral("Seite %1 von %2").arg(page).arg(total_pages));
+        if (document.page_drawing_) {
+            painter->save();
+            document.page_drawing_(*painter, page, total_pages);
+            painter->restore();
+        }
     }
+
+    // Where the content of the last page ends at the latest.
+    qreal _last_page_bottom() const { return bottom - document.last_page_bottom_; }
 
     void _next_page() {
         _finish_page();
@@ -456,6 +494,49 @@ private:
                 _next_page();
                 y += PARAGRAPH_SPACE;
             }
+        }
+        space_after = PARAGRAPH_SPACE;
+    }
+
+    // Labels and values in two columns at the right edge, moved whole to the next page when
+    // they do not fit; a sum line under a rule.
+    void _place_figures(const std::vector<Figure>& figures) {
+        qreal label_width = 0;
+        qreal value_width = 0;
+        qreal height = 0;
+        for (const Figure& figure : figures) {
+            const LineFont& font = _font_of(figure.style);
+            label_width = std::max(label_width, font.metrics.horizontalAdvance(figure.label));
+            value_width = std::max(value_width, font.metrics.horizontalAdvance(figure.value));
+            height += font.height;
+        }
+        const qreal before = std::max(space_after, PARAGRAPH_SPACE);
+        if (y + before + height > bottom && y > page_top) {
+            _next_page();
+        }
+        y += before;
+        const qreal right = DOCUMENT_MARGIN + content_width;
+        const qreal value_left = right - value_width;
+        const qreal label_left = value_left - FIGURE_GAP - label_width;
+        for (const Figure& figure : figures) {
+            const LineFont& font = _font_of(figure.style);
+            if (painter) {
+                if (figure.style == TextStyle::Total) {
+                    painter->setPen(BORDER_COLOUR);
+                    painter->drawLine(QLineF(label_left, y, right, y));
+                }
+                painter->setPen(Qt::black);
+                painter->setFont(font.font);
+                const qreal baseline = y + font.ascent;
+                painter->drawText(
+                    QPointF(value_left - FIGURE_GAP - font.metrics.horizontalAdvance(figure.label),
+                            baseline),
+                    figure.label);
+                painter->drawText(
+                    QPointF(right - font.metrics.horizontalAdvance(figure.value), baseline),
+                    figure.value);
+            }
+            y += font.height;
         }
         space_after = PARAGRAPH_SPACE;
     }
@@ -589,6 +670,11 @@ private:
     // Per table, one text per row and column that wraps.
     std::vector<LineBreaks> cell_lines;
 
+    // The blocks after the last table, from this index, and whether they begin a page.
+    std::size_t tail = 0;
+    bool tail_apart = false;
+    int tail_page = 0;
+
     QPainter* painter = nullptr;
     int total_pages = 0;
     int page = 0;
@@ -609,6 +695,27 @@ void PagedTable::add_text(const QString& text, TextStyle style) {
 void PagedTable::add_table(std::size_t count, RowCells cells) {
     blocks_.push_back({{}, TextStyle::Plain, int(tables_.size())});
     tables_.push_back({count, std::move(cells)});
+}
+
+void PagedTable::add_figures(std::vector<Figure> figures) {
+    for (Figure& figure : figures) {
+        figure.label = cell_text(figure.label);
+        figure.value = cell_text(figure.value);
+    }
+    blocks_.push_back({{}, TextStyle::Plain, -1, int(figures_.size())});
+    figures_.push_back(std::move(figures));
+}
+
+void PagedTable::keep_first_page_top(qreal height) {
+    first_page_top_ = height;
+}
+
+void PagedTable::keep_last_page_bottom(qreal height) {
+    last_page_bottom_ = height;
+}
+
+void PagedTable::set_page_drawing(PageDrawing drawing) {
+    page_drawing_ = std::move(drawing);
 }
 
 bool PagedTable::print(QPagedPaintDevice& device) const {

@@ -10,6 +10,7 @@
 #include <vector>
 
 class QPagedPaintDevice;
+class QPainter;
 
 namespace app {
 
@@ -28,11 +29,20 @@ enum class TextStyle {
     Section,
 };
 
+// A labelled number of a short list at the right edge, as the sums of an invoice.
+struct Figure {
+    QString label;
+    QString value;
+    TextStyle style = TextStyle::Plain;
+};
+
 class PagedTable {
 public:
     // The texts of one row, in the order of the columns; asked for when measuring and drawing,
     // so that a long table holds no texts of its own.
     using RowCells = std::function<QStringList(std::size_t row)>;
+    // Draws over a page once its content is there, in device units.
+    using PageDrawing = std::function<void(QPainter& painter, int page, int pages)>;
 
     PagedTable(QString title, std::vector<TableColumn> columns);
 
@@ -40,6 +50,18 @@ public:
     void add_text(const QString& text, TextStyle style = TextStyle::Plain);
     // A table of `count` rows, headed by the columns.
     void add_table(std::size_t count, RowCells cells);
+    // A few figures, kept together: the labels right-aligned before the column of the values,
+    // which ends at the right edge.
+    void add_figures(std::vector<Figure> figures);
+
+    // Room above the title of the first page, in device units.
+    void keep_first_page_top(qreal height);
+    // Room below the page number of the last page, in device units. What follows the last
+    // table stays on the last page: when it reaches into the room or onto a further page, it
+    // begins a new page; when even that does not leave the room, a page of its own becomes the
+    // last.
+    void keep_last_page_bottom(qreal height);
+    void set_page_drawing(PageDrawing drawing);
 
     // Draws the pages on the device, whose paintable area is the page. Returns false when the
     // device cannot be painted on (it reports why).
@@ -51,6 +73,8 @@ private:
         TextStyle style = TextStyle::Plain;
         // Index into tables_, or -1 for a text.
         int table = -1;
+        // Index into figures_, or -1.
+        int figures = -1;
     };
     struct Table {
         std::size_t count = 0;
@@ -61,6 +85,10 @@ private:
     std::vector<TableColumn> columns_;
     std::vector<Block> blocks_;
     std::vector<Table> tables_;
+    std::vector<std::vector<Figure>> figures_;
+    qreal first_page_top_ = 0;
+    qreal last_page_bottom_ = 0;
+    PageDrawing page_drawing_;
 
     friend class PageFlow;
 };

@@ -14,8 +14,6 @@
 namespace app {
 
 namespace {
-constexpr int PDF_DPI = 96;
-constexpr qreal PAGE_MARGIN_MM = 15;
 const QByteArray PDF_SIGNATURE = QByteArrayLiteral("%PDF-");
 
 QStringList row_cells(const reports::Row& row) {

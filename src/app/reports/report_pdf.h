@@ -10,6 +10,10 @@
 
 namespace app {
 
+// The page set-up of write_pdf.
+inline constexpr int PDF_DPI = 96;
+inline constexpr qreal PAGE_MARGIN_MM = 15;
+
 // The lines under a document's title: the range and, when one customer is chosen, the
 // customer line.
 QString report_range_text(QDate from, QDate to, const std::optional<QString>& customer);
@@ -20,8 +24,8 @@ QString report_range_text(QDate from, QDate to, const std::optional<QString>& cu
 PagedTable report_document(const reports::Report& report, QDate from, QDate to,
                            const std::optional<QString>& customer);
 
-// Draws the document on A4 pages at 96 dpi with 15 mm margins into `path`. The file is replaced
-// only by the whole PDF; otherwise an earlier file stays as it was and the failure
+// Draws the document on A4 pages at PDF_DPI with margins of PAGE_MARGIN_MM into `path`. The file is
+// replaced only by the whole PDF; otherwise an earlier file stays as it was and the failure
 // (platform::OsError when the file cannot be written) tells why.
 void write_pdf(const PagedTable& document, const QString& path);
 

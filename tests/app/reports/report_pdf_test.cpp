@@ -16,6 +16,7 @@
 #include "core/reports/invoice.h"
 #include "core/reports/report.h"
 #include "recorder/recording.h"
+#include "reports/pdf_reading.h"
 #include "support/db_data.h"
 #include "ui_test_support.h"
 
@@ -26,10 +27,8 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QStatusBar>
-#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
@@ -41,6 +40,7 @@ using testing_support::Record;
 using testing_support::Recorders;
 
 using prompts::Kind;
+using namespace pdf_reading;
 
 namespace {
 db::Session session(const std::string& started, std::optional<int> minutes,
@@ -54,83 +54,6 @@ db::Session session(const std::string& started, std::optional<int> minutes,
     row.customer = customer;
     row.note = note;
     return row;
-}
-
-bool on_windows() {
-    return QSysInfo::kernelType() == QLatin1String("winnt");
-}
-
-// Poppler's tools are Linux programs here. Wine starts a Linux program for a Windows one, but
-// hands it neither the pipes for its output nor the file names in their Unix form, and gives
-// back no process to wait for; so without Windows builds of the tools on PATH, a Windows run
-// checks what the file itself tells and skips reading it back. Elsewhere the tools must run.
-constexpr const char* NO_POPPLER = "No poppler tools for Windows on PATH: under Wine, poppler's "
-                                   "Linux programs cannot hand their output to a Windows program";
-
-bool poppler_missing() {
-    static const bool missing = on_windows() && [] {
-        QProcess process;
-        process.start(QStringLiteral("pdfinfo"), {QStringLiteral("-v")});
-        return !process.waitForStarted() || !process.waitForFinished(30000);
-    }();
-    return missing;
-}
-
-// The number of A4 pages of a whole PDF (its header and end mark there) as its page objects
-// and their media boxes tell, without a PDF reader; -1 for any other file.
-int a4_pages_in_file(const QString& pdf) {
-    QFile file(pdf);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return -1;
-    }
-    const QByteArray bytes = file.readAll();
-    if (!bytes.startsWith("%PDF-") || !bytes.trimmed().endsWith("%%EOF")) {
-        return -1;
-    }
-    const QString text = QString::fromLatin1(bytes);
-    static const QRegularExpression page(QStringLiteral("/Type\\s*/Page\\b"));
-    static const QRegularExpression a4(
-        QStringLiteral("/MediaBox\\s*\\[0 0 595(\\.0+)? 842(\\.0+)?\\]"));
-    const qsizetype pages = text.count(page);
-    return pages > 0 && text.count(a4) == pages ? int(pages) : -1;
-}
-
-// The output of a poppler tool; fails the test when the tool fails.
-QString poppler(const QString& tool, const QStringList& arguments) {
-    QProcess process;
-    process.start(tool, arguments);
-    if (!process.waitForFinished(30000) || process.exitCode() != 0) {
-        qWarning() << tool << "failed:" << process.readAllStandardError();
-        return QStringLiteral("<%1 fehlgeschlagen>").arg(tool);
-    }
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
-QString pdf_text(const QString& pdf, int page = 0) {
-    QStringList arguments{QStringLiteral("-layout")};
-    if (page > 0) {
-        arguments << "-f" << QString::number(page) << "-l" << QString::number(page);
-    }
-    return poppler(QStringLiteral("pdftotext"), arguments << pdf << QStringLiteral("-"));
-}
-
-int page_count(const QString& pdf) {
-    static const QRegularExpression pages(QStringLiteral("Pages:\\s+(\\d+)"));
-    return pages.match(poppler(QStringLiteral("pdfinfo"), {pdf})).captured(1).toInt();
-}
-
-// Whether the pieces occur in the text in this order.
-bool in_order(const QString& text, const QStringList& pieces) {
-    qsizetype from = 0;
-    for (const QString& piece : pieces) {
-        from = text.indexOf(piece, from);
-        if (from < 0) {
-            qWarning() << "missing in order:" << piece;
-            return false;
-        }
-        from += piece.size();
-    }
-    return true;
 }
 
 QString file_in(const testing_support::TempDataDir& folder, const char* name) {
@@ -147,30 +70,6 @@ void write_invoice(const std::vector<db::Session>& rows, const billing::Settings
                    QDate to, const QString& pdf) {
     const reports::Invoice invoice = reports::invoice(rows, rules);
     app::write_pdf(app::invoice_document(invoice, from, to, std::nullopt), pdf);
-}
-
-// The words of each page with their boxes, as poppler finds them.
-struct Word {
-    QString text;
-    QRectF box;
-};
-QList<QList<Word>> page_words(const QString& pdf) {
-    const QString html = poppler(QStringLiteral("pdftotext"), {"-bbox", pdf, "-"});
-    static const QRegularExpression tag(
-        QStringLiteral("<page width=\"([\\d.]+)\"|<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" "
-                       "xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
-    QList<QList<Word>> pages;
-    for (const QRegularExpressionMatch& match : tag.globalMatch(html)) {
-        if (match.capturedLength(1) > 0) {
-            pages.append(QList<Word>());
-        } else if (!pages.isEmpty()) {
-            pages.last().append(
-                {match.captured(6),
-                 QRectF(QPointF(match.captured(2).toDouble(), match.captured(3).toDouble()),
-                        QPointF(match.captured(4).toDouble(), match.captured(5).toDouble()))});
-        }
-    }
-    return pages;
 }
 
 std::vector<db::Session> hourly_sessions(int count, const std::function<std::string(int)>& note) {
