@@ -390,7 +390,8 @@ private slots:
         const int pages = page_count(with);
         QCOMPARE(pages, page_count(without) + (page_added ? 1 : 0));
         const qreal part_top = (SHEET_HEIGHT_MM - QR_BILL_HEIGHT_MM) * POINTS_PER_MM;
-        const QStringList content{"Eintrag", "Total", "netto", "Zahlbar", "Vielen", "Grüsse"};
+        // Words of the invoice that the payment part itself never shows.
+        const QStringList content{"Eintrag", "Total", "netto", "innert", "Vielen", "Grüsse"};
         // The case is what it says: without the part, the content goes on below its top.
         const QList<Word> unmoved =
             words_among(page_words(without).value(page_count(without) - 1), content);
