@@ -26,6 +26,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
 #include <QShortcut>
 #include <QStackedWidget>
@@ -158,7 +159,7 @@ MainWindow::MainWindow() {
     daily_backup_ = new DailyBackup(this);
     connect(daily_backup_, &DailyBackup::notice, this, &MainWindow::toast);
     connect(daily_backup_, &DailyBackup::checked_at_start, this, &MainWindow::_after_start_check);
-    daily_backup_->start();
+    daily_backup_->start_after_first_paint(*customers->list->viewport());
     customers->reload();
     // A technician starts by typing a name.
     customers->search->setFocus();

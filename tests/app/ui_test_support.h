@@ -189,11 +189,11 @@ inline void pick_from_next_menu(const QString& entry, bool* opened = nullptr) {
     });
 }
 
-// Waits until the window's daily backup, which runs beside it, is done.
+// Waits until the window's daily backup, which runs beside it once it has painted, is done.
 inline void wait_for_daily_backup(const QObject& window) {
     const auto* backup = window.findChild<DailyBackup*>();
     QVERIFY(backup);
-    QTRY_VERIFY_WITH_TIMEOUT(!backup->busy(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(backup->started() && !backup->busy(), 20000);
 }
 
 } // namespace ui_test

@@ -8,12 +8,15 @@
 #include "core/settings.h"
 #include "core/wall_clock.h"
 
+#include <QEvent>
 #include <QTimer>
+#include <QWidget>
 #include <exception>
 #include <filesystem>
 
 namespace {
 constexpr int DAY_CHECK_MS = 60 * 1000;
+constexpr int UNPAINTED_WAIT_MS = 3000;
 
 // What the log shows of a failure in place of a stack trace: its type and its description.
 // The failures a backup meets are named by their kind; any other by its text alone.
@@ -55,7 +58,29 @@ DailyBackup::~DailyBackup() {
     }
 }
 
-void DailyBackup::start() {
+void DailyBackup::start_after_first_paint(QWidget& painted) {
+    painted_ = &painted;
+    painted.installEventFilter(this);
+    // A window started minimized paints later: the backup does not wait for it.
+    QTimer::singleShot(UNPAINTED_WAIT_MS, this, &DailyBackup::_begin);
+}
+
+bool DailyBackup::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == painted_ && event->type() == QEvent::Paint) {
+        // Once this paint is done.
+        QTimer::singleShot(0, this, &DailyBackup::_begin);
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void DailyBackup::_begin() {
+    if (started_) {
+        return;
+    }
+    started_ = true;
+    if (painted_) {
+        painted_->removeEventFilter(this);
+    }
     _run(true);
     day_check_->start();
 }

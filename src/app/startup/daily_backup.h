@@ -1,6 +1,6 @@
 // The day's backup, when switched on: at start-up and when a day begins while the program runs.
-// The database check and the copy run beside the window, on a thread of their own, so that the
-// window shows its data at once.
+// The database check and the copy run beside the window, on a thread of their own, and start
+// once the window has shown its data.
 #pragma once
 
 #include <QObject>
@@ -9,6 +9,7 @@
 #include <thread>
 
 class QTimer;
+class QWidget;
 
 class DailyBackup : public QObject {
     Q_OBJECT
@@ -18,8 +19,10 @@ public:
     // Waits for a backup under way.
     ~DailyBackup() override;
 
-    // Makes the day's backup and watches for the next day; `checked_at_start` follows.
-    void start();
+    // Makes the day's backup once `painted` has first been painted, and watches for the next
+    // day; `checked_at_start` follows.
+    void start_after_first_paint(QWidget& painted);
+    bool started() const { return started_; }
     // The day's backup once more, after a restore has replaced the data it found damaged.
     void retry();
     // Whether a check or copy is under way.
@@ -34,6 +37,9 @@ signals:
     // A backup has finished, made or not.
     void finished();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     struct Outcome {
         // What the check found, when it found the database damaged.
@@ -42,6 +48,7 @@ private:
         std::optional<std::string> failure;
     };
 
+    void _begin();
     // A failure is logged; the backup goes to the fallback folder when the chosen one is gone.
     void _run(bool at_start);
     void _finish(const Outcome& outcome, bool at_start);
@@ -52,4 +59,6 @@ private:
     std::string backup_day_;
     std::thread worker_;
     bool busy_ = false;
+    QWidget* painted_ = nullptr;
+    bool started_ = false;
 };

@@ -139,11 +139,16 @@ private slots:
 
     void startupBackupFollowsTheSetting() {
         const auto daily = paths::backup_dir() / ("wartorium_" + today() + ".db");
-        { MainWindow window; }
+        const auto start = [] {
+            MainWindow window;
+            window.show();
+            ui_test::wait_for_daily_backup(window);
+        };
+        start();
         QVERIFY(!std::filesystem::exists(daily));
 
         settings::set(settings::AUTO_BACKUP, true);
-        { MainWindow window; }
+        start();
         QVERIFY(std::filesystem::exists(daily));
     }
 
@@ -155,6 +160,8 @@ private slots:
 
         MainWindow window;
         QVERIFY(window.customers != nullptr);
+        window.show();
+        ui_test::wait_for_daily_backup(window);
         std::filesystem::remove(paths::user_data_dir() / "Backups");
 
         const QStringList log =

@@ -240,6 +240,7 @@ private slots:
         QVERIFY(env.boxes(Kind::Question).isEmpty());
         {
             MainWindow window;
+            window.show();
             QSignalSpy checked(&window, &MainWindow::start_checked);
             QVERIFY(checked.wait(20000));
         }
@@ -281,6 +282,7 @@ private slots:
         QVERIFY(!app::open_database_at_start());
         {
             MainWindow window;
+            window.show();
             QSignalSpy checked(&window, &MainWindow::start_checked);
             QVERIFY(checked.wait(20000));
         }
@@ -300,6 +302,7 @@ private slots:
         damage_middle_pages();
         QVERIFY(!app::open_database_at_start());
         MainWindow window; // auto_backup off
+        window.show();
         QSignalSpy checked(&window, &MainWindow::start_checked);
         QVERIFY(checked.wait(5000));
         QVERIFY(env.boxes(Kind::Question).isEmpty());
