@@ -9,6 +9,7 @@
 #include "app/customers/customer_detail_pane.h"
 #include "app/customers/customer_dialog.h"
 #include "app/customers/customer_list_model.h"
+#include "app/customers/customer_store.h"
 #include "app/customers/quick_connect.h"
 #include "app/sessions/session_timer_bar.h"
 #include "app/widgets/adaptive_row.h"
@@ -16,6 +17,7 @@
 #include "core/connectors/rdp_credential.h"
 #include "core/constants.h"
 #include "core/db/change_count.h"
+#include "core/db/invoices.h"
 #include "core/db/recently_connected.h"
 #include "core/db/sessions.h"
 #include "platform/platform.h"
@@ -326,8 +328,7 @@ void CustomersPage::new_customer() {
     }
     db::Id cid = 0;
     if (!_guarded([&] {
-            cid = db::save_customer(dialog.values());
-            db::set_hourly_rate(cid, dialog.hourly_rate());
+            cid = store_customer(dialog);
         })) {
         return;
     }
@@ -359,8 +360,7 @@ void CustomersPage::edit_customer() {
         return;
     }
     if (_guarded([&] {
-            db::save_customer(dialog.values(), customer->id);
-            db::set_hourly_rate(customer->id, dialog.hourly_rate());
+            store_customer(dialog, customer->id);
         })) {
         reload();
     }
@@ -378,6 +378,16 @@ void CustomersPage::delete_customer() {
                                         "mit «Sitzung beenden»; danach lässt sich der Kunde "
                                         "löschen.")
                              .arg(to_qstring(customer->name)));
+        return;
+    }
+    // An invoice is never deleted, nor the customer it is addressed to.
+    std::size_t invoices = 0;
+    if (!_guarded([&] { invoices = db::list_invoices({.customer_id = customer->id}).size(); })) {
+        return;
+    }
+    if (invoices > 0) {
+        prompts::warning(this, QStringLiteral("Löschen"),
+                         to_qstring(db::kept_for_invoices(static_cast<int>(invoices))));
         return;
     }
     if (!prompts::confirm_destructive(this, QStringLiteral("Löschen"),

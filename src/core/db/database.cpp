@@ -66,6 +66,11 @@ struct AddedColumn {
 };
 constexpr AddedColumn ADDED_COLUMNS[] = {
     {"customers", "hourly_rate", "ALTER TABLE customers ADD COLUMN hourly_rate INTEGER"},
+    // The billing address, for invoices.
+    {"customers", "street", "ALTER TABLE customers ADD COLUMN street TEXT DEFAULT ''"},
+    {"customers", "postal_code", "ALTER TABLE customers ADD COLUMN postal_code TEXT DEFAULT ''"},
+    {"customers", "town", "ALTER TABLE customers ADD COLUMN town TEXT DEFAULT ''"},
+    {"customers", "country", "ALTER TABLE customers ADD COLUMN country TEXT DEFAULT ''"},
     {"sessions", "invoiced_at", "ALTER TABLE sessions ADD COLUMN invoiced_at TEXT"},
     // Minutes east of UTC when started and ended were taken; NULL in rows of older versions.
     {"sessions", "started_offset", "ALTER TABLE sessions ADD COLUMN started_offset INTEGER"},
@@ -137,6 +142,9 @@ constexpr AddedColumn INVOICE_LINK = {
     "sessions", "invoice_id",
     "ALTER TABLE sessions ADD COLUMN invoice_id INTEGER REFERENCES "
     "invoices(id)"};
+// What the invoice's PDF prints beyond its amounts, kept as it was when it was made.
+constexpr AddedColumn INVOICE_SNAPSHOT = {"invoices", "snapshot",
+                                          "ALTER TABLE invoices ADD COLUMN snapshot TEXT"};
 constexpr const char* INVOICE_LINK_INDEX = "CREATE INDEX IF NOT EXISTS idx_sess_invoice ON "
                                            "sessions(invoice_id) WHERE invoice_id IS NOT NULL";
 
@@ -147,10 +155,13 @@ bool has_table(SQLite::Database& database, const char* table) {
     return query.executeStep();
 }
 
-void add_invoices(SQLite::Database& database, bool table, bool link) {
+void add_invoices(SQLite::Database& database, bool table, bool link, bool snapshot) {
     if (table) {
         database.exec(INVOICES);
         database.exec(INVOICES_INDEX);
+    }
+    if (snapshot && !has_column(database, INVOICE_SNAPSHOT.table, INVOICE_SNAPSHOT.column)) {
+        database.exec(INVOICE_SNAPSHOT.definition);
     }
     if (link) {
         if (!has_column(database, INVOICE_LINK.table, INVOICE_LINK.column)) {
@@ -279,7 +290,7 @@ void upgrade_schema(SQLite::Database& database) {
     if (sessions_need_customer(database)) {
         allow_sessions_without_customer(database);
     }
-    add_invoices(database, true, true);
+    add_invoices(database, true, true, true);
 }
 
 void create_schema(SQLite::Database& database) {
@@ -298,7 +309,8 @@ void create_schema_like(SQLite::Database& database, SQLite::Database& like) {
         allow_sessions_without_customer(database);
     }
     add_invoices(database, has_table(like, "invoices"),
-                 has_column(like, INVOICE_LINK.table, INVOICE_LINK.column));
+                 has_column(like, INVOICE_LINK.table, INVOICE_LINK.column),
+                 has_column(like, INVOICE_SNAPSHOT.table, INVOICE_SNAPSHOT.column));
 }
 
 void init() {
