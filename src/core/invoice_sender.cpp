@@ -48,8 +48,7 @@ Sender sender_of(const nlohmann::ordered_json& object) {
             sender.*member = found->get<std::string>();
         }
     }
-    if (const auto found = object.find(ADDRESS_WINDOW);
-        found != object.end() && *found == "left") {
+    if (const auto found = object.find(ADDRESS_WINDOW); found != object.end() && *found == "left") {
         sender.address_window = AddressWindow::left;
     }
     return sender;

@@ -48,5 +48,4 @@ Sender sender_of(const nlohmann::ordered_json& object);
 // is none; the message names what is wrong.
 void save_sender(settings::Store& store, const Sender& sender);
 
-
 } // namespace billing

@@ -11,12 +11,9 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 constexpr std::pair<const char*, std::string InvoiceRecipient::*> RECIPIENT_TEXTS[] = {
-    {"name", &InvoiceRecipient::name},
-    {"company", &InvoiceRecipient::company},
-    {"street", &InvoiceRecipient::street},
-    {"postal_code", &InvoiceRecipient::postal_code},
-    {"town", &InvoiceRecipient::town},
-    {"country", &InvoiceRecipient::country},
+    {"name", &InvoiceRecipient::name},     {"company", &InvoiceRecipient::company},
+    {"street", &InvoiceRecipient::street}, {"postal_code", &InvoiceRecipient::postal_code},
+    {"town", &InvoiceRecipient::town},     {"country", &InvoiceRecipient::country},
 };
 constexpr std::pair<const char*, std::string InvoiceLine::*> LINE_TEXTS[] = {
     {"date", &InvoiceLine::date},
@@ -31,7 +28,8 @@ constexpr std::pair<const char*, std::int64_t InvoiceLine::*> LINE_NUMBERS[] = {
 };
 
 template <class Record, std::size_t N>
-Json texts_of(const Record& record, const std::pair<const char*, std::string Record::*> (&keys)[N]) {
+Json texts_of(const Record& record,
+              const std::pair<const char*, std::string Record::*> (&keys)[N]) {
     Json object = Json::object();
     for (const auto& [key, member] : keys) {
         object[key] = record.*member;
@@ -73,6 +71,11 @@ std::int64_t integer(const Json& object, const char* key) {
 }
 
 } // namespace
+
+InvoiceRecipient recipient_of(const db::Customer& customer) {
+    return {customer.name,        customer.company, customer.street,
+            customer.postal_code, customer.town,    customer.country};
+}
 
 std::string snapshot_text(const InvoiceSnapshot& snapshot) {
     Json lines = Json::array();

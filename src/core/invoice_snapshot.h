@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/billing.h"
+#include "core/db/records.h"
 #include "core/invoice_sender.h"
 
 #include <cstdint>
@@ -24,6 +25,9 @@ struct InvoiceRecipient {
 
     bool operator==(const InvoiceRecipient&) const = default;
 };
+
+// The customer's name, company and billing address.
+InvoiceRecipient recipient_of(const db::Customer& customer);
 
 // One call billed.
 struct InvoiceLine {

@@ -77,8 +77,7 @@ CustomerDialog::CustomerDialog(QWidget* parent, const std::optional<db::Customer
     // The billing address comes last, so that the fields above keep their place in the Tab
     // order.
     street = dialogs::form_row(form, QStringLiteral("Strasse"), line_edit(customer.street));
-    postal_code =
-        dialogs::form_row(form, QStringLiteral("PLZ"), line_edit(customer.postal_code));
+    postal_code = dialogs::form_row(form, QStringLiteral("PLZ"), line_edit(customer.postal_code));
     town = dialogs::form_row(form, QStringLiteral("Ort"), line_edit(customer.town));
     country = dialogs::form_row(form, QStringLiteral("Land"), line_edit(customer.country));
     country->setPlaceholderText(QStringLiteral("z. B. CH"));

@@ -327,9 +327,7 @@ void CustomersPage::new_customer() {
         return;
     }
     db::Id cid = 0;
-    if (!_guarded([&] {
-            cid = store_customer(dialog);
-        })) {
+    if (!_guarded([&] { cid = store_customer(dialog); })) {
         return;
     }
     current_id = cid;
@@ -359,9 +357,7 @@ void CustomersPage::edit_customer() {
     if (dialog.exec() != QDialog::Accepted) {
         return;
     }
-    if (_guarded([&] {
-            store_customer(dialog, customer->id);
-        })) {
+    if (_guarded([&] { store_customer(dialog, customer->id); })) {
         reload();
     }
 }

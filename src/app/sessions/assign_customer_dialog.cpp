@@ -144,9 +144,8 @@ void AssignCustomerDialog::_create_customer() {
     }
     db::Customer customer;
     customer.name = dialog.values().name.value_or(std::string());
-    if (!_guarded(QStringLiteral("Der Kunde konnte nicht gespeichert werden"), [&] {
-            customer.id = store_customer(dialog);
-        })) {
+    if (!_guarded(QStringLiteral("Der Kunde konnte nicht gespeichert werden"),
+                  [&] { customer.id = store_customer(dialog); })) {
         return;
     }
     chosen_ = customer;

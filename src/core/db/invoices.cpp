@@ -1,9 +1,9 @@
 #include "core/db/invoices.h"
 
 #include "core/calendar.h"
+#include "core/constants.h"
 #include "core/db/database.h"
 #include "core/db/session_rows.h"
-#include "core/constants.h"
 #include "core/invoice_amounts.h"
 #include "core/invoice_snapshot.h"
 #include "core/reports/invoice.h"
@@ -22,12 +22,6 @@ constexpr std::pair<InvoiceState, const char*> STATES[] = {
     {InvoiceState::Paid, "bezahlt"},
     {InvoiceState::Cancelled, "storniert"},
 };
-
-const char* state_text(InvoiceState state) {
-    return std::find_if(std::begin(STATES), std::end(STATES),
-                        [state](const auto& known) { return known.first == state; })
-        ->second;
-}
 
 // The table allows only the known texts.
 InvoiceState state_of(std::string_view text) {
@@ -165,8 +159,14 @@ billing::InvoiceRecipient recipient_of(SQLite::Database& database, Id customer) 
     if (!query.executeStep()) {
         throw InvoiceRefused("Diesen Kunden gibt es nicht mehr.");
     }
-    return {text(query, 0), text(query, 1), text(query, 2),
-            text(query, 3), text(query, 4), text(query, 5)};
+    Customer addressed;
+    addressed.name = text(query, 0);
+    addressed.company = text(query, 1);
+    addressed.street = text(query, 2);
+    addressed.postal_code = text(query, 3);
+    addressed.town = text(query, 4);
+    addressed.country = text(query, 5);
+    return billing::recipient_of(addressed);
 }
 
 std::vector<billing::InvoiceLine> lines_of(const reports::Invoice& statement) {
@@ -280,7 +280,7 @@ Invoice create_invoice(Id customer, const std::string& from, const std::string& 
         insert.bind(12, amounts.rounding);
         insert.bind(13, amounts.total);
         insert.bind(14, billing.currency);
-        insert.bind(15, state_text(InvoiceState::Open));
+        insert.bind(15, invoice_state_text(InvoiceState::Open));
         insert.bind(16, billing::snapshot_text(snapshot));
         insert.exec();
         const Id invoice_id = database.getLastInsertRowid();
@@ -299,6 +299,20 @@ Invoice create_invoice(Id customer, const std::string& from, const std::string& 
     });
 }
 
+std::string next_invoice_number(const billing::InvoiceSettings& invoicing, const std::string& day) {
+    if (const std::optional<std::string> problem =
+            billing::number_pattern_problem(invoicing.number_pattern)) {
+        throw InvoiceRefused(*problem);
+    }
+    check_day(day);
+    const int year = std::stoi(day.substr(0, 4));
+    return with_database([&](SQLite::Database& database) {
+        return billing::invoice_number(
+            invoicing.number_pattern, year,
+            next_sequence(database, year, billing::counts_per_year(invoicing.number_pattern)));
+    });
+}
+
 void cancel_invoice(Id invoice_id) {
     with_writing_database([&](SQLite::Database& database) {
         const Invoice invoice = existing_invoice(database, invoice_id);
@@ -311,7 +325,7 @@ void cancel_invoice(Id invoice_id) {
         }
         SQLite::Statement cancel(database, "UPDATE invoices SET state = ?, cancelled_at = ? "
                                            "WHERE id = ?");
-        cancel.bind(1, state_text(InvoiceState::Cancelled));
+        cancel.bind(1, invoice_state_text(InvoiceState::Cancelled));
         cancel.bind(2, now_text());
         cancel.bind(3, invoice_id);
         cancel.exec();
@@ -337,11 +351,17 @@ void mark_paid(Id invoice_id, const std::string& day) {
             throw InvoiceRefused("Das Zahlungsdatum liegt vor dem Rechnungsdatum.");
         }
         SQLite::Statement paid(database, "UPDATE invoices SET state = ?, paid_at = ? WHERE id = ?");
-        paid.bind(1, state_text(InvoiceState::Paid));
+        paid.bind(1, invoice_state_text(InvoiceState::Paid));
         paid.bind(2, day);
         paid.bind(3, invoice_id);
         paid.exec();
     });
+}
+
+const char* invoice_state_text(InvoiceState state) {
+    return std::find_if(std::begin(STATES), std::end(STATES),
+                        [state](const auto& known) { return known.first == state; })
+        ->second;
 }
 
 std::string kept_for_invoices(int count) {
@@ -355,7 +375,7 @@ std::vector<Invoice> list_invoices(const InvoiceFilter& filter) {
     return with_database([&](SQLite::Database& database) {
         SQLite::Statement query(database, LIST_INVOICES);
         if (filter.state) {
-            query.bind(":state", state_text(*filter.state));
+            query.bind(":state", invoice_state_text(*filter.state));
         }
         if (filter.customer_id) {
             query.bind(":customer", *filter.customer_id);

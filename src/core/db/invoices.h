@@ -31,11 +31,17 @@ Invoice create_invoice(Id customer, const std::string& from, const std::string& 
                        const std::vector<Id>& sids, const billing::Settings& billing,
                        const billing::InvoiceSettings& invoicing, const std::string& created = {},
                        const billing::Sender& sender = {});
+// The number the next invoice made on `day` (YYYY-MM-DD) gets, unless another is made first.
+// Throws InvoiceRefused for an unusable pattern or day.
+std::string next_invoice_number(const billing::InvoiceSettings& invoicing, const std::string& day);
 // Cancels an open invoice and frees its sessions; it keeps its number, which is never given
 // again.
 void cancel_invoice(Id invoice_id);
 // Records that an open invoice was paid on `day` (YYYY-MM-DD).
 void mark_paid(Id invoice_id, const std::string& day);
+
+// "offen", "bezahlt", "storniert", as stored and shown.
+const char* invoice_state_text(InvoiceState state);
 
 // Why a customer with `count` invoices is not deleted, as told to the user.
 std::string kept_for_invoices(int count);
