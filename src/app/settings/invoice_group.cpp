@@ -1,5 +1,6 @@
 #include "app/settings/invoice_group.h"
 
+#include "app/common/accessible_names.h"
 #include "app/common/prompts.h"
 #include "app/common/qt_text.h"
 #include "app/common/reported_action.h"
@@ -22,7 +23,6 @@
 #include <QSpinBox>
 
 namespace {
-constexpr int BROWSE_WIDTH = 36;
 constexpr int CLOSING_TEXT_HEIGHT = 70;
 // The Swiss rate, proposed when VAT is switched on.
 constexpr int PROPOSED_VAT_RATE = 810;
@@ -65,10 +65,8 @@ InvoiceGroup::InvoiceGroup(QWidget* parent)
     logo->setAccessibleName(QStringLiteral("Logo"));
     logo->setPlaceholderText(QStringLiteral("optional: PNG- oder JPG-Datei"));
     connect(logo, &QLineEdit::editingFinished, this, &InvoiceGroup::_save_sender);
-    auto* browse = new QPushButton(QStringLiteral("…"));
-    browse->setFixedWidth(BROWSE_WIDTH);
-    browse->setToolTip(QStringLiteral("Logo wählen"));
-    browse->setAccessibleName(browse->toolTip());
+    auto* browse = new QPushButton(QStringLiteral("Wählen …"));
+    browse->setAccessibleName(QStringLiteral("Logo wählen"));
     connect(browse, &QPushButton::clicked, this, &InvoiceGroup::_choose_logo);
     auto* logo_row = new QHBoxLayout;
     logo_row->addWidget(logo, 1);
@@ -93,7 +91,7 @@ InvoiceGroup::InvoiceGroup(QWidget* parent)
     form->addRow(QStringLiteral("Schlusstext"), closing_text);
 
     address_window = new QComboBox;
-    address_window->setAccessibleName(QStringLiteral("Adressfenster"));
+    app::name_combo(address_window, QStringLiteral("Adressfenster"));
     address_window->addItem(QStringLiteral("links"),
                             static_cast<int>(billing::AddressWindow::left));
     address_window->addItem(QStringLiteral("rechts"),

@@ -66,15 +66,19 @@ struct AddedColumn {
 };
 constexpr AddedColumn ADDED_COLUMNS[] = {
     {"customers", "hourly_rate", "ALTER TABLE customers ADD COLUMN hourly_rate INTEGER"},
-    // The billing address, for invoices.
-    {"customers", "street", "ALTER TABLE customers ADD COLUMN street TEXT DEFAULT ''"},
-    {"customers", "postal_code", "ALTER TABLE customers ADD COLUMN postal_code TEXT DEFAULT ''"},
-    {"customers", "town", "ALTER TABLE customers ADD COLUMN town TEXT DEFAULT ''"},
-    {"customers", "country", "ALTER TABLE customers ADD COLUMN country TEXT DEFAULT ''"},
     {"sessions", "invoiced_at", "ALTER TABLE sessions ADD COLUMN invoiced_at TEXT"},
     // Minutes east of UTC when started and ended were taken; NULL in rows of older versions.
     {"sessions", "started_offset", "ALTER TABLE sessions ADD COLUMN started_offset INTEGER"},
     {"sessions", "ended_offset", "ALTER TABLE sessions ADD COLUMN ended_offset INTEGER"},
+};
+
+// Since invoices have an addressee: the customer's billing address. Added after the sessions
+// are rebuilt, so that a rebuild that fails leaves an older database as it was.
+constexpr AddedColumn ADDRESS_COLUMNS[] = {
+    {"customers", "street", "ALTER TABLE customers ADD COLUMN street TEXT DEFAULT ''"},
+    {"customers", "postal_code", "ALTER TABLE customers ADD COLUMN postal_code TEXT DEFAULT ''"},
+    {"customers", "town", "ALTER TABLE customers ADD COLUMN town TEXT DEFAULT ''"},
+    {"customers", "country", "ALTER TABLE customers ADD COLUMN country TEXT DEFAULT ''"},
 };
 
 bool has_column(SQLite::Database& database, const char* table, const char* column) {
@@ -84,8 +88,9 @@ bool has_column(SQLite::Database& database, const char* table, const char* colum
     return query.executeStep();
 }
 
-void add_missing_columns(SQLite::Database& database) {
-    for (const AddedColumn& added : ADDED_COLUMNS) {
+template <std::size_t N>
+void add_missing_columns(SQLite::Database& database, const AddedColumn (&columns)[N]) {
+    for (const AddedColumn& added : columns) {
         if (!has_column(database, added.table, added.column)) {
             database.exec(added.definition);
         }
@@ -286,11 +291,12 @@ void create_tables(SQLite::Database& database) {
 }
 
 void upgrade_schema(SQLite::Database& database) {
-    add_missing_columns(database);
+    add_missing_columns(database, ADDED_COLUMNS);
     if (sessions_need_customer(database)) {
         allow_sessions_without_customer(database);
     }
     add_invoices(database, true, true, true);
+    add_missing_columns(database, ADDRESS_COLUMNS);
 }
 
 void create_schema(SQLite::Database& database) {
@@ -311,6 +317,11 @@ void create_schema_like(SQLite::Database& database, SQLite::Database& like) {
     add_invoices(database, has_table(like, "invoices"),
                  has_column(like, INVOICE_LINK.table, INVOICE_LINK.column),
                  has_column(like, INVOICE_SNAPSHOT.table, INVOICE_SNAPSHOT.column));
+    for (const AddedColumn& added : ADDRESS_COLUMNS) {
+        if (has_column(like, added.table, added.column)) {
+            database.exec(added.definition);
+        }
+    }
 }
 
 void init() {
