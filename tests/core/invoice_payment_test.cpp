@@ -37,8 +37,10 @@ TEST(InvoicePaymentTest, AQrIbanTakesAQrReferenceAnyOtherSwissIbanACreditorRefer
     EXPECT_EQ(scor.bill->reference, payment::make_creditor_reference("2026-0017").reference);
     EXPECT_EQ(scor.bill->currency, payment::Currency::eur);
     // Without a whole address the payer fills it in.
+    billing::InvoiceRecipient name_only;
+    name_only.name = "Hans Muster";
     const billing::PaymentPart no_debtor = billing::payment_part(
-        sender_with("CH93 0076 2011 6238 5295 7"), {"Hans Muster"}, "2026-0017", 42, 50'00, "CHF");
+        sender_with("CH93 0076 2011 6238 5295 7"), name_only, "2026-0017", 42, 50'00, "CHF");
     ASSERT_TRUE(no_debtor.bill) << no_debtor.problem;
     EXPECT_FALSE(no_debtor.bill->debtor);
 }

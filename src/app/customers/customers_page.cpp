@@ -377,8 +377,10 @@ void CustomersPage::delete_customer() {
         return;
     }
     // An invoice is never deleted, nor the customer it is addressed to.
+    db::InvoiceFilter of_customer;
+    of_customer.customer_id = customer->id;
     std::size_t invoices = 0;
-    if (!_guarded([&] { invoices = db::list_invoices({.customer_id = customer->id}).size(); })) {
+    if (!_guarded([&] { invoices = db::list_invoices(of_customer).size(); })) {
         return;
     }
     if (invoices > 0) {

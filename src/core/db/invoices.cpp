@@ -244,7 +244,9 @@ Invoice create_invoice(Id customer, const std::string& from, const std::string& 
         throw InvoiceRefused("Das Fälligkeitsdatum liegt ausserhalb des Kalenders.");
     }
     return with_writing_database([&](SQLite::Database& database) {
-        billing::InvoiceSnapshot snapshot{sender, recipient_of(database, customer)};
+        billing::InvoiceSnapshot snapshot;
+        snapshot.sender = sender;
+        snapshot.recipient = recipient_of(database, customer);
         const std::vector<Session> sessions = billable_sessions(database, customer, sids);
         const reports::Invoice statement = statement_of(sessions, billing);
         const billing::InvoiceAmounts amounts =
