@@ -158,8 +158,8 @@ void InvoicesPage::_reload_filters() {
 }
 
 void InvoicesPage::refresh() {
-    const std::optional<db::Id> chosen =
-        _chosen() ? std::optional<db::Id>(_chosen()->id) : std::nullopt;
+    // Ids start at 1: 0 is no invoice.
+    const db::Id chosen = _chosen() ? _chosen()->id : 0;
     db::InvoiceFilter filter;
     if (state->currentData().isValid()) {
         filter.state = static_cast<db::InvoiceState>(state->currentData().toInt());
@@ -191,7 +191,7 @@ void InvoicesPage::refresh() {
                                 to_qstring(billing::format_amount(invoice.total_cents))),
                             Qt::AlignRight));
         table->setItem(row, 4, item(state_text(invoice.state)));
-        if (chosen && invoice.id == *chosen) {
+        if (invoice.id == chosen) {
             table->selectRow(row);
         }
     }
