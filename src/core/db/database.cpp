@@ -97,6 +97,17 @@ void add_missing_columns(SQLite::Database& database, const AddedColumn (&columns
     }
 }
 
+// Adds the columns that `like` has.
+template <std::size_t N>
+void add_columns_of(SQLite::Database& database, SQLite::Database& like,
+                    const AddedColumn (&columns)[N]) {
+    for (const AddedColumn& added : columns) {
+        if (has_column(like, added.table, added.column)) {
+            database.exec(added.definition);
+        }
+    }
+}
+
 // The sessions table since quick connects: a session may be without a customer until it is
 // assigned to one, and keeps the address typed. SQLite cannot drop a NOT NULL, so older tables
 // are rebuilt into this one.
@@ -306,22 +317,14 @@ void create_schema(SQLite::Database& database) {
 
 void create_schema_like(SQLite::Database& database, SQLite::Database& like) {
     create_tables(database);
-    for (const AddedColumn& added : ADDED_COLUMNS) {
-        if (has_column(like, added.table, added.column)) {
-            database.exec(added.definition);
-        }
-    }
+    add_columns_of(database, like, ADDED_COLUMNS);
     if (has_column(like, "sessions", "customer_id") && !sessions_need_customer(like)) {
         allow_sessions_without_customer(database);
     }
     add_invoices(database, has_table(like, "invoices"),
                  has_column(like, INVOICE_LINK.table, INVOICE_LINK.column),
                  has_column(like, INVOICE_SNAPSHOT.table, INVOICE_SNAPSHOT.column));
-    for (const AddedColumn& added : ADDRESS_COLUMNS) {
-        if (has_column(like, added.table, added.column)) {
-            database.exec(added.definition);
-        }
-    }
+    add_columns_of(database, like, ADDRESS_COLUMNS);
 }
 
 void init() {
