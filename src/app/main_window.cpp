@@ -9,6 +9,7 @@
 #include "app/common/qt_text.h"
 #include "app/common/window_geometry.h"
 #include "app/customers/customers_page.h"
+#include "app/reports/invoices_page.h"
 #include "app/reports/reports_page.h"
 #include "app/sessions/running_session_window.h"
 #include "app/sessions/session_timer_bar.h"
@@ -47,6 +48,7 @@ constexpr QSize PREFERRED_SIZE(1180, 740);
 constexpr int CUSTOMERS_PAGE = 0;
 constexpr int REPORTS_PAGE = 1;
 constexpr int SETTINGS_PAGE = 2;
+constexpr int INVOICES_PAGE = 3;
 
 // The icon and the name; the name alone when the icon file is missing, so that no broken
 // image shows.
@@ -105,6 +107,7 @@ MainWindow::MainWindow() {
         {QStringLiteral("👥  Kunden"), QStringLiteral("Kunden"), customers, 1},
         {QStringLiteral("⏱  Rapporte"), QStringLiteral("Rapporte"), new QWidget, 2},
         {QStringLiteral("⚙  Einstellungen"), QStringLiteral("Einstellungen"), new QWidget, 3},
+        {QStringLiteral("📄  Rechnungen"), QStringLiteral("Rechnungen"), new QWidget, 4},
     };
     int id = 0;
     for (const auto& [text, name, page, digit] : pages) {
@@ -241,6 +244,16 @@ SettingsPage* MainWindow::settings_page() {
     return settings_page_;
 }
 
+InvoicesPage* MainWindow::invoices() {
+    if (!invoices_) {
+        invoices_ = new InvoicesPage;
+        connect(invoices_, &InvoicesPage::notice, this, &MainWindow::toast);
+        connect(data_changes_, &DataChanges::changed, invoices_, &InvoicesPage::data_changed);
+        _place_page(INVOICES_PAGE, invoices_);
+    }
+    return invoices_;
+}
+
 void MainWindow::_place_page(int idx, QWidget* page) {
     QWidget* stand_in = stack->widget(idx);
     stack->insertWidget(idx, page);
@@ -267,6 +280,8 @@ void MainWindow::_nav(int idx) {
         reports();
     } else if (idx == SETTINGS_PAGE) {
         settings_page();
+    } else if (idx == INVOICES_PAGE) {
+        invoices();
     }
     stack->setCurrentIndex(idx);
 }

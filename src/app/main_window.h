@@ -10,6 +10,7 @@ class CustomersPage;
 class DailyBackup;
 class DataChanges;
 class GlobalHotkey;
+class InvoicesPage;
 class ReportsPage;
 class RunningSessionWindow;
 class SessionTimerBar;
@@ -28,9 +29,10 @@ public:
     QButtonGroup* nav = nullptr;
     QStackedWidget* stack = nullptr;
     CustomersPage* customers = nullptr;
-    // The other two pages, built the first time they are shown or asked for.
+    // The other pages, built the first time they are shown or asked for.
     ReportsPage* reports();
     SettingsPage* settings_page();
+    InvoicesPage* invoices();
 
     // The session timer bar above the pages.
     SessionTimerBar* timer_bar = nullptr;
@@ -61,6 +63,7 @@ private:
 
     ReportsPage* reports_ = nullptr;
     SettingsPage* settings_page_ = nullptr;
+    InvoicesPage* invoices_ = nullptr;
     // Tells the pages built so far that the data changed.
     DataChanges* data_changes_ = nullptr;
     // The running session above other programs; a window of its own, gone before the bar.

@@ -1,6 +1,7 @@
 // Who issues the invoices: the "Rechnungssteller" of the settings page, stored in settings.json.
 #pragma once
 
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 
@@ -35,5 +36,16 @@ struct Sender {
 
     bool operator==(const Sender&) const = default;
 };
+
+// One object in settings.json; a member absent or of another type gives the default.
+inline constexpr std::string_view SENDER = "invoice_sender";
+
+Sender load_sender(settings::Store& store);
+// The sender as that object, and back.
+nlohmann::ordered_json sender_object(const Sender& sender);
+Sender sender_of(const nlohmann::ordered_json& object);
+// Replaces the stored sender. Refuses with std::invalid_argument, storing nothing, an IBAN that
+// is none; the message names what is wrong.
+void save_sender(settings::Store& store, const Sender& sender);
 
 } // namespace billing

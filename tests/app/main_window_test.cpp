@@ -32,7 +32,7 @@ private slots:
     }
     void cleanup() { temp_.reset(); }
 
-    void sidebarHoldsBrandThreeNavButtonsAndVersion() {
+    void sidebarHoldsBrandFourNavButtonsAndVersion() {
         MainWindow window;
         QCOMPARE(window.windowTitle(), QStringLiteral("Korvanel – Wartorium"));
         // 1180 × 740 where the screen has room; the test screen, 800 × 800, fits the height
@@ -45,7 +45,8 @@ private slots:
         for (auto* button : buttons) {
             texts << button->text();
         }
-        QCOMPARE(texts, (QStringList{"👥  Kunden", "⏱  Rapporte", "⚙  Einstellungen"}));
+        QCOMPARE(texts,
+                 (QStringList{"👥  Kunden", "⏱  Rapporte", "⚙  Einstellungen", "📄  Rechnungen"}));
         QCOMPARE(window.findChild<QLabel*>("version")->text(),
                  QStringLiteral("Version 3.0.1 · www.korvanel.ch"));
         QVERIFY(window.findChild<QLabel*>("brand")->text().endsWith("&nbsp; Wartorium"));

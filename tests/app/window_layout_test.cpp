@@ -135,6 +135,7 @@ QStringList unnamed_controls(const QWidget* root) {
 void build_all_pages(MainWindow& window) {
     window.reports();
     window.settings_page();
+    window.invoices();
 }
 
 // The contrast ratio of two opaque colours as WCAG 2 defines it (AA asks 4.5:1 for text).

@@ -61,6 +61,15 @@ TEST_F(CsvExportTest, CustomerCsvMatchesTheFixtureByteForByte) {
     EXPECT_EQ(read_file(file()), fixture("export_customers.csv"));
 }
 
+TEST_F(CsvExportTest, TheBillingAddressStaysOutOfTheCustomerCsv) {
+    add_customers();
+    for (const db::Customer& customer : db::list_customers()) {
+        db::set_address(customer.id, {"Bahnhofstrasse 1", "8001", "Zürich", "CH"});
+    }
+    db::export_csv(file());
+    EXPECT_EQ(read_file(file()), fixture("export_customers.csv"));
+}
+
 TEST_F(CsvExportTest, EmptyDatabaseWritesTheHeaderAloneAndReplacesAnOldFile) {
     testing_support::write_file(file(), "old content that is longer than the header line");
     EXPECT_EQ(db::export_csv(file()), 0);

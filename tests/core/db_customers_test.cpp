@@ -532,3 +532,18 @@ TEST_F(CustomersTest, AllTagsAreTrimmedDistinctWithCaseAndSortedInGermanOrder) {
 }
 
 } // namespace
+
+TEST_F(CustomersTest, TheBillingAddressIsKeptApartFromTheSavedFields) {
+    const Id cid = db::save_customer(customer_named("Hans"));
+    EXPECT_EQ(db::get_customer(cid)->street, "");
+    db::set_address(cid, {"Bahnhofstrasse 1", "8001", "Zürich", "CH"});
+    // A save of the customer's own fields, as the CSV import and the dialog do, keeps it.
+    db::save_customer(customer_named("Hans Muster"), cid);
+    for (const db::Customer& read : {*db::get_customer(cid), db::list_customers().at(0)}) {
+        EXPECT_EQ(read.name, "Hans Muster");
+        EXPECT_EQ(read.street, "Bahnhofstrasse 1");
+        EXPECT_EQ(read.postal_code, "8001");
+        EXPECT_EQ(read.town, "Zürich");
+        EXPECT_EQ(read.country, "CH");
+    }
+}

@@ -2,6 +2,7 @@
 #include "core/db/database.h"
 #include "core/db/invoices.h"
 #include "core/db/sessions.h"
+#include "core/invoice_snapshot.h"
 #include "core/reports/invoice.h"
 #include "support/db_data.h"
 #include "support/temp_data_dir.h"
@@ -279,3 +280,78 @@ TEST_F(InvoicesTest, TwoWritersAtOnceGetDistinctNumbersWithoutGap) {
 }
 
 } // namespace
+
+TEST_F(InvoicesTest, AnInvoiceKeepsWhatItsPdfPrintsWhateverChangesLater) {
+    db::set_address(hans, {"Bahnhofstrasse 1", "8001", "Zürich", "CH"});
+    const Id first = session(hans, "2026-03-02T09:00:00", "2026-03-02T09:30:00");
+    const Id second = session(hans, "2026-03-02T09:35:00", "2026-03-02T10:00:00");
+    const Id third = session(hans, "2026-03-04T14:00:00", "2026-03-04T14:20:00");
+    db::update_session_note(first, "Drucker");
+    db::update_session_note(third, "Backup");
+    billing::Sender sender;
+    sender.firm = "Korvanel GmbH";
+    sender.iban = "CH93 0076 2011 6238 5295 7";
+    sender.address_window = billing::AddressWindow::left;
+    EXPECT_EQ(db::next_invoice_number(invoicing, "2026-03-10"), "2026-0001");
+
+    const db::Invoice made =
+        db::create_invoice(hans, "2026-03-01", "2026-03-31", {third, second, first}, billing,
+                           invoicing, "2026-03-10", sender);
+    db::set_address(hans, {"Neuweg 2", "3000", "Bern", "CH"});
+    db::set_hourly_rate(hans, 150'00);
+
+    const billing::InvoiceSnapshot kept =
+        billing::read_snapshot(db::get_invoice(made.id)->snapshot);
+    EXPECT_EQ(kept.sender, sender);
+    EXPECT_EQ(kept.recipient, (billing::InvoiceRecipient{"Hans Muster", "", "Bahnhofstrasse 1",
+                                                         "8001", "Zürich", "CH"}));
+    EXPECT_EQ(kept.hourly_rate, 100'00);
+    EXPECT_EQ(kept.payment_days, invoicing.payment_days);
+    // One line per call, oldest first, whatever order the sessions were given in.
+    ASSERT_EQ(kept.lines.size(), 2u);
+    EXPECT_EQ(kept.lines[0].date, "02.03.2026");
+    EXPECT_EQ(kept.lines[0].time, "09:00–10:00");
+    EXPECT_EQ(kept.lines[0].minutes, 55);
+    EXPECT_EQ(kept.lines[0].note, "Drucker");
+    EXPECT_EQ(kept.lines[0].connection, "AnyDesk");
+    EXPECT_EQ(kept.lines[1].time, "14:00–14:20");
+    EXPECT_EQ(kept.lines[1].billable_minutes, 30) << "the minimum";
+    EXPECT_EQ(kept.lines[0].amount + kept.lines[1].amount, made.net_cents);
+    EXPECT_EQ(billing::read_snapshot(billing::snapshot_text(kept)), kept);
+    // The sessions name the number.
+    EXPECT_EQ(db::get_session(first)->invoice_number, made.number);
+    EXPECT_EQ(db::next_invoice_number(invoicing, "2026-03-10"), "2026-0002");
+}
+
+TEST_F(InvoicesTest, AnUnreadableSnapshotIsToldInGerman) {
+    for (const char* text : {"", "[]", "{\"sender\": {}}",
+                             "{\"sender\": {}, \"recipient\": {}, "
+                             "\"lines\": [1]}"}) {
+        SCOPED_TRACE(text);
+        try {
+            billing::read_snapshot(text);
+            ADD_FAILURE() << "read";
+        } catch (const std::runtime_error& error) {
+            EXPECT_NE(std::string(error.what()).find("unlesbar"), std::string::npos);
+        }
+    }
+}
+
+TEST_F(InvoicesTest, ACustomerWithAnInvoiceIsKeptWithEverything) {
+    const Id sid = session(hans, "2026-03-02T09:00:00", "2026-03-02T09:30:00");
+    const db::Invoice made = create({sid});
+    db::cancel_invoice(made.id);
+
+    try {
+        db::delete_customer(hans);
+        ADD_FAILURE() << "deleted";
+    } catch (const db::InvoiceRefused& refused) {
+        EXPECT_EQ(std::string(refused.what()), db::kept_for_invoices(1));
+    }
+    EXPECT_TRUE(db::get_customer(hans));
+    EXPECT_TRUE(db::get_session(sid));
+    EXPECT_TRUE(db::get_invoice(made.id));
+    // A customer without invoices still goes.
+    db::delete_customer(erna);
+    EXPECT_FALSE(db::get_customer(erna));
+}

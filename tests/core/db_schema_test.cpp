@@ -142,14 +142,14 @@ TEST_F(SchemaTest, AnOlderDatabaseGainsTheRateInvoiceAndOffsetColumnsAndKeepsRow
     db::init();
     db::init();
 
-    EXPECT_EQ(columns("customers"),
-              "id,name,company,phone,email,tags,notes,favorite,created,updated,hourly_rate");
+    EXPECT_EQ(columns("customers"), "id,name,company,phone,email,tags,notes,favorite,created,"
+                                    "updated,hourly_rate,street,postal_code,town,country");
     EXPECT_EQ(columns("sessions"),
               "id,customer_id,connection_id,conn_type,started,ended,note,"
               "invoiced_at,started_offset,ended_offset,quick_address,invoice_id");
     // The rows as before, with the new columns empty at the end.
     std::string expected = before;
-    expected.replace(expected.find("'2024-01-02T08:00:00' \n") + 22, 0, "NULL ");
+    expected.replace(expected.find("'2024-01-02T08:00:00' \n") + 22, 0, "NULL '' '' '' '' ");
     expected.replace(expected.find("'Drucker' \n") + 10, 0, "NULL NULL NULL NULL NULL ");
     EXPECT_EQ(dump(), expected);
     EXPECT_EQ(db::get_customer(7)->hourly_rate, std::nullopt);
@@ -227,6 +227,10 @@ TEST_F(SchemaTest, SessionsOfAnOlderDatabaseMayGoWithoutCustomerOnceAndKeepEvery
          {"'Drucker' NULL NULL NULL ", "'2024-02-01T08:00:00' '60' '60' ", "'' NULL '60' NULL "}) {
         expected.replace(expected.find(end) + std::string(end).size(), 0, "NULL NULL ");
     }
+    // The customers with an empty billing address.
+    for (const char* end : {"'2024-01-02T08:00:00' NULL ", "'2024-01-04T08:00:00' '9000' "}) {
+        expected.replace(expected.find(end) + std::string(end).size(), 0, "'' '' '' '' ");
+    }
     EXPECT_EQ(dump(), expected);
     SQLite::Database database = db::open_connection();
     EXPECT_EQ(database.execAndGet("PRAGMA integrity_check").getString(), "ok");
@@ -262,7 +266,7 @@ TEST_F(SchemaTest, AnOlderDatabaseKeepsTheStatementsMarksAndTakesInvoices) {
     EXPECT_THROW(db::create_invoice(8, "2024-01-01", "2024-01-31", {11}, {}, {}, "2024-02-02"),
                  db::InvoiceRefused);
     // Deleting a customer who has invoices is refused: an invoice keeps its customer.
-    EXPECT_THROW(db::delete_customer(7), SQLite::Exception);
+    EXPECT_THROW(db::delete_customer(7), db::InvoiceRefused);
     EXPECT_TRUE(db::get_customer(7));
 }
 

@@ -74,6 +74,13 @@ CustomerDialog::CustomerDialog(QWidget* parent, const std::optional<db::Customer
     // Tab leaves the notes like every other field, so it reaches "Speichern".
     notes->setTabChangesFocus(true);
     notes->installEventFilter(this);
+    // The billing address comes last, so that the fields above keep their place in the Tab
+    // order.
+    street = dialogs::form_row(form, QStringLiteral("Strasse"), line_edit(customer.street));
+    postal_code = dialogs::form_row(form, QStringLiteral("PLZ"), line_edit(customer.postal_code));
+    town = dialogs::form_row(form, QStringLiteral("Ort"), line_edit(customer.town));
+    country = dialogs::form_row(form, QStringLiteral("Land"), line_edit(customer.country));
+    country->setPlaceholderText(QStringLiteral("z. B. CH"));
 
     QDialogButtonBox* buttons = dialogs::save_cancel_box();
     connect(buttons, &QDialogButtonBox::accepted, this, &CustomerDialog::_accept);
@@ -123,6 +130,11 @@ db::CustomerData CustomerDialog::values() const {
     fields.notes = to_utf8(notes->toPlainText().trimmed());
     fields.favorite = favorite->isChecked() ? 1 : 0;
     return fields;
+}
+
+db::CustomerAddress CustomerDialog::address() const {
+    return {to_utf8(street->text().trimmed()), to_utf8(postal_code->text().trimmed()),
+            to_utf8(town->text().trimmed()), to_utf8(country->text().trimmed().toUpper())};
 }
 
 std::optional<billing::Cents> CustomerDialog::hourly_rate() const {

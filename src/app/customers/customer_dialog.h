@@ -26,6 +26,8 @@ public:
     db::CustomerData values() const;
     // The customer's own hourly rate; nothing when the field is empty (the default applies).
     std::optional<billing::Cents> hourly_rate() const;
+    // The billing address, trimmed; the country in capitals.
+    db::CustomerAddress address() const;
 
     QLineEdit* name = nullptr;
     QLineEdit* company = nullptr;
@@ -35,6 +37,10 @@ public:
     QLineEdit* rate = nullptr;
     QCheckBox* favorite = nullptr;
     QPlainTextEdit* notes = nullptr;
+    QLineEdit* street = nullptr;
+    QLineEdit* postal_code = nullptr;
+    QLineEdit* town = nullptr;
+    QLineEdit* country = nullptr;
 
 protected:
     // Ctrl+Tab in the notes moves the focus on too, as Tab does.

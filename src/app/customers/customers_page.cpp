@@ -10,6 +10,7 @@
 #include "app/customers/customer_detail_pane.h"
 #include "app/customers/customer_dialog.h"
 #include "app/customers/customer_list_model.h"
+#include "app/customers/customer_store.h"
 #include "app/customers/hour_blocks_dialog.h"
 #include "app/customers/quick_connect.h"
 #include "app/sessions/session_timer_bar.h"
@@ -18,6 +19,7 @@
 #include "core/connectors/rdp_credential.h"
 #include "core/constants.h"
 #include "core/db/change_count.h"
+#include "core/db/invoices.h"
 #include "core/db/recently_connected.h"
 #include "core/db/sessions.h"
 #include "platform/platform.h"
@@ -334,10 +336,7 @@ void CustomersPage::new_customer() {
         return;
     }
     db::Id cid = 0;
-    if (!_guarded([&] {
-            cid = db::save_customer(dialog.values());
-            db::set_hourly_rate(cid, dialog.hourly_rate());
-        })) {
+    if (!_guarded([&] { cid = store_customer(dialog); })) {
         return;
     }
     current_id = cid;
@@ -367,10 +366,7 @@ void CustomersPage::edit_customer() {
     if (dialog.exec() != QDialog::Accepted) {
         return;
     }
-    if (_guarded([&] {
-            db::save_customer(dialog.values(), customer->id);
-            db::set_hourly_rate(customer->id, dialog.hourly_rate());
-        })) {
+    if (_guarded([&] { store_customer(dialog, customer->id); })) {
         reload();
     }
 }
@@ -397,6 +393,18 @@ void CustomersPage::delete_customer() {
                                         "mit «Sitzung beenden»; danach lässt sich der Kunde "
                                         "löschen.")
                              .arg(to_qstring(customer->name)));
+        return;
+    }
+    // An invoice is never deleted, nor the customer it is addressed to.
+    db::InvoiceFilter of_customer;
+    of_customer.customer_id = customer->id;
+    std::size_t invoices = 0;
+    if (!_guarded([&] { invoices = db::list_invoices(of_customer).size(); })) {
+        return;
+    }
+    if (invoices > 0) {
+        prompts::warning(this, QStringLiteral("Löschen"),
+                         to_qstring(db::kept_for_invoices(static_cast<int>(invoices))));
         return;
     }
     if (!prompts::confirm_destructive(this, QStringLiteral("Löschen"),

@@ -8,6 +8,7 @@
 #include "app/common/reported_action.h"
 #include "app/common/time_stamps.h"
 #include "app/reports/date_ranges.h"
+#include "app/reports/invoice_creation.h"
 #include "app/reports/invoice_export.h"
 #include "app/reports/report_pdf.h"
 #include "app/reports/session_dialog.h"
@@ -105,6 +106,11 @@ ReportsPage::ReportsPage(const SessionTimerBar& sessions, QWidget* parent)
     auto* invoice = new QPushButton(QStringLiteral("Abrechnung …"));
     invoice->setObjectName("invoiceBtn");
     connect(invoice, &QPushButton::clicked, this, &ReportsPage::export_invoice);
+    auto* create = new QPushButton(QStringLiteral("Rechnung erstellen …"));
+    create->setObjectName("createInvoice");
+    create->setToolTip(QStringLiteral("Eine Rechnung mit Nummer für den gewählten Kunden und "
+                                      "Zeitraum"));
+    connect(create, &QPushButton::clicked, this, &ReportsPage::create_invoice);
     auto* pdf = new QPushButton(QStringLiteral("PDF-Rapport"));
     pdf->setObjectName("primary");
     connect(pdf, &QPushButton::clicked, this, &ReportsPage::export_pdf);
@@ -128,6 +134,7 @@ ReportsPage::ReportsPage(const SessionTimerBar& sessions, QWidget* parent)
     bar->trailing()->addWidget(record);
     bar->trailing()->addWidget(csv);
     bar->trailing()->addWidget(invoice);
+    bar->trailing()->addWidget(create);
     bar->trailing()->addWidget(pdf);
     layout->addWidget(bar);
 
@@ -578,4 +585,22 @@ void ReportsPage::export_invoice() {
                             [this] { emit notice(QStringLiteral("Abrechnung gespeichert")); })) {
         refresh();
     }
+}
+
+void ReportsPage::create_invoice() {
+    const QVariant chosen = customer->currentData();
+    if (!chosen.isValid() || chosen == WITHOUT_CUSTOMER) {
+        prompts::information(this, QStringLiteral("Rechnung erstellen"),
+                             QStringLiteral("Wähle zuerst den Kunden, dem die Rechnung gilt."));
+        return;
+    }
+    if (!_bring_up_to_date()) {
+        return;
+    }
+    const app::InvoiceRequest request{chosen.value<qint64>(), customer->currentText(),
+                                      date_from->date(), date_to->date()};
+    if (const std::optional<db::Invoice> made = app::make_invoice(this, request, rows())) {
+        emit notice(QStringLiteral("Rechnung %1 erstellt").arg(to_qstring(made->number)));
+    }
+    refresh();
 }

@@ -39,6 +39,8 @@ public:
     // it, as invoice CSV, then offers to mark them as invoiced. Without a rate for one of them
     // nothing is written.
     void export_invoice();
+    // Makes the invoice of the chosen customer's open sessions in the range, after a question.
+    void create_invoice();
     // Loads anew what changed in the data since, while the page is shown; a page not shown
     // does so when it is shown next.
     void data_changed();

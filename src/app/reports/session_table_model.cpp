@@ -24,6 +24,8 @@ enum class Shown {
     WithBilling,
     // With billing while sessions are joined into calls.
     WithCalls,
+    // While a listed session is billed by an invoice.
+    WithInvoices,
 };
 
 struct Column {
@@ -41,7 +43,7 @@ QString call_billing(const Cell& cell, const QString& text) {
     return cell.row.first_of_call ? text : QString();
 }
 
-const std::array<Column, 9> COLUMNS = {{
+const std::array<Column, 10> COLUMNS = {{
     {u"Datum",
      [](const Cell& cell) {
          const QString date = to_qstring(reports::date_text(cell.row));
@@ -70,6 +72,9 @@ const std::array<Column, 9> COLUMNS = {{
                           : QStringLiteral("–"));
      },
      Shown::WithBilling},
+    {u"Rechnung",
+     [](const Cell& cell) { return to_qstring(cell.session().invoice_number.value_or("")); },
+     Shown::WithInvoices},
     {CUSTOMER_HEADING.data(), [](const Cell& cell) { return to_qstring(cell.session().customer); },
      Shown::Always, true},
     // A quick connect names what was typed, so that it can be told whose it was.
@@ -101,10 +106,13 @@ void SessionTableModel::set_rows(std::vector<db::Session> rows, const billing::S
     currency_ = to_qstring(settings.currency);
     columns_.clear();
     const bool calls = shows_billing() && settings.rules.call_gap_minutes > 0;
+    const bool invoices =
+        std::any_of(report_.sessions().begin(), report_.sessions().end(),
+                    [](const db::Session& session) { return session.invoice_number.has_value(); });
     for (std::size_t column = 0; column < COLUMNS.size(); ++column) {
         const Shown shown = COLUMNS[column].shown;
         if (shown == Shown::Always || (shown == Shown::WithBilling && shows_billing()) ||
-            (shown == Shown::WithCalls && calls)) {
+            (shown == Shown::WithCalls && calls) || (shown == Shown::WithInvoices && invoices)) {
             columns_.push_back(column);
         }
     }

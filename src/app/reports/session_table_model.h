@@ -2,7 +2,8 @@
 // once, each with its heading and how a session shows in it, so a column is added in one place.
 // The billing columns show only while a rate is set, with the number of each row's call while
 // sessions are joined into calls; a call's billing shows on its first row. Invoiced rows are
-// dimmed and marked. A name or note cut short in its column is whole in the cell's tooltip.
+// dimmed and marked, and name their invoice while one of the rows is billed by one. A name or note
+// cut short in its column is whole in the cell's tooltip.
 #pragma once
 
 #include "core/billing_settings.h"

@@ -5,6 +5,7 @@
 #include "app/common/reported_action.h"
 #include "app/common/time_stamps.h"
 #include "app/customers/customer_dialog.h"
+#include "app/customers/customer_store.h"
 #include "core/connectors/connection_kinds.h"
 #include "core/connectors/connectors.h"
 #include "core/constants.h"
@@ -143,10 +144,8 @@ void AssignCustomerDialog::_create_customer() {
     }
     db::Customer customer;
     customer.name = dialog.values().name.value_or(std::string());
-    if (!_guarded(QStringLiteral("Der Kunde konnte nicht gespeichert werden"), [&] {
-            customer.id = db::save_customer(dialog.values());
-            db::set_hourly_rate(customer.id, dialog.hourly_rate());
-        })) {
+    if (!_guarded(QStringLiteral("Der Kunde konnte nicht gespeichert werden"),
+                  [&] { customer.id = store_customer(dialog); })) {
         return;
     }
     chosen_ = customer;

@@ -9,6 +9,7 @@
 #include "app/sessions/session_timer_bar.h"
 #include "app/settings/hotkey_group.h"
 #include "app/settings/import_preview_dialog.h"
+#include "app/settings/invoice_group.h"
 #include "core/backup_place.h"
 #include "core/billing_settings.h"
 #include "core/connectors/connection_kinds.h"
@@ -106,6 +107,7 @@ SettingsPage::SettingsPage(SessionTimerBar& sessions, GlobalHotkey& hotkey, QWid
     body_layout->addWidget(_billing_group());
     body_layout->addWidget(_data_group());
     body_layout->addWidget(new HotkeyGroup(hotkey));
+    body_layout->addWidget(new InvoiceGroup);
     scroll->setWidget(body);
     layout->addWidget(scroll, 1);
 }

@@ -3,6 +3,7 @@
 #include "core/billing.h"
 #include "core/db/customer_list_query.h"
 #include "core/db/database.h"
+#include "core/db/invoices.h"
 #include "core/search_key.h"
 #include "core/text.h"
 
@@ -30,6 +31,10 @@ Customer read_customer(const SQLite::Statement& row) {
     customer.created = text(row, "created");
     customer.updated = text(row, "updated");
     customer.hourly_rate = optional_rate(row, "hourly_rate", customer.id);
+    customer.street = text(row, "street");
+    customer.postal_code = text(row, "postal_code");
+    customer.town = text(row, "town");
+    customer.country = text(row, "country");
     return customer;
 }
 
@@ -182,6 +187,19 @@ void set_hourly_rate(Id cid, std::optional<std::int64_t> cents) {
     with_database([&](SQLite::Database& database) { Inserter(database).hourly_rate(cid, cents); });
 }
 
+void set_address(Id cid, const CustomerAddress& address) {
+    with_database([&](SQLite::Database& database) {
+        SQLite::Statement update(database, "UPDATE customers SET street = ?, postal_code = ?, "
+                                           "town = ?, country = ? WHERE id = ?");
+        update.bind(1, address.street);
+        update.bind(2, address.postal_code);
+        update.bind(3, address.town);
+        update.bind(4, address.country);
+        update.bind(5, cid);
+        update.exec();
+    });
+}
+
 void set_favorite(Id cid, bool fav) {
     with_database([&](SQLite::Database& database) {
         SQLite::Statement update(database, "UPDATE customers SET favorite = ? WHERE id = ?");
@@ -193,6 +211,12 @@ void set_favorite(Id cid, bool fav) {
 
 void delete_customer(Id cid) {
     with_database([&](SQLite::Database& database) {
+        SQLite::Statement invoiced(database, "SELECT COUNT(*) FROM invoices WHERE customer_id = ?");
+        invoiced.bind(1, cid);
+        invoiced.executeStep();
+        if (const int count = invoiced.getColumn(0).getInt(); count > 0) {
+            throw InvoiceRefused(kept_for_invoices(count));
+        }
         SQLite::Statement remove(database, "DELETE FROM customers WHERE id = ?");
         remove.bind(1, cid);
         remove.exec();

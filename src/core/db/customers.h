@@ -27,6 +27,14 @@ struct CustomerData {
     int favorite = 0;
 };
 
+// The billing address an invoice is sent to; kept apart from the fields of the customer CSV.
+struct CustomerAddress {
+    std::string street;
+    std::string postal_code;
+    std::string town;
+    std::string country;
+};
+
 struct ConnectionData {
     std::string type;
     std::optional<std::string> address = std::string();
@@ -56,7 +64,11 @@ Id save_customer(const CustomerData& data, std::optional<Id> cid = std::nullopt)
 // The customer's own hourly rate in cents; nothing = the default rate applies. A rate out of
 // range is refused with std::invalid_argument and stores nothing.
 void set_hourly_rate(Id cid, std::optional<std::int64_t> cents);
+// Replaces the customer's billing address; `updated` stays.
+void set_address(Id cid, const CustomerAddress& address);
 void set_favorite(Id cid, bool fav);
+// Deletes the customer with its connections and sessions. A customer with invoices is kept,
+// refused with InvoiceRefused (db/invoices.h): an invoice is never deleted.
 void delete_customer(Id cid);
 std::vector<std::string> all_tags();
 int count_customers();

@@ -72,6 +72,15 @@ constexpr AddedColumn ADDED_COLUMNS[] = {
     {"sessions", "ended_offset", "ALTER TABLE sessions ADD COLUMN ended_offset INTEGER"},
 };
 
+// Since invoices have an addressee: the customer's billing address. Added after the sessions
+// are rebuilt, so that a rebuild that fails leaves an older database as it was.
+constexpr AddedColumn ADDRESS_COLUMNS[] = {
+    {"customers", "street", "ALTER TABLE customers ADD COLUMN street TEXT DEFAULT ''"},
+    {"customers", "postal_code", "ALTER TABLE customers ADD COLUMN postal_code TEXT DEFAULT ''"},
+    {"customers", "town", "ALTER TABLE customers ADD COLUMN town TEXT DEFAULT ''"},
+    {"customers", "country", "ALTER TABLE customers ADD COLUMN country TEXT DEFAULT ''"},
+};
+
 bool has_column(SQLite::Database& database, const char* table, const char* column) {
     SQLite::Statement query(database, "SELECT 1 FROM pragma_table_info(?) WHERE name = ?");
     query.bind(1, table);
@@ -79,9 +88,21 @@ bool has_column(SQLite::Database& database, const char* table, const char* colum
     return query.executeStep();
 }
 
-void add_missing_columns(SQLite::Database& database) {
-    for (const AddedColumn& added : ADDED_COLUMNS) {
+template <std::size_t N>
+void add_missing_columns(SQLite::Database& database, const AddedColumn (&columns)[N]) {
+    for (const AddedColumn& added : columns) {
         if (!has_column(database, added.table, added.column)) {
+            database.exec(added.definition);
+        }
+    }
+}
+
+// Adds the columns that `like` has.
+template <std::size_t N>
+void add_columns_of(SQLite::Database& database, SQLite::Database& like,
+                    const AddedColumn (&columns)[N]) {
+    for (const AddedColumn& added : columns) {
+        if (has_column(like, added.table, added.column)) {
             database.exec(added.definition);
         }
     }
@@ -137,6 +158,9 @@ constexpr AddedColumn INVOICE_LINK = {
     "sessions", "invoice_id",
     "ALTER TABLE sessions ADD COLUMN invoice_id INTEGER REFERENCES "
     "invoices(id)"};
+// What the invoice's PDF prints beyond its amounts, kept as it was when it was made.
+constexpr AddedColumn INVOICE_SNAPSHOT = {"invoices", "snapshot",
+                                          "ALTER TABLE invoices ADD COLUMN snapshot TEXT"};
 constexpr const char* INVOICE_LINK_INDEX = "CREATE INDEX IF NOT EXISTS idx_sess_invoice ON "
                                            "sessions(invoice_id) WHERE invoice_id IS NOT NULL";
 
@@ -165,10 +189,13 @@ bool has_table(SQLite::Database& database, const char* table) {
     return query.executeStep();
 }
 
-void add_invoices(SQLite::Database& database, bool table, bool link) {
+void add_invoices(SQLite::Database& database, bool table, bool link, bool snapshot) {
     if (table) {
         database.exec(INVOICES);
         database.exec(INVOICES_INDEX);
+    }
+    if (snapshot && !has_column(database, INVOICE_SNAPSHOT.table, INVOICE_SNAPSHOT.column)) {
+        database.exec(INVOICE_SNAPSHOT.definition);
     }
     if (link) {
         if (!has_column(database, INVOICE_LINK.table, INVOICE_LINK.column)) {
@@ -293,11 +320,12 @@ void create_tables(SQLite::Database& database) {
 }
 
 void upgrade_schema(SQLite::Database& database) {
-    add_missing_columns(database);
+    add_missing_columns(database, ADDED_COLUMNS);
     if (sessions_need_customer(database)) {
         allow_sessions_without_customer(database);
     }
-    add_invoices(database, true, true);
+    add_invoices(database, true, true, true);
+    add_missing_columns(database, ADDRESS_COLUMNS);
     add_hour_blocks(database);
 }
 
@@ -308,16 +336,14 @@ void create_schema(SQLite::Database& database) {
 
 void create_schema_like(SQLite::Database& database, SQLite::Database& like) {
     create_tables(database);
-    for (const AddedColumn& added : ADDED_COLUMNS) {
-        if (has_column(like, added.table, added.column)) {
-            database.exec(added.definition);
-        }
-    }
+    add_columns_of(database, like, ADDED_COLUMNS);
     if (has_column(like, "sessions", "customer_id") && !sessions_need_customer(like)) {
         allow_sessions_without_customer(database);
     }
     add_invoices(database, has_table(like, "invoices"),
-                 has_column(like, INVOICE_LINK.table, INVOICE_LINK.column));
+                 has_column(like, INVOICE_LINK.table, INVOICE_LINK.column),
+                 has_column(like, INVOICE_SNAPSHOT.table, INVOICE_SNAPSHOT.column));
+    add_columns_of(database, like, ADDRESS_COLUMNS);
     if (has_table(like, "hour_blocks")) {
         add_hour_blocks(database);
     }

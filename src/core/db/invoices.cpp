@@ -1,9 +1,11 @@
 #include "core/db/invoices.h"
 
 #include "core/calendar.h"
+#include "core/constants.h"
 #include "core/db/database.h"
 #include "core/db/session_rows.h"
 #include "core/invoice_amounts.h"
+#include "core/invoice_snapshot.h"
 #include "core/reports/invoice.h"
 
 #include <algorithm>
@@ -20,12 +22,6 @@ constexpr std::pair<InvoiceState, const char*> STATES[] = {
     {InvoiceState::Paid, "bezahlt"},
     {InvoiceState::Cancelled, "storniert"},
 };
-
-const char* state_text(InvoiceState state) {
-    return std::find_if(std::begin(STATES), std::end(STATES),
-                        [state](const auto& known) { return known.first == state; })
-        ->second;
-}
 
 // The table allows only the known texts.
 InvoiceState state_of(std::string_view text) {
@@ -69,6 +65,7 @@ Invoice read_invoice(const SQLite::Statement& row) {
     invoice.state = state_of(text(row, "state"));
     invoice.paid_at = optional_text(row, "paid_at");
     invoice.cancelled_at = optional_text(row, "cancelled_at");
+    invoice.snapshot = text(row, "snapshot");
     return invoice;
 }
 
@@ -140,9 +137,11 @@ std::vector<Session> billable_sessions(SQLite::Database& database, Id customer,
     return sessions;
 }
 
-// What the statement bills for the sessions, call by call.
-billing::Cents net_of(const std::vector<Session>& sessions, const billing::Settings& billing) {
-    const reports::Invoice statement = reports::invoice(sessions, billing);
+// What the statement bills for the sessions, call by call, oldest first.
+reports::Invoice statement_of(std::vector<Session> sessions, const billing::Settings& billing) {
+    std::stable_sort(sessions.begin(), sessions.end(),
+                     [](const Session& a, const Session& b) { return a.started < b.started; });
+    reports::Invoice statement = reports::invoice(sessions, billing);
     if (!statement.without_rate.empty()) {
         throw InvoiceRefused("Ohne Stundensatz gibt es keine Rechnung. Es fehlt ein Stundensatz "
                              "für: " +
@@ -150,7 +149,40 @@ billing::Cents net_of(const std::vector<Session>& sessions, const billing::Setti
                              ". Trage in den Einstellungen unter „Abrechnung“ einen Stundensatz "
                              "ein oder beim Kunden einen eigenen.");
     }
-    return reports::billed_totals(statement.billed.calls()).amount;
+    return statement;
+}
+
+billing::InvoiceRecipient recipient_of(SQLite::Database& database, Id customer) {
+    SQLite::Statement query(database, "SELECT name, company, street, postal_code, town, country "
+                                      "FROM customers WHERE id = ?");
+    query.bind(1, customer);
+    if (!query.executeStep()) {
+        throw InvoiceRefused("Diesen Kunden gibt es nicht mehr.");
+    }
+    Customer addressed;
+    addressed.name = text(query, 0);
+    addressed.company = text(query, 1);
+    addressed.street = text(query, 2);
+    addressed.postal_code = text(query, 3);
+    addressed.town = text(query, 4);
+    addressed.country = text(query, 5);
+    return billing::recipient_of(addressed);
+}
+
+std::vector<billing::InvoiceLine> lines_of(const reports::Invoice& statement) {
+    std::vector<billing::InvoiceLine> lines;
+    for (const reports::Call& call : statement.billed.calls()) {
+        const std::string end = reports::end_text(*call.last);
+        std::string time = reports::start_text(*call.rows.front());
+        if (!end.empty()) {
+            time += "–" + end;
+        }
+        lines.push_back({reports::date_text(*call.rows.front()), time, call.minutes,
+                         call.billed.minutes, reports::notes_text(call),
+                         reports::connections_text(call, constants::type_label),
+                         call.billed.amount.value_or(0)});
+    }
+    return lines;
 }
 
 // The next place in the count: the year's when the numbers show the year, else of all years.
@@ -194,7 +226,8 @@ void bind_optional(SQLite::Statement& statement, int index, const std::optional<
 
 Invoice create_invoice(Id customer, const std::string& from, const std::string& to,
                        const std::vector<Id>& sids, const billing::Settings& billing,
-                       const billing::InvoiceSettings& invoicing, const std::string& created) {
+                       const billing::InvoiceSettings& invoicing, const std::string& created,
+                       const billing::Sender& sender) {
     if (const std::optional<std::string> problem =
             billing::number_pattern_problem(invoicing.number_pattern)) {
         throw InvoiceRefused(*problem);
@@ -211,14 +244,17 @@ Invoice create_invoice(Id customer, const std::string& from, const std::string& 
         throw InvoiceRefused("Das Fälligkeitsdatum liegt ausserhalb des Kalenders.");
     }
     return with_writing_database([&](SQLite::Database& database) {
-        SQLite::Statement known(database, "SELECT 1 FROM customers WHERE id = ?");
-        known.bind(1, customer);
-        if (!known.executeStep()) {
-            throw InvoiceRefused("Diesen Kunden gibt es nicht mehr.");
-        }
+        billing::InvoiceSnapshot snapshot;
+        snapshot.sender = sender;
+        snapshot.recipient = recipient_of(database, customer);
         const std::vector<Session> sessions = billable_sessions(database, customer, sids);
-        const billing::InvoiceAmounts amounts = billing::invoice_amounts(
-            net_of(sessions, billing), invoicing.vat_rate, invoicing.swiss_rounding);
+        const reports::Invoice statement = statement_of(sessions, billing);
+        const billing::InvoiceAmounts amounts =
+            billing::invoice_amounts(reports::billed_totals(statement.billed.calls()).amount,
+                                     invoicing.vat_rate, invoicing.swiss_rounding);
+        snapshot.hourly_rate = statement.billed.calls().front().billed.rate;
+        snapshot.lines = lines_of(statement);
+        snapshot.payment_days = invoicing.payment_days;
 
         const int year = std::stoi(day.substr(0, 4));
         const std::int64_t sequence =
@@ -230,8 +266,8 @@ Invoice create_invoice(Id customer, const std::string& from, const std::string& 
         SQLite::Statement insert(
             database, "INSERT INTO invoices (number, year, sequence, customer_id, created, due, "
                       "range_from, range_to, net_cents, vat_rate, vat_cents, rounding_cents, "
-                      "total_cents, currency, state) "
-                      "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+                      "total_cents, currency, state, snapshot) "
+                      "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
         insert.bind(1, number);
         insert.bind(2, year);
         insert.bind(3, sequence);
@@ -246,7 +282,8 @@ Invoice create_invoice(Id customer, const std::string& from, const std::string& 
         insert.bind(12, amounts.rounding);
         insert.bind(13, amounts.total);
         insert.bind(14, billing.currency);
-        insert.bind(15, state_text(InvoiceState::Open));
+        insert.bind(15, invoice_state_text(InvoiceState::Open));
+        insert.bind(16, billing::snapshot_text(snapshot));
         insert.exec();
         const Id invoice_id = database.getLastInsertRowid();
 
@@ -264,6 +301,20 @@ Invoice create_invoice(Id customer, const std::string& from, const std::string& 
     });
 }
 
+std::string next_invoice_number(const billing::InvoiceSettings& invoicing, const std::string& day) {
+    if (const std::optional<std::string> problem =
+            billing::number_pattern_problem(invoicing.number_pattern)) {
+        throw InvoiceRefused(*problem);
+    }
+    check_day(day);
+    const int year = std::stoi(day.substr(0, 4));
+    return with_database([&](SQLite::Database& database) {
+        return billing::invoice_number(
+            invoicing.number_pattern, year,
+            next_sequence(database, year, billing::counts_per_year(invoicing.number_pattern)));
+    });
+}
+
 void cancel_invoice(Id invoice_id) {
     with_writing_database([&](SQLite::Database& database) {
         const Invoice invoice = existing_invoice(database, invoice_id);
@@ -276,7 +327,7 @@ void cancel_invoice(Id invoice_id) {
         }
         SQLite::Statement cancel(database, "UPDATE invoices SET state = ?, cancelled_at = ? "
                                            "WHERE id = ?");
-        cancel.bind(1, state_text(InvoiceState::Cancelled));
+        cancel.bind(1, invoice_state_text(InvoiceState::Cancelled));
         cancel.bind(2, now_text());
         cancel.bind(3, invoice_id);
         cancel.exec();
@@ -302,18 +353,31 @@ void mark_paid(Id invoice_id, const std::string& day) {
             throw InvoiceRefused("Das Zahlungsdatum liegt vor dem Rechnungsdatum.");
         }
         SQLite::Statement paid(database, "UPDATE invoices SET state = ?, paid_at = ? WHERE id = ?");
-        paid.bind(1, state_text(InvoiceState::Paid));
+        paid.bind(1, invoice_state_text(InvoiceState::Paid));
         paid.bind(2, day);
         paid.bind(3, invoice_id);
         paid.exec();
     });
 }
 
+const char* invoice_state_text(InvoiceState state) {
+    return std::find_if(std::begin(STATES), std::end(STATES),
+                        [state](const auto& known) { return known.first == state; })
+        ->second;
+}
+
+std::string kept_for_invoices(int count) {
+    return (count == 1 ? std::string("Für diesen Kunden gibt es eine Rechnung")
+                       : "Für diesen Kunden gibt es " + std::to_string(count) + " Rechnungen") +
+           ". Ein Kunde mit Rechnungen wird nicht gelöscht, denn eine Rechnung bleibt immer "
+           "erhalten, auch storniert. Es wurde nichts gelöscht.";
+}
+
 std::vector<Invoice> list_invoices(const InvoiceFilter& filter) {
     return with_database([&](SQLite::Database& database) {
         SQLite::Statement query(database, LIST_INVOICES);
         if (filter.state) {
-            query.bind(":state", state_text(*filter.state));
+            query.bind(":state", invoice_state_text(*filter.state));
         }
         if (filter.customer_id) {
             query.bind(":customer", *filter.customer_id);

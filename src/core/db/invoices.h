@@ -5,6 +5,7 @@
 
 #include "core/billing_settings.h"
 #include "core/db/records.h"
+#include "core/invoice_sender.h"
 #include "core/invoice_settings.h"
 
 #include <optional>
@@ -22,17 +23,28 @@ public:
 
 // The invoice of the customer's sessions `sids` over the days `from` to `to` (YYYY-MM-DD), made
 // on `created` (today when empty), with the next number of the pattern. Its net amount is what
-// the statement bills for those sessions; the sessions are marked invoiced and name it. Refuses
-// with InvoiceRefused a session that is invoiced already, running, of another customer or of
-// none, and a customer without a rate.
+// the statement bills for those sessions; the sessions are marked invoiced and name it. It keeps
+// the snapshot of what its PDF prints: `sender`, the customer's address, the rate and one line
+// per call, oldest first. Refuses with InvoiceRefused a session that is invoiced already,
+// running, of another customer or of none, and a customer without a rate.
 Invoice create_invoice(Id customer, const std::string& from, const std::string& to,
                        const std::vector<Id>& sids, const billing::Settings& billing,
-                       const billing::InvoiceSettings& invoicing, const std::string& created = {});
+                       const billing::InvoiceSettings& invoicing, const std::string& created = {},
+                       const billing::Sender& sender = {});
+// The number the next invoice made on `day` (YYYY-MM-DD) gets, unless another is made first.
+// Throws InvoiceRefused for an unusable pattern or day.
+std::string next_invoice_number(const billing::InvoiceSettings& invoicing, const std::string& day);
 // Cancels an open invoice and frees its sessions; it keeps its number, which is never given
 // again.
 void cancel_invoice(Id invoice_id);
 // Records that an open invoice was paid on `day` (YYYY-MM-DD).
 void mark_paid(Id invoice_id, const std::string& day);
+
+// "offen", "bezahlt", "storniert", as stored and shown.
+const char* invoice_state_text(InvoiceState state);
+
+// Why a customer with `count` invoices is not deleted, as told to the user.
+std::string kept_for_invoices(int count);
 
 struct InvoiceFilter {
     std::optional<InvoiceState> state;

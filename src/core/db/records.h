@@ -31,6 +31,11 @@ struct Customer {
     std::optional<std::string> last_session;
     // Hourly rate in cents; nothing = the default rate.
     std::optional<std::int64_t> hourly_rate;
+    // The billing address; empty texts in rows of older versions.
+    std::string street;
+    std::string postal_code;
+    std::string town;
+    std::string country;
 };
 
 struct Connection {
@@ -57,6 +62,8 @@ struct Session {
     std::optional<std::string> invoiced_at;
     // The invoice that bills it; nothing for a session marked by a saved statement.
     std::optional<Id> invoice_id;
+    // That invoice's number.
+    std::optional<std::string> invoice_number;
     // Minutes east of UTC at the start and at the end; nothing in rows of older versions.
     std::optional<int> started_offset;
     std::optional<int> ended_offset;
@@ -105,6 +112,9 @@ struct Invoice {
     std::optional<std::string> paid_at;
     // When it was cancelled, YYYY-MM-DDTHH:MM:SS.
     std::optional<std::string> cancelled_at;
+    // What its PDF prints beyond the amounts (core/invoice_snapshot.h), as JSON text; empty for
+    // invoices made before it was kept.
+    std::string snapshot;
     // The sessions it bills, oldest first; filled by get_invoice only.
     std::vector<Session> sessions;
 };

@@ -74,10 +74,12 @@ struct SessionColumns {
           customer(query.getColumnIndex("customer")), company(query.getColumnIndex("company")),
           hourly_rate(query.getColumnIndex("hourly_rate")),
           invoiced_at(query.getColumnIndex("invoiced_at")),
-          invoice_id(query.getColumnIndex("invoice_id")) {}
+          invoice_id(query.getColumnIndex("invoice_id")),
+          invoice_number(query.getColumnIndex("invoice_number")) {}
 
     int id, customer_id, connection_id, conn_type, quick_address, started, ended, note,
-        started_offset, ended_offset, customer, company, hourly_rate, invoiced_at, invoice_id;
+        started_offset, ended_offset, customer, company, hourly_rate, invoiced_at, invoice_id,
+        invoice_number;
 };
 
 Session read_session(const SQLite::Statement& row, const SessionColumns& at) {
@@ -102,6 +104,7 @@ Session read_session(const SQLite::Statement& row, const SessionColumns& at) {
     }
     session.invoiced_at = optional_text(row, at.invoiced_at);
     session.invoice_id = optional_id(row, at.invoice_id);
+    session.invoice_number = optional_text(row, at.invoice_number);
     return session;
 }
 

@@ -175,11 +175,12 @@ private slots:
             QVERIFY(!dialog.notes->toPlainText().contains('\t'));
             QVERIFY2(QApplication::focusWidget() != dialog.notes, "focus stayed in the notes");
         }
-        // From the notes, Tab goes on to the buttons: "Speichern" is reached by keyboard.
+        // From the notes, Tab goes on through the four address fields to the buttons:
+        // "Speichern" is reached by keyboard.
         dialog.notes->setFocus();
         const QWidget* next = dialog.notes;
         const QWidget* save = save_button(dialog);
-        for (int step = 0; step < 3 && next != save; ++step) {
+        for (int step = 0; step < 7 && next != save; ++step) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             next = QApplication::focusWidget();
         }
