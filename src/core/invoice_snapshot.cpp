@@ -84,6 +84,9 @@ std::string snapshot_text(const InvoiceSnapshot& snapshot) {
         for (const auto& [key, member] : LINE_NUMBERS) {
             entry[key] = line.*member;
         }
+        if (line.from_block) {
+            entry["from_block"] = true;
+        }
         lines.push_back(std::move(entry));
     }
     Json text = Json::object();
@@ -121,6 +124,13 @@ InvoiceSnapshot read_snapshot(std::string_view text) {
         read_texts(entry, line, LINE_TEXTS);
         for (const auto& [key, field] : LINE_NUMBERS) {
             line.*field = integer(entry, key);
+        }
+        // Kept only where true, so that lines written before blocks existed read as before.
+        if (const auto block = entry.find("from_block"); block != entry.end()) {
+            if (!block->is_boolean()) {
+                unreadable();
+            }
+            line.from_block = block->get<bool>();
         }
         snapshot.lines.push_back(std::move(line));
     }

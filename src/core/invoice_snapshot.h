@@ -29,7 +29,7 @@ struct InvoiceRecipient {
 // The customer's name, company and billing address.
 InvoiceRecipient recipient_of(const db::Customer& customer);
 
-// One call billed.
+// One call billed, or the part of one that a prepaid block or the rate pays.
 struct InvoiceLine {
     // "21.12.2026", "09:00–10:15"
     std::string date;
@@ -40,6 +40,8 @@ struct InvoiceLine {
     // The connections used, "AnyDesk, RDP"
     std::string connection;
     Cents amount = 0;
+    // Billed from a prepaid hour block: shown at 0.00 with "aus Kontingent".
+    bool from_block = false;
 
     bool operator==(const InvoiceLine&) const = default;
 };

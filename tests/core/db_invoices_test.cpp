@@ -1,5 +1,6 @@
 #include "core/db/customers.h"
 #include "core/db/database.h"
+#include "core/db/hour_blocks.h"
 #include "core/db/invoices.h"
 #include "core/db/sessions.h"
 #include "core/invoice_snapshot.h"
@@ -321,6 +322,39 @@ TEST_F(InvoicesTest, AnInvoiceKeepsWhatItsPdfPrintsWhateverChangesLater) {
     // The sessions name the number.
     EXPECT_EQ(db::get_session(first)->invoice_number, made.number);
     EXPECT_EQ(db::next_invoice_number(invoicing, "2026-03-10"), "2026-0002");
+}
+
+TEST_F(InvoicesTest, APrepaidBlockPaysFirstAfterWhatEarlierCallsTookFromIt) {
+    // A block of one hour; an earlier call, never invoiced, took 30 minutes (the minimum).
+    db::save_hour_block(hans, {60, "2026-03-01", std::nullopt, 500'00});
+    session(hans, "2026-03-02T09:00:00", "2026-03-02T09:10:00");
+    const Id call = session(hans, "2026-03-04T14:00:00", "2026-03-04T14:55:00");
+    const billing::InvoiceAmounts asked = db::invoice_amounts_for(hans, {call}, billing, invoicing);
+
+    const db::Invoice made = create({call});
+    const billing::InvoiceSnapshot kept =
+        billing::read_snapshot(db::get_invoice(made.id)->snapshot);
+    ASSERT_EQ(kept.lines.size(), 2u);
+    EXPECT_TRUE(kept.lines[0].from_block);
+    EXPECT_EQ(kept.lines[0].billable_minutes, 30);
+    EXPECT_EQ(kept.lines[0].amount, 0);
+    EXPECT_FALSE(kept.lines[1].from_block);
+    EXPECT_EQ(kept.lines[1].billable_minutes, 25);
+    EXPECT_EQ(kept.lines[1].amount, billing::amount(25, 100'00));
+    EXPECT_EQ(made.net_cents, kept.lines[1].amount);
+    EXPECT_EQ(asked.total, made.total_cents) << "the question shows what is made";
+
+    // What the block covers needs no rate; what it does not, does.
+    const Id covered = db::save_customer(customer_named("Ohne Satz"));
+    db::save_hour_block(covered, {120, "2026-03-01", std::nullopt, 0});
+    const Id within = session(covered, "2026-03-05T08:00:00", "2026-03-05T09:00:00");
+    const Id beyond = session(covered, "2026-03-06T08:00:00", "2026-03-06T09:30:00");
+    EXPECT_THROW(db::create_invoice(covered, "2026-03-01", "2026-03-31", {within, beyond}, billing,
+                                    invoicing, "2026-03-10"),
+                 db::InvoiceRefused);
+    const db::Invoice free = db::create_invoice(covered, "2026-03-01", "2026-03-31", {within},
+                                                billing, invoicing, "2026-03-10");
+    EXPECT_EQ(free.total_cents, 0);
 }
 
 TEST_F(InvoicesTest, AnUnreadableSnapshotIsToldInGerman) {

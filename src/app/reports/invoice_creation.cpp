@@ -90,14 +90,6 @@ std::optional<db::Invoice> make_invoice(QWidget* parent, const InvoiceRequest& r
                                  .arg(request.customer_name));
         return std::nullopt;
     }
-    if (!statement.without_rate.empty()) {
-        prompts::warning(parent, TITLE,
-                         QStringLiteral("Für «%1» gilt kein Stundensatz. Trage in den "
-                                        "Einstellungen unter „Abrechnung“ einen Stundensatz ein "
-                                        "oder beim Kunden einen eigenen.")
-                             .arg(request.customer_name));
-        return std::nullopt;
-    }
     if (!sender.iban.empty()) {
         if (const std::string problem = payment::iban_problem(sender.iban); !problem.empty()) {
             prompts::warning(parent, TITLE,
@@ -107,16 +99,29 @@ std::optional<db::Invoice> make_invoice(QWidget* parent, const InvoiceRequest& r
             return std::nullopt;
         }
     }
+    std::vector<db::Id> sids;
+    for (const db::Session& session : statement.billed.sessions()) {
+        sids.push_back(session.id);
+    }
     billing::InvoiceAmounts amounts;
     std::string number;
     const std::string today = to_utf8(QDate::currentDate().toString(Qt::ISODate));
-    if (!run_reported(parent, TITLE, QStringLiteral("Die Rechnung kann nicht erstellt werden"),
-                      [&] {
-                          amounts = billing::invoice_amounts(
-                              reports::billed_totals(statement.billed.calls()).amount,
-                              invoicing.vat_rate, invoicing.swiss_rounding);
-                          number = db::next_invoice_number(invoicing, today);
-                      })) {
+    // Refused as the invoice itself would be: no rate for what no prepaid block covers.
+    std::optional<QString> refused;
+    if (!run_reported(
+            parent, TITLE, QStringLiteral("Die Rechnung kann nicht erstellt werden"), [&] {
+                try {
+                    amounts = db::invoice_amounts_for(request.customer, sids, rules, invoicing);
+                } catch (const db::InvoiceRefused& refusal) {
+                    refused = QString::fromStdString(refusal.what());
+                    return;
+                }
+                number = db::next_invoice_number(invoicing, today);
+            })) {
+        return std::nullopt;
+    }
+    if (refused) {
+        prompts::warning(parent, TITLE, *refused);
         return std::nullopt;
     }
     // The QR-bill's reference comes from the number; the next number stands for it here.
@@ -130,10 +135,6 @@ std::optional<db::Invoice> make_invoice(QWidget* parent, const InvoiceRequest& r
                                         "„Rechnungssteller“.")
                              .arg(to_qstring(payment.problem)));
         return std::nullopt;
-    }
-    std::vector<db::Id> sids;
-    for (const db::Session& session : statement.billed.sessions()) {
-        sids.push_back(session.id);
     }
     if (!prompts::ask_yes_no(parent, TITLE,
                              question(to_qstring(number), request, sids.size(), amounts,

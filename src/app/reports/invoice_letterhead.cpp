@@ -87,7 +87,8 @@ QStringList sender_lines(const billing::Sender& sender) {
     return lines;
 }
 
-QStringList recipient_lines(const InvoiceRecipient& recipient, const std::string& sender_country) {
+QStringList recipient_lines(const billing::InvoiceRecipient& recipient,
+                            const std::string& sender_country) {
     QStringList lines;
     add_line(lines, to_qstring(recipient.company));
     add_line(lines, to_qstring(recipient.name));

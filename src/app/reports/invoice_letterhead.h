@@ -24,7 +24,8 @@ QStringList sender_lines(const billing::Sender& sender);
 
 // The address as the post reads it: company, name, street, postal code and town, and the
 // country when it is not the sender's.
-QStringList recipient_lines(const InvoiceRecipient& recipient, const std::string& sender_country);
+QStringList recipient_lines(const billing::InvoiceRecipient& recipient,
+                            const std::string& sender_country);
 
 // Draws the letterhead on the painter of the first page; `sheet` is the whole sheet in the
 // painter's units. A null `logo` is left out.

@@ -72,7 +72,7 @@ std::vector<TableColumn> line_columns(const std::string& currency) {
             {(QStringLiteral("Betrag ") + to_qstring(currency)).trimmed(), true}};
 }
 
-QStringList line_cells(const InvoiceLine& line) {
+QStringList line_cells(const billing::InvoiceLine& line) {
     return {to_qstring(line.date),
             to_qstring(line.time),
             to_qstring(reports::duration_text(line.minutes)),

@@ -5,6 +5,7 @@
 
 #include "core/billing.h"
 #include "core/invoice_sender.h"
+#include "core/invoice_snapshot.h"
 #include "core/payment/qr_bill.h"
 
 #include <QString>
@@ -15,32 +16,9 @@
 
 namespace app {
 
-struct InvoiceRecipient {
-    std::string name;
-    std::string company;
-    std::string street;
-    std::string postal_code;
-    std::string town;
-    std::string country;
-};
-
-struct InvoiceLine {
-    // "21.12.2026", "09:00–10:15"
-    std::string date;
-    std::string time;
-    std::int64_t minutes = 0;
-    std::int64_t billable_minutes = 0;
-    std::string note;
-    // The connections used, "AnyDesk, RDP"
-    std::string connection;
-    billing::Cents amount = 0;
-    // Billed from a prepaid hour block: shown at 0.00 with "aus Kontingent".
-    bool from_block = false;
-};
-
 struct InvoiceSheet {
     billing::Sender sender;
-    InvoiceRecipient recipient;
+    billing::InvoiceRecipient recipient;
     std::string number;
     // Days as YYYY-MM-DD.
     std::string created;
@@ -49,7 +27,7 @@ struct InvoiceSheet {
     std::string range_to;
     std::string currency;
     std::optional<billing::Cents> hourly_rate;
-    std::vector<InvoiceLine> lines;
+    std::vector<billing::InvoiceLine> lines;
     billing::Cents net = 0;
     // Basis points (810 = 8.1 %); nothing: no VAT line.
     std::optional<int> vat_rate;

@@ -10,26 +10,6 @@
 
 namespace app {
 
-namespace {
-
-InvoiceRecipient recipient_of(const billing::InvoiceRecipient& kept) {
-    return {kept.name, kept.company, kept.street, kept.postal_code, kept.town, kept.country};
-}
-
-InvoiceLine line_of(const billing::InvoiceLine& kept) {
-    InvoiceLine line;
-    line.date = kept.date;
-    line.time = kept.time;
-    line.minutes = kept.minutes;
-    line.billable_minutes = kept.billable_minutes;
-    line.note = kept.note;
-    line.connection = kept.connection;
-    line.amount = kept.amount;
-    return line;
-}
-
-} // namespace
-
 InvoiceSheet stored_invoice_sheet(const db::Invoice& invoice) {
     if (invoice.snapshot.empty()) {
         throw std::runtime_error("Zur Rechnung " + invoice.number +
@@ -38,7 +18,7 @@ InvoiceSheet stored_invoice_sheet(const db::Invoice& invoice) {
     const billing::InvoiceSnapshot kept = billing::read_snapshot(invoice.snapshot);
     InvoiceSheet sheet;
     sheet.sender = kept.sender;
-    sheet.recipient = recipient_of(kept.recipient);
+    sheet.recipient = kept.recipient;
     sheet.number = invoice.number;
     sheet.created = invoice.created;
     sheet.due = invoice.due;
@@ -46,9 +26,7 @@ InvoiceSheet stored_invoice_sheet(const db::Invoice& invoice) {
     sheet.range_to = invoice.range_to;
     sheet.currency = invoice.currency;
     sheet.hourly_rate = kept.hourly_rate;
-    for (const billing::InvoiceLine& line : kept.lines) {
-        sheet.lines.push_back(line_of(line));
-    }
+    sheet.lines = kept.lines;
     sheet.net = invoice.net_cents;
     sheet.vat_rate = invoice.vat_rate;
     sheet.vat = invoice.vat_cents;

@@ -3,10 +3,11 @@
 #include "core/calendar.h"
 #include "core/constants.h"
 #include "core/db/database.h"
+#include "core/db/hour_blocks.h"
 #include "core/db/session_rows.h"
 #include "core/invoice_amounts.h"
 #include "core/invoice_snapshot.h"
-#include "core/reports/invoice.h"
+#include "core/reports/block_billing.h"
 
 #include <algorithm>
 #include <iterator>
@@ -137,21 +138,6 @@ std::vector<Session> billable_sessions(SQLite::Database& database, Id customer,
     return sessions;
 }
 
-// What the statement bills for the sessions, call by call, oldest first.
-reports::Invoice statement_of(std::vector<Session> sessions, const billing::Settings& billing) {
-    std::stable_sort(sessions.begin(), sessions.end(),
-                     [](const Session& a, const Session& b) { return a.started < b.started; });
-    reports::Invoice statement = reports::invoice(sessions, billing);
-    if (!statement.without_rate.empty()) {
-        throw InvoiceRefused("Ohne Stundensatz gibt es keine Rechnung. Es fehlt ein Stundensatz "
-                             "für: " +
-                             statement.without_rate.front() +
-                             ". Trage in den Einstellungen unter „Abrechnung“ einen Stundensatz "
-                             "ein oder beim Kunden einen eigenen.");
-    }
-    return statement;
-}
-
 billing::InvoiceRecipient recipient_of(SQLite::Database& database, Id customer) {
     SQLite::Statement query(database, "SELECT name, company, street, postal_code, town, country "
                                       "FROM customers WHERE id = ?");
@@ -169,20 +155,63 @@ billing::InvoiceRecipient recipient_of(SQLite::Database& database, Id customer) 
     return billing::recipient_of(addressed);
 }
 
-std::vector<billing::InvoiceLine> lines_of(const reports::Invoice& statement) {
-    std::vector<billing::InvoiceLine> lines;
-    for (const reports::Call& call : statement.billed.calls()) {
-        const std::string end = reports::end_text(*call.last);
-        std::string time = reports::start_text(*call.rows.front());
-        if (!end.empty()) {
-            time += "–" + end;
-        }
-        lines.push_back({reports::date_text(*call.rows.front()), time, call.minutes,
-                         call.billed.minutes, reports::notes_text(call),
-                         reports::connections_text(call, constants::type_label),
-                         call.billed.amount.value_or(0)});
+billing::InvoiceLine line_of(const reports::BlockLine& part) {
+    const reports::Call& call = *part.call;
+    const std::string end = reports::end_text(*call.last);
+    std::string time = reports::start_text(*call.rows.front());
+    if (!end.empty()) {
+        time += "–" + end;
     }
-    return lines;
+    return {reports::date_text(*call.rows.front()),
+            time,
+            call.minutes,
+            part.minutes,
+            reports::notes_text(call),
+            reports::connections_text(call, constants::type_label),
+            part.amount,
+            part.from_block};
+}
+
+// What an invoice bills of the customer's sessions `sids`, call by call, oldest first: from
+// the customer's prepaid blocks first (earlier calls, invoiced or not, took from them before),
+// the rest at the rate.
+struct Billed {
+    std::vector<Session> sessions;
+    std::optional<billing::Cents> rate;
+    std::vector<billing::InvoiceLine> lines;
+    billing::Cents net = 0;
+};
+
+Billed billed_of(SQLite::Database& database, Id customer, const std::vector<Id>& sids,
+                 const billing::Settings& billing) {
+    Billed billed;
+    billed.sessions = billable_sessions(database, customer, sids);
+    std::stable_sort(billed.sessions.begin(), billed.sessions.end(),
+                     [](const Session& a, const Session& b) { return a.started < b.started; });
+    const reports::Report invoiced(billed.sessions, billing);
+    BlockHistory history = block_history_in(database, customer);
+    std::vector<Session> others;
+    for (Session& session : history.sessions) {
+        if (std::find(sids.begin(), sids.end(), session.id) == sids.end()) {
+            others.push_back(std::move(session));
+        }
+    }
+    const reports::Report earlier(std::move(others), billing);
+    const reports::BlockInvoice drawn =
+        reports::bill_with_blocks(history.blocks, invoiced, earlier);
+    if (drawn.lacks_rate) {
+        throw InvoiceRefused("Ohne Stundensatz gibt es keine Rechnung. Es fehlt ein Stundensatz "
+                             "für: " +
+                             recipient_of(database, customer).name +
+                             ". Trage in den Einstellungen unter „Abrechnung“ einen Stundensatz "
+                             "ein oder beim Kunden einen eigenen.");
+    }
+    for (const reports::BlockLine& part : drawn.lines) {
+        billed.lines.push_back(line_of(part));
+    }
+    billed.rate = invoiced.calls().front().billed.rate;
+    billed.net = drawn.net;
+    return billed;
 }
 
 // The next place in the count: the year's when the numbers show the year, else of all years.
@@ -247,13 +276,12 @@ Invoice create_invoice(Id customer, const std::string& from, const std::string& 
         billing::InvoiceSnapshot snapshot;
         snapshot.sender = sender;
         snapshot.recipient = recipient_of(database, customer);
-        const std::vector<Session> sessions = billable_sessions(database, customer, sids);
-        const reports::Invoice statement = statement_of(sessions, billing);
+        Billed billed = billed_of(database, customer, sids, billing);
         const billing::InvoiceAmounts amounts =
-            billing::invoice_amounts(reports::billed_totals(statement.billed.calls()).amount,
-                                     invoicing.vat_rate, invoicing.swiss_rounding);
-        snapshot.hourly_rate = statement.billed.calls().front().billed.rate;
-        snapshot.lines = lines_of(statement);
+            billing::invoice_amounts(billed.net, invoicing.vat_rate, invoicing.swiss_rounding);
+        const std::vector<Session>& sessions = billed.sessions;
+        snapshot.hourly_rate = billed.rate;
+        snapshot.lines = std::move(billed.lines);
         snapshot.payment_days = invoicing.payment_days;
 
         const int year = std::stoi(day.substr(0, 4));
@@ -298,6 +326,15 @@ Invoice create_invoice(Id customer, const std::string& from, const std::string& 
             mark.reset();
         }
         return existing_invoice(database, invoice_id);
+    });
+}
+
+billing::InvoiceAmounts invoice_amounts_for(Id customer, const std::vector<Id>& sids,
+                                            const billing::Settings& billing,
+                                            const billing::InvoiceSettings& invoicing) {
+    return with_database([&](SQLite::Database& database) {
+        return billing::invoice_amounts(billed_of(database, customer, sids, billing).net,
+                                        invoicing.vat_rate, invoicing.swiss_rounding);
     });
 }
 

@@ -5,6 +5,7 @@
 
 #include "core/billing_settings.h"
 #include "core/db/records.h"
+#include "core/invoice_amounts.h"
 #include "core/invoice_sender.h"
 #include "core/invoice_settings.h"
 
@@ -31,6 +32,11 @@ Invoice create_invoice(Id customer, const std::string& from, const std::string& 
                        const std::vector<Id>& sids, const billing::Settings& billing,
                        const billing::InvoiceSettings& invoicing, const std::string& created = {},
                        const billing::Sender& sender = {});
+// What create_invoice would bill for these sessions now: net, VAT, rounding and total. Refuses
+// as create_invoice does.
+billing::InvoiceAmounts invoice_amounts_for(Id customer, const std::vector<Id>& sids,
+                                            const billing::Settings& billing,
+                                            const billing::InvoiceSettings& invoicing);
 // The number the next invoice made on `day` (YYYY-MM-DD) gets, unless another is made first.
 // Throws InvoiceRefused for an unusable pattern or day.
 std::string next_invoice_number(const billing::InvoiceSettings& invoicing, const std::string& day);

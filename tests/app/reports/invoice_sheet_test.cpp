@@ -24,8 +24,8 @@ constexpr qreal POINTS_PER_MM = 72 / 25.4;
 constexpr qreal SHEET_HEIGHT_MM = 297;
 constexpr qreal QR_BILL_HEIGHT_MM = 105;
 
-app::InvoiceLine line(int day, const std::string& note, billing::Cents amount) {
-    app::InvoiceLine line;
+billing::InvoiceLine line(int day, const std::string& note, billing::Cents amount) {
+    billing::InvoiceLine line;
     line.date = QDate(2026, 12, day).toString("dd.MM.yyyy").toStdString();
     line.time = "09:00–10:15";
     line.minutes = 75;
@@ -80,8 +80,8 @@ payment::QrBill qr_bill() {
     return bill;
 }
 
-std::vector<app::InvoiceLine> numbered_lines(int count) {
-    std::vector<app::InvoiceLine> lines;
+std::vector<billing::InvoiceLine> numbered_lines(int count) {
+    std::vector<billing::InvoiceLine> lines;
     for (int i = 0; i < count; ++i) {
         lines.push_back(line(1 + i % 28, "Eintrag " + std::to_string(i), 180'00));
     }
@@ -355,7 +355,7 @@ private slots:
             all += text + ' ';
         }
         QStringList notes;
-        for (const app::InvoiceLine& line : sheet.lines) {
+        for (const billing::InvoiceLine& line : sheet.lines) {
             notes << QString::fromStdString(line.note) + ' ';
         }
         QVERIFY(in_order(all, notes));
