@@ -29,6 +29,11 @@ private:
     unsigned long code_;
 };
 
+// The family of the running system, for the few tables that differ between Windows and the
+// POSIX desktops: which programs the launchers start, and where they are looked for.
+enum class System { windows, posix };
+System running_system();
+
 // The value of an environment variable, or nothing when it is not set.
 std::optional<std::string> env(std::string_view name);
 
@@ -143,7 +148,15 @@ struct SpawnOptions {
     // Waits for the end, with standard output and standard error captured together. The input
     // is written first, so a program that writes much before it reads must get little input.
     bool wait = false;
+    // POSIX: written into a new file that only the user may read, in the user's runtime folder
+    // ($XDG_RUNTIME_DIR, else a folder of the user's alone in the temporary folder). The new
+    // process gets it open as descriptor 3, which it reads as DESCRIPTOR_FILE; the file's name
+    // is removed as soon as the process exists, or its start failed. Refused on Windows.
+    std::optional<std::string> descriptor_file;
 };
+
+// The name under which a process started with a descriptor_file reads it.
+inline constexpr const char* DESCRIPTOR_FILE = "/dev/fd/3";
 
 // What a waited-for process left; empty when the call did not wait.
 struct SpawnResult {

@@ -62,7 +62,8 @@ QString started_program(const connectors::ConnectionKind& known, const std::stri
                  *program == connectors::clean_program_path(typed) ? QStringLiteral("hinterlegt")
                                                                    : QStringLiteral("gefunden"));
     }
-    if (const std::string_view scheme = known.program->link_scheme; !scheme.empty()) {
+    if (const std::string_view scheme = connectors::installed_program(kind)->link_scheme;
+        !scheme.empty()) {
         return QStringLiteral("%1: das Programm, das für „%2“-Links eingetragen ist")
             .arg(label, to_qstring(scheme));
     }
@@ -113,7 +114,7 @@ QWidget* SettingsPage::_programs_group() {
     started_title->setObjectName("subtle");
     group_layout->addWidget(started_title);
     for (const connectors::ConnectionKind& known : connectors::CONNECTION_KINDS) {
-        if (!known.program) {
+        if (connectors::installed_program(known.key) == nullptr) {
             continue;
         }
         const std::string kind(known.key);

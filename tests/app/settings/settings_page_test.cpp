@@ -142,7 +142,7 @@ private slots:
         }
         QStringList with_program;
         for (const connectors::ConnectionKind& kind : connectors::CONNECTION_KINDS) {
-            if (kind.program) {
+            if (connectors::installed_program(kind.key) != nullptr) {
                 with_program << QString::fromStdString(std::string(kind.key));
             }
         }
