@@ -43,15 +43,16 @@ TEST(ConnectionKinds, EveryRowIsCompleteAndFoundByItsOwnKeyOnly) {
             for (const std::string_view relative : column->program->relative_paths) {
                 // Joined under each base: neither a root nor a drive of its own.
                 EXPECT_FALSE(relative.empty() || relative.front() == '\\' ||
-                             relative.front() == '/' || relative.find(':') != std::string_view::npos)
+                             relative.front() == '/' ||
+                             relative.find(':') != std::string_view::npos)
                     << relative;
             }
             for (const std::string_view fixed : column->program->fixed_paths) {
                 EXPECT_TRUE(fixed.starts_with('/')) << fixed;
             }
             const std::string_view scheme = column->program->link_scheme;
-            EXPECT_TRUE(scheme.empty() || (scheme.back() == ':' && is_lower_ascii_key(scheme.substr(
-                                                                       0, scheme.size() - 1))))
+            EXPECT_TRUE(scheme.empty() || (scheme.back() == ':' &&
+                                           is_lower_ascii_key(scheme.substr(0, scheme.size() - 1))))
                 << scheme;
         }
     }

@@ -25,8 +25,7 @@ std::string program_of(const std::string& kind) {
 }
 
 bool is_remmina(const std::string& program) {
-    const std::string name =
-        platform::path_to_utf8(platform::path_from_utf8(program).filename());
+    const std::string name = platform::path_to_utf8(platform::path_from_utf8(program).filename());
     return text_case::to_lower(name).find("remmina") != std::string::npos;
 }
 
@@ -64,8 +63,9 @@ Command freerdp_command(const std::string& program, const std::string& target,
     }
     if (!password.empty()) {
         refuse(password_argument_problem(password));
-        command.args.push_back(
-            "/d:" + (backslash == std::string::npos ? std::string() : username.substr(0, backslash)));
+        command.args.push_back("/d:" + (backslash == std::string::npos
+                                            ? std::string()
+                                            : username.substr(0, backslash)));
         command.args.push_back("/from-stdin");
         command.options.input.emplace();
         command.options.input->reserve(password.size() + 1);

@@ -28,8 +28,8 @@ std::filesystem::path runtime_folder() {
             return folder;
         }
     }
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() /
-                                         ("wartorium-" + std::to_string(::getuid()));
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("wartorium-" + std::to_string(::getuid()));
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
         throw errno_error(errno);
     }

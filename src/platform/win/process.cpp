@@ -137,7 +137,8 @@ SpawnResult spawn(const std::string& program, const std::vector<std::string>& ar
                   const SpawnOptions& options) {
     refuse_nul_in_arguments(args);
     if (options.descriptor_file) {
-        throw os_error(ERROR_CODE_NOT_SUPPORTED, "Windows reicht keine Datei als Deskriptor weiter.");
+        throw os_error(ERROR_CODE_NOT_SUPPORTED,
+                       "Windows reicht keine Datei als Deskriptor weiter.");
     }
     WideCommand command(program, args);
     if (command.line().size() > COMMAND_LINE_LIMIT) {

@@ -382,10 +382,12 @@ private slots:
         }
         QCOMPARE(labels, (QStringList{"anydesk", "teamviewer", "rustdesk", "hoptodesk", "rdp",
                                       "ssh", "vnc"}));
-        QCOMPARE(path_edit(settings_page, "rdp")->placeholderText(), QString::fromStdString(freerdp));
+        QCOMPARE(path_edit(settings_page, "rdp")->placeholderText(),
+                 QString::fromStdString(freerdp));
         QCOMPARE(started[4], "RDP: " + QString::fromStdString(freerdp) + " (gefunden)");
-        QCOMPARE(started[5],
-                 QStringLiteral("SSH: nichts – kein Programm gefunden, Verbinden ist so nicht möglich"));
+        QCOMPARE(
+            started[5],
+            QStringLiteral("SSH: nichts – kein Programm gefunden, Verbinden ist so nicht möglich"));
     }
 
     void browse_stores_the_chosen_program_at_once() {
