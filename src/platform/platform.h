@@ -233,4 +233,24 @@ bool protection_available();
 std::string protect(std::string_view data, std::string_view entropy, bool may_create_key);
 std::string unprotect(std::string_view data, std::string_view entropy);
 
+// POSIX: a keeper of the per-user key outside the data folder, such as the desktop's keyring.
+// While one is set, a key it holds is used; else the key file is, an existing one first; a new
+// key goes to the keeper, and only to a file when the keeper cannot take it. Windows has no use
+// for one.
+class KeyKeeper {
+public:
+    virtual ~KeyKeeper() = default;
+    // The key it holds, nothing when it holds none. Throws OsError when it cannot be asked.
+    virtual std::optional<std::string> read_key() = 0;
+    // Throws OsError when it cannot take the key.
+    virtual void write_key(const std::string& key) = 0;
+    // What it is, for the user: "der Schlüsselbund deiner Sitzung (Secret Service)".
+    virtual std::string name() const = 0;
+};
+// A null keeper leaves the key file alone in charge.
+void set_key_keeper(std::shared_ptr<KeyKeeper> keeper);
+
+// What protects data on this system now, as one sentence for the user.
+std::string protection_description();
+
 } // namespace platform
