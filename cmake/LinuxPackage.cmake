@@ -24,11 +24,11 @@ set(CPACK_PACKAGE_CONTACT "Korvanel <wartorium@korvanel.invalid>")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "Address book, remote connections and time tracking for IT technicians")
+# The long description below the summary; CPack puts the blank in front of each line.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "Address book, remote connections and time tracking for IT technicians
- Customers with their remote connections (AnyDesk, TeamViewer, RustDesk, HopToDesk,
- RDP, SSH, VNC, web interfaces), one-click connecting, time tracking per session,
- reports and invoices.")
+    "Customers with their remote connections (AnyDesk, TeamViewer, RustDesk, HopToDesk,
+RDP, SSH, VNC, web interfaces), one-click connecting, time tracking per session,
+reports and invoices.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION net)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
