@@ -71,6 +71,14 @@ QString started_program(const connectors::ConnectionKind& known, const std::stri
         .arg(label);
 }
 
+// The programs of the system: .exe files on Windows, any file elsewhere, where programs have no
+// extension.
+QString program_filter() {
+    return platform::running_system() == platform::System::windows
+               ? QStringLiteral("Programme (*.exe)")
+               : QStringLiteral("Programme (*)");
+}
+
 bool is_network_path(const QString& path) {
     return path.startsWith(QStringLiteral("\\\\")) || path.startsWith(QStringLiteral("//"));
 }
@@ -368,9 +376,8 @@ void SettingsPage::_save_paths() {
 }
 
 void SettingsPage::_browse(const std::string& kind, QLineEdit* edit) {
-    const QString path =
-        file_dialogs::open_program(this, QStringLiteral("%1 auswählen").arg(label_of(kind)),
-                                   QStringLiteral("Programme (*.exe)"));
+    const QString path = file_dialogs::open_program(
+        this, QStringLiteral("%1 auswählen").arg(label_of(kind)), program_filter());
     if (path.isEmpty()) {
         return;
     }

@@ -388,6 +388,22 @@ private slots:
         QCOMPARE(
             started[5],
             QStringLiteral("SSH: nichts – kein Programm gefunden, Verbinden ist so nicht möglich"));
+
+        // Programs without extension can be chosen.
+        const std::string chosen = platform::path_to_utf8(recorders.install("my-terminal"));
+        env.answers[Kind::OpenFile] = QString::fromStdString(chosen);
+        QPushButton* browse = nullptr;
+        for (QPushButton* candidate : settings_page->findChildren<QPushButton*>()) {
+            if (candidate->toolTip() == QStringLiteral("SSH-Pfad wählen")) {
+                browse = candidate;
+            }
+        }
+        QVERIFY(browse);
+        browse->click();
+        QCOMPARE(boxes(Kind::OpenFile).last().filter, QStringLiteral("Programme (*)"));
+        QCOMPARE(settings_file()["paths"].dump(), nlohmann::json({{"ssh", chosen}}).dump());
+        QCOMPARE(settings_page->started_programs[5]->text(),
+                 "SSH: " + QString::fromStdString(chosen) + " (hinterlegt)");
     }
 
     void browse_stores_the_chosen_program_at_once() {
