@@ -242,6 +242,9 @@ public:
     virtual ~KeyKeeper() = default;
     // The key it holds, nothing when it holds none. Throws OsError when it cannot be asked.
     virtual std::optional<std::string> read_key() = 0;
+    // Whether it holds a key, found without asking the user anything (no unlocking). Throws
+    // OsError when it cannot be asked.
+    virtual bool holds_key() = 0;
     // Throws OsError when it cannot take the key.
     virtual void write_key(const std::string& key) = 0;
     // What it is, for the user: "der Schlüsselbund deiner Sitzung (Secret Service)".

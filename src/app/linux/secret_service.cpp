@@ -120,17 +120,29 @@ QDBusObjectPath open_session(const QDBusConnection& bus) {
     return qvariant_cast<QDBusObjectPath>(reply[1]);
 }
 
-} // namespace
-
-std::optional<std::string> SecretServiceKeeper::read_key() {
-    register_types();
-    const QDBusObjectPath session = open_session(bus_);
-    const QList<QVariant> found =
-        call(bus_, SERVICE_PATH, SERVICE_INTERFACE, QStringLiteral("SearchItems"),
+// The key's items, unlocked and locked.
+QList<QVariant> search_key(const QDBusConnection& bus) {
+    QList<QVariant> found =
+        call(bus, SERVICE_PATH, SERVICE_INTERFACE, QStringLiteral("SearchItems"),
              {QVariant::fromValue(key_attributes())});
     if (found.size() != 2) {
         throw unavailable(QStringLiteral("SearchItems"));
     }
+    return found;
+}
+
+} // namespace
+
+bool SecretServiceKeeper::holds_key() {
+    register_types();
+    const QList<QVariant> found = search_key(bus_);
+    return !paths_of(found[0]).isEmpty() || !paths_of(found[1]).isEmpty();
+}
+
+std::optional<std::string> SecretServiceKeeper::read_key() {
+    register_types();
+    const QDBusObjectPath session = open_session(bus_);
+    const QList<QVariant> found = search_key(bus_);
     QList<QDBusObjectPath> items = paths_of(found[0]);
     if (const QList<QDBusObjectPath> locked = paths_of(found[1]);
         items.isEmpty() && !locked.isEmpty()) {

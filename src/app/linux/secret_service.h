@@ -11,6 +11,7 @@ public:
     explicit SecretServiceKeeper(QDBusConnection bus) : bus_(std::move(bus)) {}
 
     std::optional<std::string> read_key() override;
+    bool holds_key() override;
     void write_key(const std::string& key) override;
     std::string name() const override;
 

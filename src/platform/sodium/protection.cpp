@@ -245,9 +245,16 @@ void set_key_keeper(std::shared_ptr<KeyKeeper> next) {
 std::string protection_description() {
     const auto file = key_file();
     const std::shared_ptr<KeyKeeper> kept = current_keeper();
-    WipedKey probe;
     // The keeper protects it when it holds the key, or would take a new one.
-    if (kept && (read_kept_key(*kept, probe.bytes) || !std::filesystem::exists(file))) {
+    bool by_keeper = false;
+    if (kept) {
+        try {
+            by_keeper = kept->holds_key() || !std::filesystem::exists(file);
+        } catch (const OsError&) {
+            by_keeper = false;
+        }
+    }
+    if (by_keeper) {
         return "Wird verschlüsselt gespeichert; den Schlüssel verwahrt " + kept->name() +
                " für deinen Benutzer.";
     }
