@@ -59,7 +59,7 @@ void write_all(const std::filesystem::path& file, const std::string& bytes) {
 settings::Value settings_paths(char variant) {
     settings::Value paths = settings::Value::object();
     for (const connectors::ConnectionKind& kind : connectors::CONNECTION_KINDS) {
-        if (kind.program) {
+        if (connectors::installed_program(kind.key) != nullptr) {
             const std::string key(kind.key);
             paths[key] = std::string("C:\\Programme ") + variant + "\\" + key + "\\" +
                          std::string(2000, variant) + ".exe";

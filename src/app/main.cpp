@@ -1,5 +1,6 @@
 // Start-up: log, process identity, Qt application with icon and style sheet, the data folder
 // claimed for this program, database, window; or the import of a file without a window.
+#include "app/common/desktop_keyring.h"
 #include "app/common/qt_text.h"
 #include "app/common/reported_action.h"
 #include "app/main_window.h"
@@ -95,6 +96,8 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(to_qstring(constants::APP_NAME));
     QApplication::setOrganizationName(to_qstring(constants::ORG_NAME));
+    QGuiApplication::setDesktopFileName(to_qstring(constants::DESKTOP_ID));
+    use_desktop_keyring();
     load_german_qt_texts(app);
     if (folder_failure) {
         return fail_start(*folder_failure);

@@ -29,6 +29,11 @@ private:
     unsigned long code_;
 };
 
+// The family of the running system, for the few tables that differ between Windows and the
+// POSIX desktops: which programs the launchers start, and where they are looked for.
+enum class System { windows, posix };
+System running_system();
+
 // The value of an environment variable, or nothing when it is not set.
 std::optional<std::string> env(std::string_view name);
 
@@ -143,7 +148,15 @@ struct SpawnOptions {
     // Waits for the end, with standard output and standard error captured together. The input
     // is written first, so a program that writes much before it reads must get little input.
     bool wait = false;
+    // POSIX: written into a new file that only the user may read, in the user's runtime folder
+    // ($XDG_RUNTIME_DIR, else a folder of the user's alone in the temporary folder). The new
+    // process gets it open as descriptor 3, which it reads as DESCRIPTOR_FILE; the file's name
+    // is removed as soon as the process exists, or its start failed. Refused on Windows.
+    std::optional<std::string> descriptor_file;
 };
+
+// The name under which a process started with a descriptor_file reads it.
+inline constexpr const char* DESCRIPTOR_FILE = "/dev/fd/3";
 
 // What a waited-for process left; empty when the call did not wait.
 struct SpawnResult {
@@ -219,5 +232,28 @@ bool protection_available();
 // with code 2.
 std::string protect(std::string_view data, std::string_view entropy, bool may_create_key);
 std::string unprotect(std::string_view data, std::string_view entropy);
+
+// POSIX: a keeper of the per-user key outside the data folder, such as the desktop's keyring.
+// While one is set, a key it holds is used; else the key file is, an existing one first; a new
+// key goes to the keeper, and only to a file when the keeper cannot take it. Windows has no use
+// for one.
+class KeyKeeper {
+public:
+    virtual ~KeyKeeper() = default;
+    // The key it holds, nothing when it holds none. Throws OsError when it cannot be asked.
+    virtual std::optional<std::string> read_key() = 0;
+    // Whether it holds a key, found without asking the user anything (no unlocking). Throws
+    // OsError when it cannot be asked.
+    virtual bool holds_key() = 0;
+    // Throws OsError when it cannot take the key.
+    virtual void write_key(const std::string& key) = 0;
+    // What it is, for the user: "der Schlüsselbund deiner Sitzung (Secret Service)".
+    virtual std::string name() const = 0;
+};
+// A null keeper leaves the key file alone in charge.
+void set_key_keeper(std::shared_ptr<KeyKeeper> keeper);
+
+// What protects data on this system now, as one sentence for the user.
+std::string protection_description();
 
 } // namespace platform

@@ -41,6 +41,9 @@ protected:
 };
 
 TEST_F(DiscoveryTest, BasesComeFromTheEnvironmentWithTheirDefaults) {
+    if (platform::running_system() != platform::System::windows) {
+        GTEST_SKIP() << "The Windows search; posix_discovery_test has the POSIX one.";
+    }
     set_env("ProgramFiles", std::nullopt);
     set_env("ProgramFiles(x86)", "");
     set_env("LOCALAPPDATA", std::nullopt);
@@ -58,6 +61,9 @@ TEST_F(DiscoveryTest, BasesComeFromTheEnvironmentWithTheirDefaults) {
 }
 
 TEST_F(DiscoveryTest, SearchOrderOfBasesAndRelativePaths) {
+    if (platform::running_system() != platform::System::windows) {
+        GTEST_SKIP() << "The Windows search; posix_discovery_test has the POSIX one.";
+    }
     put("pf", "AnyDesk-ad_msi\\AnyDesk.exe");
     put("pf86", "AnyDesk\\AnyDesk.exe");
     put("pf86", "HopToDesk\\hoptodesk.exe");
@@ -94,6 +100,9 @@ TEST_F(DiscoveryTest, SearchOrderOfBasesAndRelativePaths) {
 }
 
 TEST_F(DiscoveryTest, CustomPathWinsWhenSomethingExistsThere) {
+    if (platform::running_system() != platform::System::windows) {
+        GTEST_SKIP() << "The Windows search; posix_discovery_test has the POSIX one.";
+    }
     put("pf", "AnyDesk\\AnyDesk.exe");
     put("custom", "my anydesk.exe");
     std::filesystem::create_directories(base("folder"));
@@ -127,6 +136,9 @@ TEST_F(DiscoveryTest, CustomPathWinsWhenSomethingExistsThere) {
 }
 
 TEST_F(DiscoveryTest, FindExeReadsTheBasesOnceAndLooksAgainAtEveryCall) {
+    if (platform::running_system() != platform::System::windows) {
+        GTEST_SKIP() << "The Windows search; posix_discovery_test has the POSIX one.";
+    }
     set_env("ProgramFiles", platform::path_to_utf8(base("once")));
     EXPECT_EQ(connectors::find_exe("teamviewer"), std::nullopt);
     put("once", "TeamViewer\\TeamViewer.exe");

@@ -31,23 +31,30 @@ TEST(ConnectionKinds, EveryRowIsCompleteAndFoundByItsOwnKeyOnly) {
         EXPECT_TRUE(connectors::find_kind(kind.key) == &kind) << "an earlier row has this key";
         EXPECT_FALSE(kind.label.empty());
         EXPECT_FALSE(kind.placeholder.empty());
-        EXPECT_NE(kind.launcher, nullptr);
-        if (!kind.program) {
-            EXPECT_EQ(connectors::installed_program(kind.key), nullptr);
-            continue;
+        const connectors::KindOnSystem& here = connectors::on_this_system(kind);
+        EXPECT_TRUE(connectors::installed_program(kind.key) ==
+                    (here.program ? &*here.program : nullptr));
+        for (const connectors::KindOnSystem* column : {&kind.windows, &kind.posix}) {
+            EXPECT_NE(column->launcher, nullptr);
+            if (!column->program) {
+                continue;
+            }
+            EXPECT_FALSE(column->program->relative_paths.empty());
+            for (const std::string_view relative : column->program->relative_paths) {
+                // Joined under each base: neither a root nor a drive of its own.
+                EXPECT_FALSE(relative.empty() || relative.front() == '\\' ||
+                             relative.front() == '/' ||
+                             relative.find(':') != std::string_view::npos)
+                    << relative;
+            }
+            for (const std::string_view fixed : column->program->fixed_paths) {
+                EXPECT_TRUE(fixed.starts_with('/')) << fixed;
+            }
+            const std::string_view scheme = column->program->link_scheme;
+            EXPECT_TRUE(scheme.empty() || (scheme.back() == ':' &&
+                                           is_lower_ascii_key(scheme.substr(0, scheme.size() - 1))))
+                << scheme;
         }
-        EXPECT_TRUE(connectors::installed_program(kind.key) == &*kind.program);
-        EXPECT_FALSE(kind.program->relative_paths.empty());
-        for (const std::string_view relative : kind.program->relative_paths) {
-            // Joined under each base: neither a root nor a drive of its own.
-            EXPECT_FALSE(relative.empty() || relative.front() == '\\' ||
-                         relative.find(':') != std::string_view::npos)
-                << relative;
-        }
-        const std::string_view scheme = kind.program->link_scheme;
-        EXPECT_TRUE(scheme.empty() || (scheme.back() == ':' &&
-                                       is_lower_ascii_key(scheme.substr(0, scheme.size() - 1))))
-            << scheme;
     }
     for (const char* stranger : {"", "ANYDESK", "anydesk ", "telnet"}) {
         EXPECT_EQ(connectors::find_kind(stranger), nullptr) << stranger;
@@ -72,11 +79,12 @@ protected:
 
 TEST_F(MissingProgramTest, AKindOpensTheLinkOfItsSchemeOrReportsItsProgramMissing) {
     for (const connectors::ConnectionKind& kind : connectors::CONNECTION_KINDS) {
-        if (!kind.program) {
+        const connectors::InstalledProgram* program = connectors::installed_program(kind.key);
+        if (program == nullptr) {
             continue;
         }
         const std::string key(kind.key);
-        const std::string scheme(kind.program->link_scheme);
+        const std::string scheme(program->link_scheme);
         SCOPED_TRACE(key);
         Recorders recorders;
         recorders.install_opener();

@@ -107,6 +107,9 @@ protected:
 };
 
 TEST_F(LaunchTest, EveryKindHandsItsArgumentsInputAndCredentialToItsProgram) {
+    if (platform::running_system() != platform::System::windows) {
+        GTEST_SKIP() << "The Windows programs; posix_launch_test has the POSIX ones.";
+    }
     const Installed anydesk{.custom_program = "AnyDesk.exe", .opener = true};
     const Installed teamviewer{.custom_program = "TeamViewer.exe", .opener = true};
     const Installed rustdesk{.custom_program = "rustdesk.exe"};
@@ -316,10 +319,16 @@ TEST_F(LaunchTest, FailuresBecomeConnectErrorsWithTheirTexts) {
     const std::string web = "Nur http- und https-Adressen können geöffnet werden.";
     const std::string too_long =
         "Adresse, Benutzername oder Passwort sind zu lang: die Befehlszeile hätte ";
+    // The same rows on both systems, each with its own programs: the RDP client, ssh in a
+    // terminal (Windows Terminal, the desktop's default one), ssh in a console (cmd, xterm).
+    const bool on_windows = platform::running_system() == platform::System::windows;
     const Installed opener{.opener = true};
-    const Installed windows{.on_path = {"cmdkey"}, .system = {"mstsc"}};
-    const Installed terminal{.on_path = {"wt"}, .system = {"cmd"}};
-    const Installed console{.system = {"cmd"}};
+    const Installed windows = on_windows ? Installed{.on_path = {"cmdkey"}, .system = {"mstsc"}}
+                                         : Installed{.on_path = {"xfreerdp3"}};
+    const Installed terminal = on_windows ? Installed{.on_path = {"wt"}, .system = {"cmd"}}
+                                          : Installed{.on_path = {"x-terminal-emulator", "ssh"}};
+    const Installed console =
+        on_windows ? Installed{.system = {"cmd"}} : Installed{.on_path = {"xterm", "ssh"}};
     const Case cases[] = {
         {"telnet",
          "srv01",
@@ -411,6 +420,9 @@ TEST_F(LaunchTest, FailuresBecomeConnectErrorsWithTheirTexts) {
 }
 
 TEST_F(LaunchTest, AMissingProgramIsNamedWithThePlacesSearched) {
+    if (platform::running_system() != platform::System::windows) {
+        GTEST_SKIP() << "The Windows programs; posix_launch_test has the POSIX ones.";
+    }
     // The relative paths under each of the three bases in turn, as listed in the message.
     const auto under_bases = [](std::initializer_list<const char*> relatives) {
         std::string places;
@@ -541,6 +553,9 @@ TEST_F(LaunchTest, OtherSystemErrorsPassUnchanged) {
 }
 
 TEST_F(LaunchTest, FailedCredentialWriteStillStartsTheClient) {
+    if (platform::running_system() != platform::System::windows) {
+        GTEST_SKIP() << "The Windows programs; posix_launch_test has the POSIX ones.";
+    }
     platform::set_credential_observer(
         [](platform::CredentialChange, const std::string&, const std::string&, const std::string&) {
             throw platform::OsError(1312, "[WinError 1312] no log-on session");

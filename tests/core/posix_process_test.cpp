@@ -4,6 +4,7 @@
 #include "support/temp_data_dir.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using testing_support::Record;
 using testing_support::Recorders;
@@ -117,6 +118,48 @@ TEST(ShellTest, WithoutOpenerShellOpenFailsAndTheBrowserReportsIt) {
         EXPECT_TRUE(error.is_file_not_found());
     }
     EXPECT_FALSE(platform::open_browser("https://example.com"));
+}
+
+// The file handed as descriptor 3: only the user's, in the runtime folder while the process
+// starts, gone once spawn returns; without a private runtime folder, a private one in the
+// temporary folder.
+TEST(SpawnTest, ADescriptorFileIsTheUsersAloneAndGoneAfterTheStart) {
+    testing_support::TempDataDir temp;
+    const auto runtime = temp.root() / "runtime";
+    const auto shared = temp.root() / "shared";
+    std::filesystem::create_directories(runtime);
+    std::filesystem::create_directories(shared);
+    std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+    std::filesystem::permissions(shared, std::filesystem::perms::all);
+    const auto fallback =
+        std::filesystem::temp_directory_path() / ("wartorium-" + std::to_string(::getuid()));
+    const std::optional<std::string> saved = platform::env("XDG_RUNTIME_DIR");
+    struct Case {
+        std::optional<std::filesystem::path> variable;
+        std::filesystem::path folder;
+    };
+    const Case cases[] = {{runtime, runtime}, {shared, fallback}, {std::nullopt, fallback}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.variable ? c.variable->string() : "unset");
+        testing_support::set_env("XDG_RUNTIME_DIR",
+                                 c.variable ? std::optional(c.variable->string()) : std::nullopt);
+        platform::SpawnOptions options;
+        options.wait = true;
+        options.descriptor_file = std::string("vnc\0pass\n", 9);
+        // The process sees the file's mode, its folder and its bytes through the descriptor.
+        const auto result = platform::spawn(
+            "/bin/sh",
+            {"-c", "stat -L -c %a /dev/fd/3; dirname \"$(readlink /dev/fd/3)\"; cat /dev/fd/3"},
+            options);
+        EXPECT_EQ(result.output, "600\n" + c.folder.string() + "\n" + *options.descriptor_file);
+        EXPECT_EQ(std::filesystem::status(c.folder).permissions() & std::filesystem::perms::all,
+                  std::filesystem::perms::owner_all);
+        // The test's own runtime folder: the shared fallback may hold other runs' files.
+        if (c.folder == runtime) {
+            EXPECT_TRUE(std::filesystem::is_empty(runtime));
+        }
+    }
+    testing_support::set_env("XDG_RUNTIME_DIR", saved);
 }
 
 } // namespace

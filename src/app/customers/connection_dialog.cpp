@@ -78,8 +78,7 @@ ConnectionDialog::ConnectionDialog(QWidget* parent, const std::optional<db::Conn
     }
     password_actions->addStretch();
     credentials_form->addRow(QString(), password_actions);
-    auto* hint = new QLabel(QStringLiteral("Wird mit Windows-DPAPI verschlüsselt und nur für "
-                                           "deinen Windows-Benutzer lesbar gespeichert."));
+    auto* hint = new QLabel(to_qstring(platform::protection_description()));
     hint->setObjectName("subtle");
     hint->setWordWrap(true);
     credentials_form->addRow(hint);

@@ -69,12 +69,21 @@ QString started_program(const connectors::ConnectionKind& known, const std::stri
                  *program == connectors::clean_program_path(typed) ? QStringLiteral("hinterlegt")
                                                                    : QStringLiteral("gefunden"));
     }
-    if (const std::string_view scheme = known.program->link_scheme; !scheme.empty()) {
+    if (const std::string_view scheme = connectors::installed_program(kind)->link_scheme;
+        !scheme.empty()) {
         return QStringLiteral("%1: das Programm, das für „%2“-Links eingetragen ist")
             .arg(label, to_qstring(scheme));
     }
     return QStringLiteral("%1: nichts – kein Programm gefunden, Verbinden ist so nicht möglich")
         .arg(label);
+}
+
+// The programs of the system: .exe files on Windows, any file elsewhere, where programs have no
+// extension.
+QString program_filter() {
+    return platform::running_system() == platform::System::windows
+               ? QStringLiteral("Programme (*.exe)")
+               : QStringLiteral("Programme (*)");
 }
 
 bool is_network_path(const QString& path) {
@@ -121,7 +130,7 @@ QWidget* SettingsPage::_programs_group() {
     started_title->setObjectName("subtle");
     group_layout->addWidget(started_title);
     for (const connectors::ConnectionKind& known : connectors::CONNECTION_KINDS) {
-        if (!known.program) {
+        if (connectors::installed_program(known.key) == nullptr) {
             continue;
         }
         const std::string kind(known.key);
@@ -381,9 +390,8 @@ void SettingsPage::_save_paths() {
 }
 
 void SettingsPage::_browse(const std::string& kind, QLineEdit* edit) {
-    const QString path =
-        file_dialogs::open_program(this, QStringLiteral("%1 auswählen").arg(label_of(kind)),
-                                   QStringLiteral("Programme (*.exe)"));
+    const QString path = file_dialogs::open_program(
+        this, QStringLiteral("%1 auswählen").arg(label_of(kind)), program_filter());
     if (path.isEmpty()) {
         return;
     }

@@ -196,4 +196,10 @@ void refuse(const std::optional<std::string>& problem) {
     }
 }
 
+const std::string& positional(const std::string& text) {
+    refuse(command_line_problem(text));
+    refuse(option_like_problem(text));
+    return text;
+}
+
 } // namespace connectors

@@ -51,4 +51,8 @@ std::optional<std::string> ssh_target_problem(std::string_view host, std::string
 // Throws RefusedInput with the message of a problem that one of the checks found.
 void refuse(const std::optional<std::string>& problem);
 
+// The text, once it may stand on a command line as a positional argument: one text that no
+// program takes for an option. Throws RefusedInput otherwise.
+const std::string& positional(const std::string& text);
+
 } // namespace connectors

@@ -28,6 +28,9 @@ void start(Command& command) {
             if (command.options.input) {
                 secret::wipe(*command.options.input);
             }
+            if (command.options.descriptor_file) {
+                secret::wipe(*command.options.descriptor_file);
+            }
         }
     } wiped{command};
     refuse_longer_than_limit(platform::command_line_length(command.program, command.args));

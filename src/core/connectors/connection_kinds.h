@@ -17,12 +17,21 @@ using Launcher = void (*)(const std::string& address, const std::string& usernam
 // The installed program that serves a kind. Its path can be set on the settings page, which
 // stores it under the kind's key in the setting `paths`.
 struct InstalledProgram {
-    // Relative program paths under each program-files base, in the order they are tried;
-    // Windows separators.
+    // Relative program paths under each base (discovery.h), in the order they are tried;
+    // Windows separators on Windows.
     std::vector<std::string_view> relative_paths;
+    // POSIX: full paths tried after the bases, for programs that install into /opt.
+    std::vector<std::string_view> fixed_paths = {};
     // The scheme of the link handed to the shell when no program is found; empty when the kind
     // has none.
     std::string_view link_scheme;
+};
+
+// How one system serves a kind: its launcher and the program it looks for.
+struct KindOnSystem {
+    Launcher launcher;
+    // Nothing for the kinds served by the system itself or by the browser.
+    std::optional<InstalledProgram> program;
 };
 
 struct ConnectionKind {
@@ -31,10 +40,12 @@ struct ConnectionKind {
     std::string_view label;
     // The hint in the connection dialog's empty address field.
     std::string_view placeholder;
-    Launcher launcher;
-    // Nothing for the kinds served by Windows itself or by the browser.
-    std::optional<InstalledProgram> program;
+    KindOnSystem windows;
+    KindOnSystem posix;
 };
+
+// The column of the running system.
+const KindOnSystem& on_this_system(const ConnectionKind& kind);
 
 // The kind of a new connection, and of an imported or taken-over one that names none.
 inline constexpr std::string_view DEFAULT_KIND = "anydesk";
@@ -46,7 +57,8 @@ extern const std::span<const ConnectionKind> CONNECTION_KINDS;
 // The kind of the key; nothing for a key outside the table.
 const ConnectionKind* find_kind(std::string_view key);
 
-// The program of the kind; nothing for a kind without one or outside the table.
+// The program of the kind on the running system; nothing for a kind without one or outside the
+// table.
 const InstalledProgram* installed_program(std::string_view key);
 
 } // namespace connectors

@@ -6,15 +6,40 @@
 #include "core/settings.h"
 #include "platform/platform.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace connectors {
 
 namespace {
 
+bool is_windows() {
+    return platform::running_system() == platform::System::windows;
+}
+
 bool something_at(const std::string& candidate) {
     std::error_code error;
     return std::filesystem::exists(platform::path_from_utf8(candidate), error);
+}
+
+// A known location counts on Windows when something is there; on POSIX, where a program's name
+// may also be a folder's (/opt/anydesk), when a program is there.
+bool program_at(const std::string& candidate) {
+    return is_windows() ? something_at(candidate)
+                        : platform::is_program(platform::path_from_utf8(candidate));
+}
+
+// The folders of PATH in their order, each once.
+std::vector<std::string> path_folders() {
+    std::vector<std::string> folders;
+    const std::string path = platform::env("PATH").value_or("");
+    size_t begin = 0;
+    while (begin <= path.size()) {
+        const size_t end = std::min(path.find(':', begin), path.size());
+        folders.push_back(path.substr(begin, end - begin));
+        begin = end + 1;
+    }
+    return folders;
 }
 
 // The base joined with a relative path whose parts are separated by backslashes.
@@ -48,6 +73,9 @@ std::vector<std::string> locations_under(const std::vector<std::string>& bases,
             locations.push_back(platform::path_to_utf8(joined(base, relative)));
         }
     }
+    for (const auto fixed : program->fixed_paths) {
+        locations.emplace_back(fixed);
+    }
     return locations;
 }
 
@@ -57,15 +85,19 @@ std::optional<std::string> first_existing(const std::string& custom, const std::
         return custom;
     }
     for (auto& candidate : locations_under(bases, kind)) {
-        if (something_at(candidate)) {
+        if (program_at(candidate)) {
             return std::move(candidate);
         }
     }
     return std::nullopt;
 }
 
-// Read once, at the first search of the run.
-const std::vector<std::string>& run_bases() {
+// Windows: read once, at the first search of the run. POSIX: at every search, so that a
+// program put on PATH is found at once.
+std::vector<std::string> run_bases() {
+    if (!is_windows()) {
+        return read_program_bases();
+    }
     static const std::vector<std::string> bases = read_program_bases();
     return bases;
 }
@@ -73,11 +105,23 @@ const std::vector<std::string>& run_bases() {
 } // namespace
 
 std::vector<std::string> read_program_bases() {
+    if (!is_windows()) {
+        std::vector<std::string> bases = path_folders();
+        for (auto& usual : usual_program_folders()) {
+            bases.push_back(std::move(usual));
+        }
+        return bases;
+    }
     return {
         platform::env("ProgramFiles").value_or("C:\\Program Files"),
         platform::env("ProgramFiles(x86)").value_or("C:\\Program Files (x86)"),
         platform::env("LOCALAPPDATA").value_or(""),
     };
+}
+
+std::vector<std::string> usual_program_folders() {
+    return {"/usr/local/bin", "/usr/bin", "/var/lib/flatpak/exports/bin",
+            platform::path_to_utf8(platform::default_data_home() / "flatpak" / "exports" / "bin")};
 }
 
 std::optional<std::string> find_exe_among(const std::string& kind,

@@ -1,5 +1,5 @@
 // The search for the program of a kind: its stored path, then its known locations under the
-// program-files bases (connection_kinds.h).
+// bases (connection_kinds.h).
 #pragma once
 
 #include <filesystem>
@@ -10,10 +10,15 @@
 
 namespace connectors {
 
-// The program-files bases as the environment gives them now: ProgramFiles,
-// ProgramFiles(x86), LOCALAPPDATA, with the Windows defaults of the first two; empty ones stay
-// in the list and are skipped by the search.
+// The bases as the environment gives them now. Windows: the program-files bases ProgramFiles,
+// ProgramFiles(x86), LOCALAPPDATA, with the Windows defaults of the first two. POSIX: the
+// folders of PATH, then /usr/local/bin, /usr/bin and the folders where Flatpak exports the
+// programs of the system and of the user. Empty ones stay in the list and are skipped by the
+// search.
 std::vector<std::string> read_program_bases();
+
+// POSIX: the folders searched after those of PATH.
+std::vector<std::string> usual_program_folders();
 
 // find_exe over the given bases.
 std::optional<std::string> find_exe_among(const std::string& kind,

@@ -9,7 +9,7 @@ void connect(const std::string& kind, const std::string& address, const std::str
     if (known == nullptr) {
         throw ConnectError("Unbekannter Verbindungstyp: " + kind);
     }
-    known->launcher(address, username, password);
+    on_this_system(*known).launcher(address, username, password);
 }
 
 } // namespace connectors

@@ -13,14 +13,6 @@ namespace connectors {
 
 namespace {
 
-// A positional argument must reach the program as the one text it is, and must not be taken
-// for an option.
-const std::string& positional(const std::string& text) {
-    refuse(command_line_problem(text));
-    refuse(option_like_problem(text));
-    return text;
-}
-
 // The password as the argument after its option, copied straight into the arguments, which
 // are wiped after the start.
 void add_password(Command& command, const char* option, const std::string& password) {

@@ -1,7 +1,9 @@
 #include "core/connectors/missing_program.h"
 
+#include "core/connectors/connection_kinds.h"
 #include "core/connectors/discovery.h"
 #include "core/constants.h"
+#include "platform/platform.h"
 
 #include <vector>
 
@@ -17,8 +19,33 @@ std::string listed(const std::vector<std::string>& places) {
     return text;
 }
 
+// POSIX: the program names in the folders, since every name is tried in every folder.
+std::string searched_by_name(const std::string& kind) {
+    std::vector<std::string> places;
+    if (const std::string stored = stored_program_path(kind); !stored.empty()) {
+        places.push_back(stored + " (in den Einstellungen hinterlegt)");
+    }
+    if (const InstalledProgram* program = installed_program(kind)) {
+        std::string names;
+        for (const std::string_view name : program->relative_paths) {
+            names += (names.empty() ? "„" : ", „") + std::string(name) + "“";
+        }
+        const std::vector<std::string> folders = usual_program_folders();
+        names += " in den Ordnern des Suchpfads (PATH)";
+        for (size_t i = 0; i < folders.size(); ++i) {
+            names += (i + 1 == folders.size() ? " und " : ", ") + folders[i];
+        }
+        places.push_back(names);
+        places.insert(places.end(), program->fixed_paths.begin(), program->fixed_paths.end());
+    }
+    return listed(places);
+}
+
 // The stored path first, marked as such, then the known locations.
 std::string searched_for(const std::string& kind) {
+    if (platform::running_system() != platform::System::windows) {
+        return searched_by_name(kind);
+    }
     std::vector<std::string> places = known_locations(kind);
     if (const std::string stored = stored_program_path(kind); !stored.empty()) {
         places.insert(places.begin(), stored + " (in den Einstellungen hinterlegt)");

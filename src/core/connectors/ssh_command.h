@@ -15,4 +15,10 @@ namespace connectors {
 Command ssh_command(const std::string& address, const std::string& username,
                     const std::optional<std::filesystem::path>& terminal);
 
+// ssh with its target and port inside a terminal emulator of a POSIX desktop: after "--" for
+// GNOME's terminal, else after "-e", as x-terminal-emulator, konsole and xterm take a command.
+// The same refusals as ssh_command.
+Command terminal_ssh_command(const std::string& address, const std::string& username,
+                             const std::string& terminal);
+
 } // namespace connectors

@@ -16,4 +16,10 @@ std::string unprotect(std::string_view, std::string_view) {
     throw os_error(ERROR_CODE_NOT_SUPPORTED, "Keine Verschlüsselung verfügbar.");
 }
 
+void set_key_keeper(std::shared_ptr<KeyKeeper>) {}
+
+std::string protection_description() {
+    return "Kann auf diesem System nicht verschlüsselt werden.";
+}
+
 } // namespace platform

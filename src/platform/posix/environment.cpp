@@ -8,6 +8,10 @@
 
 namespace platform {
 
+System running_system() {
+    return System::posix;
+}
+
 std::optional<std::string> env(std::string_view name) {
     const char* value = std::getenv(std::string(name).c_str());
     if (value == nullptr) {

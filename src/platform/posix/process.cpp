@@ -1,12 +1,14 @@
 #include "common/arguments.h"
 #include "platform/platform.h"
 #include "posix/errno_error.h"
+#include "posix/runtime_folder.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <ctime>
 #include <fcntl.h>
+#include <random>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -129,11 +131,44 @@ public:
     FileActions& operator=(const FileActions&) = delete;
 
     void redirect(int from, int to) { posix_spawn_file_actions_adddup2(&actions_, from, to); }
+    void open_readable(int fd, const std::filesystem::path& file) {
+        posix_spawn_file_actions_addopen(&actions_, fd, file.c_str(), O_RDONLY, 0);
+    }
     const posix_spawn_file_actions_t* get() const { return &actions_; }
 
 private:
     posix_spawn_file_actions_t actions_;
 };
+
+// A file of the user's alone in the runtime folder, whose name goes when the object does.
+class RuntimeFile {
+public:
+    explicit RuntimeFile(std::string_view bytes) {
+        std::random_device random;
+        path_ = posix::runtime_folder() /
+                ("wartorium-" + std::to_string(random()) + std::to_string(random()));
+        const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            throw posix::errno_error(errno);
+        }
+        const int error = write_all(fd, bytes);
+        ::close(fd);
+        if (error != 0) {
+            ::unlink(path_.c_str());
+            throw posix::errno_error(error);
+        }
+    }
+    ~RuntimeFile() { ::unlink(path_.c_str()); }
+    RuntimeFile(const RuntimeFile&) = delete;
+    RuntimeFile& operator=(const RuntimeFile&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+constexpr int DESCRIPTOR_FILE_FD = 3;
 
 bool is_executable_file(const std::filesystem::path& candidate) {
     struct stat info {};
@@ -170,6 +205,12 @@ SpawnResult spawn(const std::string& program, const std::vector<std::string>& ar
         actions.redirect(output.write.get(), STDOUT_FILENO);
         actions.redirect(output.write.get(), STDERR_FILENO);
     }
+    // Opened by the new process before it runs, so the name may go once spawn returns.
+    std::optional<RuntimeFile> handed_file;
+    if (options.descriptor_file) {
+        handed_file.emplace(*options.descriptor_file);
+        actions.open_readable(DESCRIPTOR_FILE_FD, handed_file->path());
+    }
 
     std::vector<char*> argv;
     argv.reserve(args.size() + 2);
@@ -185,6 +226,7 @@ SpawnResult spawn(const std::string& program, const std::vector<std::string>& ar
         error != 0) {
         throw posix::errno_error(error);
     }
+    handed_file.reset();
     input.read.reset();
     output.write.reset();
 

@@ -11,6 +11,8 @@
 #include <array>
 #include <cerrno>
 #include <fcntl.h>
+#include <memory>
+#include <mutex>
 #include <sodium.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -163,7 +165,51 @@ void create_key(const std::filesystem::path& file) {
     flush_folder(file.parent_path());
 }
 
+std::mutex keeper_mutex;
+std::shared_ptr<KeyKeeper> keeper;
+
+std::shared_ptr<KeyKeeper> current_keeper() {
+    const std::lock_guard lock(keeper_mutex);
+    return keeper;
+}
+
+// The key the keeper holds; false when it holds none of the right size or cannot be asked.
+bool read_kept_key(KeyKeeper& kept, Key& key) {
+    try {
+        std::optional<std::string> bytes = kept.read_key();
+        const bool complete = bytes && bytes->size() == key.size();
+        if (complete) {
+            std::copy(bytes->begin(), bytes->end(), key.begin());
+        }
+        if (bytes) {
+            sodium_memzero(bytes->data(), bytes->size());
+        }
+        return complete;
+    } catch (const OsError&) {
+        return false;
+    }
+}
+
+// A new key handed to the keeper; false when it cannot take it.
+bool create_kept_key(KeyKeeper& kept, Key& key) {
+    std::string bytes(key.size(), '\0');
+    randombytes_buf(bytes.data(), bytes.size());
+    bool taken = true;
+    try {
+        kept.write_key(bytes);
+        std::copy(bytes.begin(), bytes.end(), key.begin());
+    } catch (const OsError&) {
+        taken = false;
+    }
+    sodium_memzero(bytes.data(), bytes.size());
+    return taken;
+}
+
 void load_key(Key& key, bool may_create) {
+    const std::shared_ptr<KeyKeeper> kept = current_keeper();
+    if (kept && read_kept_key(*kept, key)) {
+        return;
+    }
     const auto file = key_file();
     narrow_key_folders(file);
     if (read_key(file, key)) {
@@ -171,6 +217,9 @@ void load_key(Key& key, bool may_create) {
     }
     if (!may_create) {
         throw missing_key(file);
+    }
+    if (kept && create_kept_key(*kept, key)) {
+        return;
     }
     create_key(file);
     if (!read_key(file, key)) {
@@ -186,6 +235,32 @@ const unsigned char* bytes(std::string_view text) {
 
 bool protection_available() {
     return true;
+}
+
+void set_key_keeper(std::shared_ptr<KeyKeeper> next) {
+    const std::lock_guard lock(keeper_mutex);
+    keeper = std::move(next);
+}
+
+std::string protection_description() {
+    const auto file = key_file();
+    const std::shared_ptr<KeyKeeper> kept = current_keeper();
+    // The keeper protects it when it holds the key, or would take a new one.
+    bool by_keeper = false;
+    if (kept) {
+        try {
+            by_keeper = kept->holds_key() || !std::filesystem::exists(file);
+        } catch (const OsError&) {
+            by_keeper = false;
+        }
+    }
+    if (by_keeper) {
+        return "Wird verschlüsselt gespeichert; den Schlüssel verwahrt " + kept->name() +
+               " für deinen Benutzer.";
+    }
+    return "Wird verschlüsselt gespeichert; der Schlüssel liegt nur für deinen Benutzer lesbar "
+           "in " +
+           path_to_utf8(file) + ".";
 }
 
 std::string protect(std::string_view data, std::string_view entropy, bool may_create_key) {

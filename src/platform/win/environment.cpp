@@ -7,6 +7,10 @@
 
 namespace platform {
 
+System running_system() {
+    return System::windows;
+}
+
 std::optional<std::string> env(std::string_view name) {
     const std::wstring wide_name = win::widen(name);
     DWORD size = GetEnvironmentVariableW(wide_name.c_str(), nullptr, 0);

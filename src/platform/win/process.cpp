@@ -136,6 +136,10 @@ std::string system_program(std::string_view name) {
 SpawnResult spawn(const std::string& program, const std::vector<std::string>& args,
                   const SpawnOptions& options) {
     refuse_nul_in_arguments(args);
+    if (options.descriptor_file) {
+        throw os_error(ERROR_CODE_NOT_SUPPORTED,
+                       "Windows reicht keine Datei als Deskriptor weiter.");
+    }
     WideCommand command(program, args);
     if (command.line().size() > COMMAND_LINE_LIMIT) {
         throw bad_arguments("Die Befehlszeile ist länger, als Windows erlaubt.");

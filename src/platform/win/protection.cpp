@@ -55,4 +55,12 @@ std::string unprotect(std::string_view data, std::string_view entropy) {
     return take(output, /*secret=*/true);
 }
 
+// DPAPI keeps its keys itself.
+void set_key_keeper(std::shared_ptr<KeyKeeper>) {}
+
+std::string protection_description() {
+    return "Wird mit Windows-DPAPI verschlüsselt und nur für deinen Windows-Benutzer lesbar "
+           "gespeichert.";
+}
+
 } // namespace platform

@@ -5,6 +5,7 @@
 #include "app/customers/customers_page.h"
 #include "app/main_window.h"
 #include "app/sessions/session_timer_bar.h"
+#include "core/connectors/connectors.h"
 #include "core/db/customers.h"
 #include "core/db/sessions.h"
 #include "core/logfile.h"
@@ -305,21 +306,41 @@ private slots:
             << "\\S\n\nDen Programmpfad kannst du unter Einstellungen › Programme › RustDesk "
                "festlegen\\."
             << "RustDesk";
-        // The path of Windows's own program cannot be set: no hint on it.
-        QTest::newRow("system program missing")
-            << "rdp"
-            << "srv01"
-            << "Das Programm „mstsc"
-            << "“ wurde nicht gefunden\\.\nGesucht\\b[^\n]*(\n• \\S+)?"
-               "\n\nMeldung des Systems: \\[WinError [23]\\] \\S.*"
-            << QString::fromStdString(platform::system_program("mstsc"));
-        // Without Windows Terminal the SSH session opens in a console, which is missing here.
-        QTest::newRow("console missing") << "ssh"
-                                         << "srv01"
-                                         << "Das Programm „cmd"
-                                         << "“ wurde nicht gefunden\\.\nGesucht\\b[^\n]*(\n• \\S+)?"
-                                            "\n\nMeldung des Systems: \\[WinError [23]\\] \\S.*"
-                                         << QString::fromStdString(platform::system_program("cmd"));
+        if (platform::running_system() == platform::System::windows) {
+            // The path of Windows's own program cannot be set: no hint on it.
+            QTest::newRow("system program missing")
+                << "rdp"
+                << "srv01"
+                << "Das Programm „mstsc"
+                << "“ wurde nicht gefunden\\.\nGesucht\\b[^\n]*(\n• \\S+)?"
+                   "\n\nMeldung des Systems: \\[WinError [23]\\] \\S.*"
+                << QString::fromStdString(platform::system_program("mstsc"));
+            // Without Windows Terminal the SSH session opens in a console, which is missing here.
+            QTest::newRow("console missing")
+                << "ssh"
+                << "srv01"
+                << "Das Programm „cmd"
+                << "“ wurde nicht gefunden\\.\nGesucht\\b[^\n]*(\n• \\S+)?"
+                   "\n\nMeldung des Systems: \\[WinError [23]\\] \\S.*"
+                << QString::fromStdString(platform::system_program("cmd"));
+        } else {
+            // The names looked for in the folders, then where the path is set.
+            QTest::newRow("rdp client missing")
+                << "rdp"
+                << "srv01"
+                << "RDP wurde nicht gefunden.\nGesucht:\n• „xfreerdp3“, „xfreerdp“, „remmina“"
+                << "[^\n]* in den Ordnern des Suchpfads \\(PATH\\)[^\n]*\n\nDen Programmpfad "
+                   "kannst du unter Einstellungen › Programme › RDP festlegen\\."
+                << "RDP";
+            QTest::newRow("terminal missing")
+                << "ssh"
+                << "srv01"
+                << "SSH wurde nicht gefunden.\nGesucht:\n• „x-terminal-emulator“, "
+                   "„gnome-terminal“, „konsole“, „xterm“"
+                << "[^\n]* in den Ordnern des Suchpfads \\(PATH\\)[^\n]*\n\nDen Programmpfad "
+                   "kannst du unter Einstellungen › Programme › SSH festlegen\\."
+                << "SSH";
+        }
         // The German sentence first, the system's own text (its wording the system's) after it.
         QTest::newRow("program refused")
             << "teamviewer"
@@ -358,6 +379,10 @@ private slots:
         if (type == "ssh" &&
             (testing_support::system_brings("cmd") || platform::find_on_path("wt"))) {
             QSKIP("The system brings a console for SSH.");
+        }
+        if (platform::running_system() == platform::System::posix &&
+            (type == "rdp" || type == "ssh") && connectors::find_exe(type.toStdString())) {
+            QSKIP("This machine has a program of that kind of its own.");
         }
         std::filesystem::create_directories(not_runnable());
         settings::set(settings::PATHS, {{"teamviewer", platform::path_to_utf8(not_runnable())}});

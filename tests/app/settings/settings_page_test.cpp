@@ -6,6 +6,7 @@
 #include "app/settings/settings_page.h"
 #include "core/billing_settings.h"
 #include "core/connectors/connection_kinds.h"
+#include "core/connectors/connectors.h"
 #include "core/db/backup.h"
 #include "core/db/customers.h"
 #include "core/db/sessions.h"
@@ -107,6 +108,9 @@ private slots:
     }
 
     void rows_show_stored_paths_and_found_programs_and_write_nothing() {
+        if (platform::running_system() != platform::System::windows) {
+            QSKIP("The Windows programs' rows; the POSIX ones have a test of their own.");
+        }
         settings::set(settings::PATHS, {{"teamviewer", "C:\\Tools\\TeamViewer.exe"}});
         const std::string file_before = testing_support::read_file(paths::settings_path());
         MainWindow window;
@@ -142,7 +146,7 @@ private slots:
         }
         QStringList with_program;
         for (const connectors::ConnectionKind& kind : connectors::CONNECTION_KINDS) {
-            if (kind.program) {
+            if (connectors::installed_program(kind.key) != nullptr) {
                 with_program << QString::fromStdString(std::string(kind.key));
             }
         }
@@ -168,6 +172,9 @@ private slots:
     }
 
     void rows_show_what_connecting_starts_and_read_a_stored_path_without_quotes() {
+        if (platform::running_system() != platform::System::windows) {
+            QSKIP("The Windows programs' rows; the POSIX ones have a test of their own.");
+        }
         const std::filesystem::path tools = env.folder.root() / "Tools";
         std::filesystem::create_directories(tools);
         const QString vnc_path = QString::fromStdString((tools / "vncviewer.exe").string());
@@ -194,6 +201,9 @@ private slots:
     }
 
     void a_path_that_names_no_program_is_marked_at_once() {
+        if (platform::running_system() != platform::System::windows) {
+            QSKIP("The Windows programs' rows; the POSIX ones have a test of their own.");
+        }
         const std::filesystem::path tools = env.folder.root() / "Tools";
         std::filesystem::create_directories(tools);
         const std::filesystem::path program = tools / "AnyDesk.exe";
@@ -352,7 +362,54 @@ private slots:
         QCOMPARE(settings_file()["currency"].get<std::string>(), std::string("CHF"));
     }
 
+    void posix_rows_name_the_programs_found_on_path() {
+        if (platform::running_system() != platform::System::posix) {
+            QSKIP("The POSIX programs' rows.");
+        }
+        if (connectors::find_exe("ssh")) {
+            QSKIP("This machine has a terminal of its own.");
+        }
+        testing_support::Recorders recorders;
+        const std::string freerdp = platform::path_to_utf8(recorders.install("xfreerdp3"));
+        MainWindow window;
+        SettingsPage* settings_page = page(window);
+
+        QStringList labels;
+        QStringList started;
+        for (size_t row = 0; row < settings_page->path_edits.size(); ++row) {
+            labels << QString::fromStdString(settings_page->path_edits[row].first);
+            started << settings_page->started_programs[row]->text();
+        }
+        QCOMPARE(labels, (QStringList{"anydesk", "teamviewer", "rustdesk", "hoptodesk", "rdp",
+                                      "ssh", "vnc"}));
+        QCOMPARE(path_edit(settings_page, "rdp")->placeholderText(),
+                 QString::fromStdString(freerdp));
+        QCOMPARE(started[4], "RDP: " + QString::fromStdString(freerdp) + " (gefunden)");
+        QCOMPARE(
+            started[5],
+            QStringLiteral("SSH: nichts – kein Programm gefunden, Verbinden ist so nicht möglich"));
+
+        // Programs without extension can be chosen.
+        const std::string chosen = platform::path_to_utf8(recorders.install("my-terminal"));
+        env.answers[Kind::OpenFile] = QString::fromStdString(chosen);
+        QPushButton* browse = nullptr;
+        for (QPushButton* candidate : settings_page->findChildren<QPushButton*>()) {
+            if (candidate->toolTip() == QStringLiteral("SSH-Pfad wählen")) {
+                browse = candidate;
+            }
+        }
+        QVERIFY(browse);
+        browse->click();
+        QCOMPARE(boxes(Kind::OpenFile).last().filter, QStringLiteral("Programme (*)"));
+        QCOMPARE(settings_file()["paths"].dump(), nlohmann::json({{"ssh", chosen}}).dump());
+        QCOMPARE(settings_page->started_programs[5]->text(),
+                 "SSH: " + QString::fromStdString(chosen) + " (hinterlegt)");
+    }
+
     void browse_stores_the_chosen_program_at_once() {
+        if (platform::running_system() != platform::System::windows) {
+            QSKIP("The Windows programs' rows; the POSIX ones have a test of their own.");
+        }
         MainWindow window;
         SettingsPage* settings_page = page(window);
         QLineEdit* vnc = path_edit(settings_page, "vnc");

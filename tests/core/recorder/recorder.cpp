@@ -1,7 +1,8 @@
 // A stand-in for an outside program: it records its name, its arguments and its standard
 // input into a file of its own in the folder $RECORDER_DIR, then ends with exit code 0.
 // Record layout: "program <n>\n<name>\n", per argument "arg <n>\n<bytes>\n", then
-// "stdin <n>\n<bytes>\n", n being the byte count.
+// "stdin <n>\n<bytes>\n", n being the byte count; on POSIX then "fd3 <n>\n<bytes>\n" when it
+// was handed a file as descriptor 3.
 // Built with RECORDER_READS_ANSI (Windows), it takes its arguments from the ANSI command line
 // (GetCommandLineA), as a program with a narrow main does on Windows: the code page has then
 // mapped every character it lacks to a look-alike. The arguments are recorded as UTF-8.
@@ -49,6 +50,27 @@ std::string redirected_input() {
     return bytes;
 }
 
+#ifndef _WIN32
+// The file that spawn handed as descriptor 3 (one of its "wartorium-" files in the runtime
+// folder), read from its start; nothing when there is none, as when the test runner's own
+// descriptor 3 was passed on.
+bool handed_file(std::string& bytes) {
+    std::error_code error;
+    const std::string target = std::filesystem::read_symlink("/proc/self/fd/3", error).filename();
+    if (error || !target.starts_with("wartorium-")) {
+        return false;
+    }
+    char buffer[4096];
+    ssize_t count = 0;
+    off_t at = 0;
+    while ((count = ::pread(3, buffer, sizeof buffer, at)) > 0) {
+        bytes.append(buffer, static_cast<size_t>(count));
+        at += count;
+    }
+    return true;
+}
+#endif
+
 int record(const std::string& name, const std::vector<std::string>& args) {
     const char* folder = std::getenv("RECORDER_DIR");
     if (folder == nullptr) {
@@ -60,6 +82,11 @@ int record(const std::string& name, const std::vector<std::string>& args) {
         field(record, "arg", arg);
     }
     field(record, "stdin", redirected_input());
+#ifndef _WIN32
+    if (std::string bytes; handed_file(bytes)) {
+        field(record, "fd3", bytes);
+    }
+#endif
 #ifdef _WIN32
     const std::string id = std::to_string(GetCurrentProcessId());
 #else

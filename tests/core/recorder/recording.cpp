@@ -141,6 +141,8 @@ Record parse(const std::filesystem::path& file) {
             record.program = bytes;
         } else if (tag == "arg") {
             record.args.push_back(bytes);
+        } else if (tag == "fd3") {
+            record.descriptor_file = bytes;
         } else {
             record.input = bytes;
         }
@@ -161,7 +163,8 @@ std::vector<Record> read_records(const std::filesystem::path& log) {
         }
     }
     std::sort(records.begin(), records.end(), [](const Record& a, const Record& b) {
-        return std::tie(a.program, a.args, a.input) < std::tie(b.program, b.args, b.input);
+        return std::tie(a.program, a.args, a.input, a.descriptor_file) <
+               std::tie(b.program, b.args, b.input, b.descriptor_file);
     });
     return records;
 }
@@ -212,6 +215,9 @@ void PrintTo(const Record& record, std::ostream* out) {
         *out << (i == 0 ? "" : ", ") << '"' << record.args[i] << '"';
     }
     *out << "] input \"" << record.input << '"';
+    if (record.descriptor_file) {
+        *out << " descriptor file of " << record.descriptor_file->size() << " bytes";
+    }
 }
 
 Recorders::Recorders() : saved_path_(platform::env("PATH")) {

@@ -16,6 +16,8 @@ struct Record {
     std::string program;
     std::vector<std::string> args;
     std::string input;
+    // POSIX: the bytes of the file handed as descriptor 3, when there was one.
+    std::optional<std::string> descriptor_file = {};
 
     bool operator==(const Record&) const = default;
 };

@@ -1,0 +1,3 @@
+#include "app/common/desktop_keyring.h"
+
+void use_desktop_keyring() {}
