@@ -34,6 +34,10 @@ InvoiceSheet stored_invoice_sheet(const db::Invoice& invoice) {
     sheet.total = invoice.total_cents;
     sheet.payment_days = kept.payment_days;
     sheet.cancelled = invoice.state == db::InvoiceState::Cancelled;
+    if (sheet.cancelled) {
+        // Nothing to pay: a cancelled invoice carries no payment part.
+        return sheet;
+    }
     billing::PaymentPart payment =
         billing::payment_part(kept.sender, kept.recipient, invoice.number, invoice.customer_id,
                               invoice.total_cents, invoice.currency);

@@ -352,6 +352,7 @@ private slots:
         }
         QCOMPARE(written.size(), std::size_t{2});
         QVERIFY(written[1].cancelled);
+        QVERIFY2(!written[1].qr_bill, "nothing to pay");
         QCOMPARE(written[1].sender, written[0].sender);
     }
 
