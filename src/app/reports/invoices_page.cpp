@@ -5,6 +5,7 @@
 #include "app/common/qt_text.h"
 #include "app/common/reported_action.h"
 #include "app/reports/invoice_sheet.h"
+#include "app/widgets/sampled_columns.h"
 #include "core/db/change_count.h"
 #include "core/db/invoices.h"
 #include "platform/platform.h"
@@ -195,7 +196,9 @@ void InvoicesPage::refresh() {
             table->selectRow(row);
         }
     }
-    table->resizeColumnsToContents();
+    for (const int column : {0, 2, 3, 4}) {
+        sampled_columns::fit(*table, column);
+    }
     _enable_actions();
 }
 
