@@ -2,28 +2,23 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <tuple>
 #include <utility>
 
 namespace calls {
 
 namespace {
 
+// What the order of the sessions needs, held together so that sorting reads no session.
 struct Joinable {
     std::size_t index;
     Span span;
+    std::optional<db::Id> customer;
+    const std::optional<std::string>* invoiced;
+
+    bool same_account(const Joinable& other) const {
+        return customer == other.customer && *invoiced == *other.invoiced;
+    }
 };
-
-// Sessions that may share a call: one customer's, with the same invoice mark, so that the
-// open sessions form the same calls on the page as on the invoice.
-bool same_account(const db::Session& one, const db::Session& other) {
-    return one.customer_id == other.customer_id && one.invoiced_at == other.invoiced_at;
-}
-
-bool account_before(const db::Session& one, const db::Session& other) {
-    return std::tie(one.customer_id, one.invoiced_at) <
-           std::tie(other.customer_id, other.invoiced_at);
-}
 
 } // namespace
 
@@ -46,17 +41,21 @@ std::vector<std::vector<std::size_t>> group(const std::vector<db::Session>& sess
     for (std::size_t index = 0; index < sessions.size(); ++index) {
         const std::optional<Span> span = gap_minutes > 0 ? span_of(sessions[index]) : std::nullopt;
         if (span) {
-            joinable.push_back({index, *span});
+            joinable.push_back(
+                {index, *span, sessions[index].customer_id, &sessions[index].invoiced_at});
         } else {
             found.push_back({index});
         }
     }
+    // Sessions that may share a call are one customer's with the same invoice mark, so that
+    // the open sessions form the same calls on the page as on the invoice.
     std::stable_sort(joinable.begin(), joinable.end(),
-                     [&](const Joinable& one, const Joinable& other) {
-                         const db::Session& first = sessions[one.index];
-                         const db::Session& second = sessions[other.index];
-                         if (!same_account(first, second)) {
-                             return account_before(first, second);
+                     [](const Joinable& one, const Joinable& other) {
+                         if (one.customer != other.customer) {
+                             return one.customer < other.customer;
+                         }
+                         if (*one.invoiced != *other.invoiced) {
+                             return *one.invoiced < *other.invoiced;
                          }
                          return one.span.start < other.span.start;
                      });
@@ -64,9 +63,8 @@ std::vector<std::vector<std::size_t>> group(const std::vector<db::Session>& sess
     time_stamp::Moment latest_end = 0;
     for (std::size_t at = 0; at < joinable.size(); ++at) {
         const Joinable& session = joinable[at];
-        const bool joins =
-            at > 0 && same_account(sessions[joinable[at - 1].index], sessions[session.index]) &&
-            session.span.start - latest_end < gap_seconds;
+        const bool joins = at > 0 && joinable[at - 1].same_account(session) &&
+                           session.span.start - latest_end < gap_seconds;
         if (joins) {
             found.back().push_back(session.index);
             latest_end = std::max(latest_end, session.span.end);
