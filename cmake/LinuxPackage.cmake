@@ -32,8 +32,10 @@ reports and invoices.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION net)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Qt's German texts; the programs that connecting starts.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-translations-l10n")
+# Qt's German texts; the fonts of the style sheet and the symbols on the buttons ("＋" is in
+# the CJK fonts); the programs that connecting starts.
+string(JOIN ", " CPACK_DEBIAN_PACKAGE_DEPENDS qt6-translations-l10n fonts-dejavu-core
+       fonts-noto-color-emoji "fonts-droid-fallback | fonts-noto-cjk")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
     "xdg-utils, openssh-client, freerdp3-x11 | freerdp2-x11 | remmina, tigervnc-viewer")
 include(CPack)
