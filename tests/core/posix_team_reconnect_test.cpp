@@ -54,12 +54,23 @@ TEST_F(TeamReconnectTest, TheServerGoneGivesAGermanMessageNamingItAndTheNextCall
     stopped = false;
     connection.exec("INSERT INTO calls VALUES ($1)", {3});
 
-    // A restart between two calls: the server refused the statement unrun, so it runs again
-    // on a new connection, once.
+    // A restart between two calls: the next call finds the connection closed and makes a new
+    // one before it sends anything.
     server("stop");
     server("start");
     connection.exec("INSERT INTO calls VALUES ($1)", {4});
-    const team::Result rows = connection.exec("SELECT string_agg(n::text, ',' ORDER BY n) AS n FROM calls");
+
+    // A restart inside a transaction: the rest of it does not run without it, nothing of it
+    // stays, and the call after it works.
+    EXPECT_THROW(connection.transaction([&](team::Connection& inside) {
+        inside.exec("INSERT INTO calls VALUES ($1)", {5});
+        server("stop");
+        server("start");
+        inside.exec("INSERT INTO calls VALUES ($1)", {6});
+    }),
+                 team::TeamError);
+    const team::Result rows =
+        connection.exec("SELECT string_agg(n::text, ',' ORDER BY n) AS n FROM calls");
     EXPECT_EQ(rows.text(0, "n"), "1,3,4");
 }
 

@@ -10,13 +10,9 @@ namespace {
 
 constexpr const char* CONNECT_TIMEOUT_SECONDS = "5";
 
-// The server ended the connection (shutdown, restart, crash) before running the statement.
-bool is_shutdown(const std::string& sqlstate) {
-    return sqlstate.rfind("57P", 0) == 0;
-}
-
+// The connection failed, or the server is shutting down.
 bool is_connection_failure(const std::string& sqlstate) {
-    return sqlstate.rfind("08", 0) == 0 || is_shutdown(sqlstate);
+    return sqlstate.rfind("08", 0) == 0 || sqlstate.rfind("57P", 0) == 0;
 }
 
 std::string field(const PGresult* result, int code) {
@@ -129,8 +125,22 @@ Connection::~Connection() {
 }
 
 void Connection::_connect() {
+    // A connection that the server closed since the last call (a restart) shows it by what
+    // waits on it; nothing of a statement has been sent yet, so a new connection takes over.
     if (connection_ && PQstatus(connection_) == CONNECTION_OK) {
-        return;
+        // Reads what waits without blocking; PQisBusy parses it, handing the server's last
+        // words to the notice receiver.
+        PQconsumeInput(connection_);
+        PQisBusy(connection_);
+        if (PQstatus(connection_) == CONNECTION_OK && !closed_by_server_) {
+            return;
+        }
+    }
+    if (connection_ && in_transaction_) {
+        // The transaction went with the connection: its statements must not go on without it.
+        throw TeamError(TeamError::Kind::unreachable, "",
+                        "Der Team-Server " + server_name() + " ist nicht erreichbar: " +
+                            short_reason(PQerrorMessage(connection_)));
     }
     if (connection_) {
         PQreset(connection_);
@@ -144,7 +154,11 @@ void Connection::_connect() {
             server_.host.c_str(), port.c_str(), server_.database.c_str(), server_.user.c_str(),
             server_.sslmode.c_str(), "UTF8", CONNECT_TIMEOUT_SECONDS, "Wartorium", nullptr};
         connection_ = PQconnectdbParams(keys.data(), values.data(), 0);
+        if (connection_) {
+            PQsetNoticeReceiver(connection_, &Connection::_notice, this);
+        }
     }
+    closed_by_server_ = false;
     if (!connection_) {
         throw TeamError(TeamError::Kind::unreachable, "",
                         "Der Team-Server " + server_name() +
@@ -200,31 +214,38 @@ Result Connection::exec(std::string_view sql, const std::vector<Param>& params) 
         }
         values.push_back(param.value ? param.value->c_str() : nullptr);
     }
-    for (int attempt = 0;; ++attempt) {
-        _connect();
-        const bool outside_transaction = PQtransactionStatus(connection_) == PQTRANS_IDLE;
-        PGresult* raw = PQexecParams(connection_, statement.c_str(),
-                                     static_cast<int>(values.size()), nullptr, values.data(),
-                                     nullptr, nullptr, 0);
-        const ExecStatusType status = raw ? PQresultStatus(raw) : PGRES_FATAL_ERROR;
-        Result result(raw);
-        if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) {
-            return result;
-        }
-        const std::string sqlstate = field(raw, PG_DIAG_SQLSTATE);
-        if (PQstatus(connection_) != CONNECTION_OK) {
-            if (attempt == 0 && outside_transaction && is_shutdown(sqlstate)) {
-                continue;
-            }
-            throw TeamError(TeamError::Kind::unreachable, sqlstate,
-                            "Der Team-Server " + server_name() + " ist nicht erreichbar: " +
-                                short_reason(PQerrorMessage(connection_)));
-        }
-        throw _statement_failure(raw);
+    _connect();
+    PGresult* raw = PQexecParams(connection_, statement.c_str(), static_cast<int>(values.size()),
+                                 nullptr, values.data(), nullptr, nullptr, 0);
+    const ExecStatusType status = raw ? PQresultStatus(raw) : PGRES_FATAL_ERROR;
+    Result result(raw);
+    if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) {
+        return result;
+    }
+    if (PQstatus(connection_) != CONNECTION_OK) {
+        throw TeamError(TeamError::Kind::unreachable, field(raw, PG_DIAG_SQLSTATE),
+                        "Der Team-Server " + server_name() + " ist nicht erreichbar: " +
+                            short_reason(PQerrorMessage(connection_)));
+    }
+    throw _statement_failure(raw);
+}
+
+// The server's notices between statements, which libpq would print: the one of interest says
+// that the server ends the connection (a shutdown, a restart, a terminated backend).
+void Connection::_notice(void* connection, const pg_result* notice) {
+    const std::string severity = field(notice, PG_DIAG_SEVERITY_NONLOCALIZED);
+    if (severity == "FATAL" || severity == "PANIC") {
+        static_cast<Connection*>(connection)->closed_by_server_ = true;
     }
 }
 
+void Connection::_commit() {
+    exec("COMMIT");
+    in_transaction_ = false;
+}
+
 void Connection::_roll_back() noexcept {
+    in_transaction_ = false;
     if (connection_ && PQstatus(connection_) == CONNECTION_OK &&
         PQtransactionStatus(connection_) != PQTRANS_IDLE) {
         PQclear(PQexec(connection_, "ROLLBACK"));

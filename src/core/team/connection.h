@@ -107,9 +107,8 @@ public:
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
-    // Runs one statement, $1, $2, ... standing for the parameters. A statement outside a
-    // transaction that the server refused because it was shutting down, which it therefore did
-    // not run, runs again once on a new connection.
+    // Runs one statement, $1, $2, ... standing for the parameters. A connection the server has
+    // closed since the last call is made anew first, unless a transaction was open on it.
     Result exec(std::string_view sql, std::initializer_list<Param> params = {});
     Result exec(std::string_view sql, const std::vector<Param>& params);
 
@@ -117,13 +116,14 @@ public:
     // throws.
     template <class Operation> auto transaction(Operation&& operation) {
         exec("BEGIN");
+        in_transaction_ = true;
         try {
             if constexpr (std::is_void_v<decltype(operation(*this))>) {
                 std::forward<Operation>(operation)(*this);
-                exec("COMMIT");
+                _commit();
             } else {
                 auto result = std::forward<Operation>(operation)(*this);
-                exec("COMMIT");
+                _commit();
                 return result;
             }
         } catch (...) {
@@ -144,10 +144,15 @@ private:
     void _connect();
     TeamError _connect_failure() const;
     TeamError _statement_failure(const pg_result* result) const;
+    static void _notice(void* connection, const pg_result* notice);
+    void _commit();
     void _roll_back() noexcept;
 
     Server server_;
     pg_conn* connection_ = nullptr;
+    bool in_transaction_ = false;
+    // The server said it ends the connection, though libpq has not yet seen it closed.
+    bool closed_by_server_ = false;
 };
 
 } // namespace team

@@ -129,7 +129,11 @@ END $$)",
 } // namespace
 
 std::optional<int> schema_version(Connection& connection) {
-    const Result table = connection.exec("SELECT to_regclass('schema_version') IS NOT NULL AS found");
+    // Read through the statement's snapshot, which sees a schema another start has just
+    // committed (a look-up by name may answer from the catalog cache of the transaction).
+    const Result table = connection.exec(
+        "SELECT EXISTS (SELECT 1 FROM pg_tables WHERE schemaname = current_schema() AND "
+        "tablename = 'schema_version') AS found");
     if (!table.boolean(0, "found")) {
         return std::nullopt;
     }
