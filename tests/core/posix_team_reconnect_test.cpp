@@ -31,7 +31,8 @@ protected:
     bool stopped = false;
 };
 
-TEST_F(TeamReconnectTest, TheServerGoneGivesAGermanMessageNamingItAndTheNextCallAfterItIsBackWorks) {
+TEST_F(TeamReconnectTest,
+       TheServerGoneGivesAGermanMessageNamingItAndTheNextCallAfterItIsBackWorks) {
     team::Connection connection(database->server());
     connection.exec("CREATE TABLE calls (n integer)");
     connection.exec("INSERT INTO calls VALUES ($1)", {1});
@@ -44,8 +45,10 @@ TEST_F(TeamReconnectTest, TheServerGoneGivesAGermanMessageNamingItAndTheNextCall
             FAIL() << "the server is stopped, yet the statement ran";
         } catch (const team::TeamError& error) {
             EXPECT_EQ(error.kind(), team::TeamError::Kind::unreachable);
-            EXPECT_EQ(std::string(error.what()).rfind(
-                          "Der Team-Server " + connection.server_name() + " ist nicht erreichbar: ", 0),
+            EXPECT_EQ(std::string(error.what())
+                          .rfind("Der Team-Server " + connection.server_name() +
+                                     " ist nicht erreichbar: ",
+                                 0),
                       0u)
                 << error.what();
         }

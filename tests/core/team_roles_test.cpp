@@ -46,8 +46,9 @@ TEST_F(TeamRolesTest, ATechnicianOfTheTeamReadsAndWritesEveryTable) {
                   "RETURNING id",
                   {customer, "10.0.0.9"})
             .integer(0, "id");
-    technician.exec("INSERT INTO sessions (customer_id, connection_id, started) VALUES ($1, $2, $3)",
-                    {customer, connection, "2025-03-01T09:00:00"});
+    technician.exec(
+        "INSERT INTO sessions (customer_id, connection_id, started) VALUES ($1, $2, $3)",
+        {customer, connection, "2025-03-01T09:00:00"});
     technician.exec("INSERT INTO hour_blocks (customer_id, minutes, start_day, price_cents, "
                     "created) VALUES ($1, 600, '2025-03-01', 150000, $2)",
                     {customer, "2025-03-01T09:00:00"});
@@ -57,10 +58,10 @@ TEST_F(TeamRolesTest, ATechnicianOfTheTeamReadsAndWritesEveryTable) {
                     "0, 100, 'CHF', 'offen')",
                     {customer, "2025-03-01"});
     technician.exec("UPDATE customers SET notes = $1 WHERE id = $2", {"Rückruf", customer});
-    const team::Result read = technician.exec(
-        "SELECT c.notes, c.updated_by, s.technician FROM customers c "
-        "JOIN sessions s ON s.customer_id = c.id WHERE c.id = $1",
-        {customer});
+    const team::Result read =
+        technician.exec("SELECT c.notes, c.updated_by, s.technician FROM customers c "
+                        "JOIN sessions s ON s.customer_id = c.id WHERE c.id = $1",
+                        {customer});
     ASSERT_EQ(read.rows(), 1);
     EXPECT_EQ(read.text(0, "notes"), "Rückruf");
     EXPECT_EQ(read.text(0, "updated_by"), anna);
@@ -91,9 +92,10 @@ TEST_F(TeamRolesTest, AReadOnlyTechnicianReadsAndIsToldInGermanThatHeMayNotWrite
             ADD_FAILURE() << write << " was allowed";
         } catch (const team::TeamError& error) {
             EXPECT_EQ(error.kind(), team::TeamError::Kind::not_allowed) << write;
-            EXPECT_EQ(std::string(error.what()).rfind("Der Team-Server " + reader.server_name() +
-                                                      " erlaubt „" + lena + "“ das nicht: ",
-                                                      0),
+            EXPECT_EQ(std::string(error.what())
+                          .rfind("Der Team-Server " + reader.server_name() + " erlaubt „" + lena +
+                                     "“ das nicht: ",
+                                 0),
                       0u)
                 << error.what();
         }
@@ -107,9 +109,9 @@ TEST_F(TeamRolesTest, OnlyAnExistingLoginRoleIsAdmittedAndItsNameIsNeverSql) {
             team::admit_technician(*owner, name, team::Access::change);
             ADD_FAILURE() << name << " was admitted";
         } catch (const team::TeamError& error) {
-            EXPECT_EQ(std::string(error.what()),
-                      "Auf dem Team-Server " + owner->server_name() +
-                          " gibt es keinen Benutzer „" + name + "“, der sich anmelden darf");
+            EXPECT_EQ(std::string(error.what()), "Auf dem Team-Server " + owner->server_name() +
+                                                     " gibt es keinen Benutzer „" + name +
+                                                     "“, der sich anmelden darf");
         }
     }
     const std::string odd = database->add_login_role("Ödön \"der\" Techniker");

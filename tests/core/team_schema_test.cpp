@@ -21,10 +21,9 @@ protected:
     }
 
     std::set<std::string> columns(const std::string& table) {
-        const team::Result rows =
-            owner->exec("SELECT column_name FROM information_schema.columns "
-                        "WHERE table_schema = 'public' AND table_name = $1",
-                        {table});
+        const team::Result rows = owner->exec("SELECT column_name FROM information_schema.columns "
+                                              "WHERE table_schema = 'public' AND table_name = $1",
+                                              {table});
         std::set<std::string> names;
         for (int row = 0; row < rows.rows(); ++row) {
             names.insert(rows.text(row, "column_name"));
@@ -107,19 +106,31 @@ TEST_F(TeamSchemaTest, TwoFirstStartsAtOnceCreateItOnce) {
 TEST_F(TeamSchemaTest, TheServerRaisesTheVersionAndNamesTheWriterAndTheTechnician) {
     team::ensure_schema(*owner);
     const std::string user = owner->user();
-    const team::Result added = owner->exec(
-        "INSERT INTO customers (name, created, updated, version, updated_by) "
-        "VALUES ($1, $2, $2, 7, 'someone else') RETURNING id, version, updated_by",
-        {"Muster AG", "2025-03-01T09:00:00"});
+    const team::Result added =
+        owner->exec("INSERT INTO customers (name, created, updated, version, updated_by) "
+                    "VALUES ($1, $2, $2, 7, 'someone else') RETURNING id, version, updated_by",
+                    {"Muster AG", "2025-03-01T09:00:00"});
     // An insert keeps the version given; the writer is always the login role.
     EXPECT_EQ(added.integer(0, "version"), 7);
     EXPECT_EQ(added.text(0, "updated_by"), user);
     const std::int64_t id = added.integer(0, "id");
 
     // An update raises the version by one, whatever it sets.
-    const team::Result changed = owner->exec(
-        "UPDATE customers SET name = $1, version = 1 WHERE id = $2 RETURNING version", {"Muster GmbH", id});
+    const team::Result changed =
+        owner->exec("UPDATE customers SET name = $1, version = 1 WHERE id = $2 RETURNING version",
+                    {"Muster GmbH", id});
     EXPECT_EQ(changed.integer(0, "version"), 8);
+    // A save that names the version it read changes nothing once the row has moved on.
+    EXPECT_EQ(owner
+                  ->exec("UPDATE customers SET name = $1 WHERE id = $2 AND version = $3",
+                         {"Alt AG", id, 7})
+                  .changed(),
+              0);
+    EXPECT_EQ(owner
+                  ->exec("UPDATE customers SET name = $1 WHERE id = $2 AND version = $3",
+                         {"Neu AG", id, 8})
+                  .changed(),
+              1);
 
     const team::Result session = owner->exec(
         "INSERT INTO sessions (customer_id, started) VALUES ($1, $2) RETURNING technician",
@@ -130,7 +141,8 @@ TEST_F(TeamSchemaTest, TheServerRaisesTheVersionAndNamesTheWriterAndTheTechnicia
 TEST_F(TeamSchemaTest, ParametersNeverBecomeSqlAndNullsAndNumbersRoundTrip) {
     owner->exec("CREATE TABLE notes (id integer, body text, amount bigint)");
     const std::string hostile = "x'); DROP TABLE notes; --\n„Ä“ 😀";
-    owner->exec("INSERT INTO notes VALUES ($1, $2, $3)", {1, hostile, std::int64_t{-9'000'000'000}});
+    owner->exec("INSERT INTO notes VALUES ($1, $2, $3)",
+                {1, hostile, std::int64_t{-9'000'000'000}});
     owner->exec("INSERT INTO notes VALUES ($1, $2, $3)",
                 {2, std::optional<std::string>(), std::optional<std::int64_t>()});
     const team::Result rows = owner->exec("SELECT body, amount FROM notes ORDER BY id");
@@ -155,10 +167,10 @@ TEST_F(TeamSchemaTest, ParametersNeverBecomeSqlAndNullsAndNumbersRoundTrip) {
     } catch (const team::TeamError& error) {
         EXPECT_EQ(error.kind(), team::TeamError::Kind::failed);
         EXPECT_EQ(error.sqlstate(), "42P01");
-        EXPECT_EQ(std::string(error.what()).rfind("Der Team-Server " + owner->server_name() +
-                                                  " meldet einen Fehler: ",
-                                                  0),
-                  0u)
+        EXPECT_EQ(
+            std::string(error.what())
+                .rfind("Der Team-Server " + owner->server_name() + " meldet einen Fehler: ", 0),
+            0u)
             << error.what();
     }
 }

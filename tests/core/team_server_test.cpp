@@ -24,7 +24,9 @@ TEST_F(TeamServerTest, TheMemberRoundTripsAndItsAbsenceIsLocalMode) {
         EXPECT_EQ(team::load_server(store), std::nullopt);
         team::store_server(store, team::Server{"10.0.0.5", 5433, "firma", "anna", "verify-full"});
     }
-    EXPECT_NE(read_file(file).find(R"("team": {)" "\r\n" R"(    "host": "10.0.0.5",)"),
+    EXPECT_NE(read_file(file).find(R"("team": {)"
+                                   "\r\n"
+                                   R"(    "host": "10.0.0.5",)"),
               std::string::npos);
     {
         settings::Store store(file);
@@ -74,9 +76,10 @@ TEST_F(TeamServerTest, AnUnreachableServerIsNamedInAGermanMessage) {
             FAIL() << "no server, yet the statement ran";
         } catch (const team::TeamError& error) {
             EXPECT_EQ(error.kind(), team::TeamError::Kind::unreachable);
-            EXPECT_EQ(std::string(error.what()).rfind("Der Team-Server 127.0.0.1:1 ist nicht "
-                                                      "erreichbar: ",
-                                                      0),
+            EXPECT_EQ(std::string(error.what())
+                          .rfind("Der Team-Server 127.0.0.1:1 ist nicht "
+                                 "erreichbar: ",
+                                 0),
                       0u)
                 << error.what();
         }

@@ -40,10 +40,10 @@ private:
 } // namespace testing_support
 
 // In SetUp or a test: skips, or fails when the server is required, without a test server.
-#define WARTORIUM_NEED_TEAM_SERVER()                                                              \
-    if (const auto missing = testing_support::team_server_missing()) {                           \
-        if (testing_support::team_server_required()) {                                           \
-            FAIL() << *missing;                                                                   \
-        }                                                                                         \
-        GTEST_SKIP() << *missing;                                                                 \
+#define WARTORIUM_NEED_TEAM_SERVER()                                                               \
+    if (const auto missing = testing_support::team_server_missing()) {                             \
+        if (testing_support::team_server_required()) {                                             \
+            FAIL() << *missing;                                                                    \
+        }                                                                                          \
+        GTEST_SKIP() << *missing;                                                                  \
     }

@@ -25,8 +25,9 @@ std::string field(const PGresult* result, int code) {
 std::string short_reason(const char* message) {
     std::string reason = message ? message : "";
     reason = reason.substr(0, reason.find('\n'));
-    if (const auto failed = reason.rfind("failed: "); failed != std::string::npos) {
-        reason.erase(0, failed + 8);
+    constexpr std::string_view FAILED = "failed: ";
+    if (const auto failed = reason.rfind(FAILED); failed != std::string::npos) {
+        reason.erase(0, failed + FAILED.size());
     }
     for (const std::string_view prefix : {"FATAL:  ", "ERROR:  "}) {
         if (reason.rfind(prefix, 0) == 0) {
@@ -138,21 +139,31 @@ void Connection::_connect() {
     }
     if (connection_ && in_transaction_) {
         // The transaction went with the connection: its statements must not go on without it.
-        throw TeamError(TeamError::Kind::unreachable, "",
-                        "Der Team-Server " + server_name() + " ist nicht erreichbar: " +
-                            short_reason(PQerrorMessage(connection_)));
+        throw _unreachable("");
     }
     if (connection_) {
         PQreset(connection_);
     } else {
         const std::string port = server_.port ? std::to_string(*server_.port) : "";
         // Empty values leave libpq's defaults in force.
-        const std::array<const char*, 9> keys = {
-            "host",          "port",          "dbname",          "user", "sslmode",
-            "client_encoding", "connect_timeout", "application_name", nullptr};
-        const std::array<const char*, 9> values = {
-            server_.host.c_str(), port.c_str(), server_.database.c_str(), server_.user.c_str(),
-            server_.sslmode.c_str(), "UTF8", CONNECT_TIMEOUT_SECONDS, "Wartorium", nullptr};
+        const std::array<const char*, 9> keys = {"host",
+                                                 "port",
+                                                 "dbname",
+                                                 "user",
+                                                 "sslmode",
+                                                 "client_encoding",
+                                                 "connect_timeout",
+                                                 "application_name",
+                                                 nullptr};
+        const std::array<const char*, 9> values = {server_.host.c_str(),
+                                                   port.c_str(),
+                                                   server_.database.c_str(),
+                                                   server_.user.c_str(),
+                                                   server_.sslmode.c_str(),
+                                                   "UTF8",
+                                                   CONNECT_TIMEOUT_SECONDS,
+                                                   "Wartorium",
+                                                   nullptr};
         connection_ = PQconnectdbParams(keys.data(), values.data(), 0);
         if (connection_) {
             PQsetNoticeReceiver(connection_, &Connection::_notice, this);
@@ -161,8 +172,7 @@ void Connection::_connect() {
     closed_by_server_ = false;
     if (!connection_) {
         throw TeamError(TeamError::Kind::unreachable, "",
-                        "Der Team-Server " + server_name() +
-                            " ist nicht erreichbar: kein Speicher für die Verbindung");
+                        _about_server("ist nicht erreichbar: kein Speicher für die Verbindung"));
     }
     if (PQstatus(connection_) != CONNECTION_OK) {
         throw _connect_failure();
@@ -172,13 +182,22 @@ void Connection::_connect() {
 TeamError Connection::_connect_failure() const {
     if (PQconnectionNeedsPassword(connection_)) {
         return TeamError(TeamError::Kind::password_needed, "",
-                         "Der Team-Server " + server_name() + " verlangt ein Passwort für „" +
-                             std::string(PQuser(connection_)) +
-                             "“: trag es in die Passwortdatei von PostgreSQL ein (PGPASSFILE)");
+                         _about_server("verlangt ein Passwort für „" +
+                                       std::string(PQuser(connection_)) +
+                                       "“: trag es in die Passwortdatei von PostgreSQL ein "
+                                       "(PGPASSFILE)"));
     }
-    return TeamError(TeamError::Kind::unreachable, "",
-                     "Der Team-Server " + server_name() +
-                         " ist nicht erreichbar: " + short_reason(PQerrorMessage(connection_)));
+    return _unreachable("");
+}
+
+TeamError Connection::_unreachable(std::string sqlstate) const {
+    return TeamError(
+        TeamError::Kind::unreachable, std::move(sqlstate),
+        _about_server("ist nicht erreichbar: " + short_reason(PQerrorMessage(connection_))));
+}
+
+std::string Connection::_about_server(const std::string& rest) const {
+    return "Der Team-Server " + server_name() + " " + rest;
 }
 
 // A failure of a statement on a connection that still stands.
@@ -190,12 +209,12 @@ TeamError Connection::_statement_failure(const pg_result* result) const {
     }
     if (sqlstate == "42501") {
         return TeamError(TeamError::Kind::not_allowed, sqlstate,
-                         "Der Team-Server " + server_name() + " erlaubt „" +
-                             std::string(PQuser(connection_)) + "“ das nicht: " + reason);
+                         _about_server("erlaubt „" + std::string(PQuser(connection_)) +
+                                       "“ das nicht: " + reason));
     }
     return TeamError(is_connection_failure(sqlstate) ? TeamError::Kind::unreachable
                                                      : TeamError::Kind::failed,
-                     sqlstate, "Der Team-Server " + server_name() + " meldet einen Fehler: " + reason);
+                     sqlstate, _about_server("meldet einen Fehler: " + reason));
 }
 
 Result Connection::exec(std::string_view sql, std::initializer_list<Param> params) {
@@ -209,8 +228,7 @@ Result Connection::exec(std::string_view sql, const std::vector<Param>& params) 
     for (const Param& param : params) {
         if (param.value && param.value->find('\0') != std::string::npos) {
             throw TeamError(TeamError::Kind::failed, "",
-                            "Der Team-Server " + server_name() +
-                                " kann keinen Text mit einem Nullzeichen speichern");
+                            _about_server("kann keinen Text mit einem Nullzeichen speichern"));
         }
         values.push_back(param.value ? param.value->c_str() : nullptr);
     }
@@ -223,9 +241,7 @@ Result Connection::exec(std::string_view sql, const std::vector<Param>& params) 
         return result;
     }
     if (PQstatus(connection_) != CONNECTION_OK) {
-        throw TeamError(TeamError::Kind::unreachable, field(raw, PG_DIAG_SQLSTATE),
-                        "Der Team-Server " + server_name() + " ist nicht erreichbar: " +
-                            short_reason(PQerrorMessage(connection_)));
+        throw _unreachable(field(raw, PG_DIAG_SQLSTATE));
     }
     throw _statement_failure(raw);
 }
@@ -275,9 +291,9 @@ std::string Connection::identifier(std::string_view name) {
     _connect();
     char* quoted = PQescapeIdentifier(connection_, name.data(), name.size());
     if (!quoted) {
-        throw TeamError(TeamError::Kind::failed, "",
-                        "Der Team-Server " + server_name() + " meldet einen Fehler: " +
-                            short_reason(PQerrorMessage(connection_)));
+        throw TeamError(
+            TeamError::Kind::failed, "",
+            _about_server("meldet einen Fehler: " + short_reason(PQerrorMessage(connection_))));
     }
     std::string result = quoted;
     PQfreemem(quoted);

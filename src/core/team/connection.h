@@ -143,6 +143,9 @@ public:
 private:
     void _connect();
     TeamError _connect_failure() const;
+    TeamError _unreachable(std::string sqlstate) const;
+    // "Der Team-Server 10.0.0.5:5432 " and the rest.
+    std::string _about_server(const std::string& rest) const;
     TeamError _statement_failure(const pg_result* result) const;
     static void _notice(void* connection, const pg_result* notice);
     void _commit();

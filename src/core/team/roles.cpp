@@ -60,8 +60,7 @@ void admit_technician(Connection& connection, std::string_view login_role, Acces
 }
 
 bool can_change(Connection& connection) {
-    return connection
-        .exec("SELECT has_table_privilege('customers', 'UPDATE') AS allowed")
+    return connection.exec("SELECT has_table_privilege('customers', 'UPDATE') AS allowed")
         .boolean(0, "allowed");
 }
 
