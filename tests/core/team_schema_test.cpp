@@ -83,6 +83,21 @@ TEST_F(TeamSchemaTest, HoldsEveryLocalColumnAndTheTeamsOwnAndASecondStartChanges
     EXPECT_EQ(owner->exec("SELECT count(*) AS n FROM schema_version").integer(0, "n"), 1);
 }
 
+TEST_F(TeamSchemaTest, ASchemaOfANewerProgramIsLeftAloneWithAGermanMessage) {
+    team::ensure_schema(*owner);
+    owner->exec("INSERT INTO schema_version VALUES ($1, 'später')", {team::SCHEMA_VERSION + 1});
+    try {
+        team::ensure_schema(*owner);
+        FAIL() << "a newer schema was taken as this one";
+    } catch (const team::TeamError& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "Die Team-Datenbank auf " + owner->server_name() + " hat das Schema " +
+                      std::to_string(team::SCHEMA_VERSION + 1) +
+                      " einer neueren Wartorium-Version; diese kennt nur Schema " +
+                      std::to_string(team::SCHEMA_VERSION));
+    }
+}
+
 TEST_F(TeamSchemaTest, TwoFirstStartsAtOnceCreateItOnce) {
     std::vector<std::string> failures(2);
     std::vector<std::thread> starts;
