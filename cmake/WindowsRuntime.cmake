@@ -19,6 +19,10 @@ get_filename_component(qt_prefix ${qt_bin} DIRECTORY)
 # What the program itself loads: the rest of the build also gets Qt Test and the offscreen
 # platform of the window tests.
 set(program_dlls ${mingw_runtime} ${qt_bin}/Qt6Core.dll ${qt_bin}/Qt6Gui.dll ${qt_bin}/Qt6Widgets.dll)
+# libpq, and the OpenSSL of its TLS, from the bin folder beside its import library.
+get_filename_component(pq_bin ${PostgreSQL_LIBRARY} DIRECTORY)
+get_filename_component(pq_bin ${pq_bin}/../bin ABSOLUTE)
+list(APPEND program_dlls ${pq_bin}/libpq.dll ${pq_bin}/libssl-3-x64.dll ${pq_bin}/libcrypto-3-x64.dll)
 set(program_plugins platforms/qwindows.dll styles/qwindowsvistastyle.dll imageformats/qico.dll)
 set(test_dlls ${qt_bin}/Qt6Test.dll)
 set(test_plugins platforms/qoffscreen.dll)

@@ -108,6 +108,14 @@ void Store::set(std::string_view key, Value value) {
     atomic_file::write(file_, serialize(copy_));
 }
 
+void Store::remove(std::string_view key) {
+    load();
+    // An unreadable file gave an empty copy: nothing to take out, and the file stays as it is.
+    if (copy_.erase(std::string(key)) > 0) {
+        atomic_file::write(file_, serialize(copy_));
+    }
+}
+
 bool Store::get_bool(std::string_view key, bool fallback) {
     auto value = get(key);
     return value && value->is_boolean() ? value->get<bool>() : fallback;

@@ -40,6 +40,8 @@ public:
     // one), and a warning names it in the log. A write failure throws, with the copy already
     // holding the new value.
     void set(std::string_view key, Value value);
+    // Takes the key out of the copy and the file, as set writes it; nothing when it is absent.
+    void remove(std::string_view key);
 
     // A boolean setting; absent or of another type gives the default.
     bool get_bool(std::string_view key, bool fallback);

@@ -1,0 +1,80 @@
+#include "core/team/connection.h"
+#include "platform/platform.h"
+#include "support/team_database.h"
+
+#include <cstdlib>
+#include <gtest/gtest.h>
+
+using testing_support::TeamDatabase;
+
+namespace {
+
+// Stops or starts the test server through the program scripts/with-postgres exports.
+void server(const std::string& command) {
+    const std::string control = platform::env("WARTORIUM_TEST_POSTGRES").value_or("");
+    ASSERT_EQ(std::system(("'" + control + "' " + command).c_str()), 0) << command;
+}
+
+class TeamReconnectTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        WARTORIUM_NEED_TEAM_SERVER();
+        database = std::make_unique<TeamDatabase>();
+    }
+    void TearDown() override {
+        if (stopped) {
+            server("start");
+        }
+    }
+
+    std::unique_ptr<TeamDatabase> database;
+    bool stopped = false;
+};
+
+TEST_F(TeamReconnectTest,
+       TheServerGoneGivesAGermanMessageNamingItAndTheNextCallAfterItIsBackWorks) {
+    team::Connection connection(database->server());
+    connection.exec("CREATE TABLE calls (n integer)");
+    connection.exec("INSERT INTO calls VALUES ($1)", {1});
+
+    server("stop");
+    stopped = true;
+    for (int call = 0; call < 2; ++call) {
+        try {
+            connection.exec("INSERT INTO calls VALUES ($1)", {2});
+            FAIL() << "the server is stopped, yet the statement ran";
+        } catch (const team::TeamError& error) {
+            EXPECT_EQ(error.kind(), team::TeamError::Kind::unreachable);
+            EXPECT_EQ(std::string(error.what())
+                          .rfind("Der Team-Server " + connection.server_name() +
+                                     " ist nicht erreichbar: ",
+                                 0),
+                      0u)
+                << error.what();
+        }
+    }
+    server("start");
+    stopped = false;
+    connection.exec("INSERT INTO calls VALUES ($1)", {3});
+
+    // A restart between two calls: the next call finds the connection closed and makes a new
+    // one before it sends anything.
+    server("stop");
+    server("start");
+    connection.exec("INSERT INTO calls VALUES ($1)", {4});
+
+    // A restart inside a transaction: the rest of it does not run without it, nothing of it
+    // stays, and the call after it works.
+    EXPECT_THROW(connection.transaction([&](team::Connection& inside) {
+        inside.exec("INSERT INTO calls VALUES ($1)", {5});
+        server("stop");
+        server("start");
+        inside.exec("INSERT INTO calls VALUES ($1)", {6});
+    }),
+                 team::TeamError);
+    const team::Result rows =
+        connection.exec("SELECT string_agg(n::text, ',' ORDER BY n) AS n FROM calls");
+    EXPECT_EQ(rows.text(0, "n"), "1,3,4");
+}
+
+} // namespace
