@@ -1,6 +1,7 @@
 #include "app/linux/secret_service.h"
 
 #include "app/common/desktop_keyring.h"
+#include "app/linux/secret_value.h"
 #include "platform/common/os_error.h"
 
 #include <QDBusArgument>
@@ -24,40 +25,12 @@ const QString PROMPT_INTERFACE = QStringLiteral("org.freedesktop.Secret.Prompt")
 const QString NO_PROMPT = QStringLiteral("/");
 constexpr int PROMPT_WAIT_MS = 120000;
 
-// A secret as the interface carries it: session, parameters, value, content type.
-struct Secret {
-    QDBusObjectPath session;
-    QByteArray parameters;
-    QByteArray value;
-    QString content_type;
-};
-
-} // namespace
-
-Q_DECLARE_METATYPE(Secret)
-
-namespace {
-
-QDBusArgument& operator<<(QDBusArgument& out, const Secret& secret) {
-    out.beginStructure();
-    out << secret.session << secret.parameters << secret.value << secret.content_type;
-    out.endStructure();
-    return out;
-}
-
-const QDBusArgument& operator>>(const QDBusArgument& in, Secret& secret) {
-    in.beginStructure();
-    in >> secret.session >> secret.parameters >> secret.value >> secret.content_type;
-    in.endStructure();
-    return in;
-}
-
 using Attributes = QMap<QString, QString>;
-using Secrets = QMap<QDBusObjectPath, Secret>;
+using Secrets = QMap<QDBusObjectPath, SecretValue>;
 
 void register_types() {
     static const bool registered = [] {
-        qDBusRegisterMetaType<Secret>();
+        qDBusRegisterMetaType<SecretValue>();
         qDBusRegisterMetaType<Secrets>();
         qDBusRegisterMetaType<Attributes>();
         return true;
@@ -181,10 +154,10 @@ void SecretServiceKeeper::write_key(const std::string& key) {
                                   QStringLiteral("Wartorium: Schlüssel des Tresors")},
                                  {QStringLiteral("org.freedesktop.Secret.Item.Attributes"),
                                   QVariant::fromValue(key_attributes())}};
-    Secret secret{session,
-                  {},
-                  QByteArray(key.data(), static_cast<qsizetype>(key.size())),
-                  QStringLiteral("application/octet-stream")};
+    SecretValue secret{session,
+                       {},
+                       QByteArray(key.data(), static_cast<qsizetype>(key.size())),
+                       QStringLiteral("application/octet-stream")};
     const QList<QVariant> created =
         call(bus_, DEFAULT_COLLECTION, QStringLiteral("org.freedesktop.Secret.Collection"),
              QStringLiteral("CreateItem"), {properties, QVariant::fromValue(secret), true});

@@ -2,6 +2,8 @@
 // program uses (a plain session, searching, reading and creating items in the default
 // collection), kept in memory, on the session bus it is started on. Prints "ready" once its
 // name is taken. With the argument "refuse", it takes no item.
+#include "app/linux/secret_value.h"
+
 #include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusConnection>
@@ -13,33 +15,6 @@
 #include <cstdio>
 
 namespace {
-
-struct Secret {
-    QDBusObjectPath session;
-    QByteArray parameters;
-    QByteArray value;
-    QString content_type;
-};
-
-} // namespace
-
-Q_DECLARE_METATYPE(Secret)
-
-namespace {
-
-QDBusArgument& operator<<(QDBusArgument& out, const Secret& secret) {
-    out.beginStructure();
-    out << secret.session << secret.parameters << secret.value << secret.content_type;
-    out.endStructure();
-    return out;
-}
-
-const QDBusArgument& operator>>(const QDBusArgument& in, Secret& secret) {
-    in.beginStructure();
-    in >> secret.session >> secret.parameters >> secret.value >> secret.content_type;
-    in.endStructure();
-    return in;
-}
 
 using Attributes = QMap<QString, QString>;
 
@@ -71,20 +46,20 @@ public:
             }
             reply = {QVariant::fromValue(found), QVariant::fromValue(QList<QDBusObjectPath>{})};
         } else if (member == "GetSecrets") {
-            QMap<QDBusObjectPath, Secret> secrets;
+            QMap<QDBusObjectPath, SecretValue> secrets;
             for (const QDBusObjectPath& item : qdbus_cast<QList<QDBusObjectPath>>(args.value(0))) {
                 if (items_.contains(item.path())) {
-                    secrets.insert(item, Secret{qdbus_cast<QDBusObjectPath>(args.value(1)),
-                                                {},
-                                                items_[item.path()].value,
-                                                "application/octet-stream"});
+                    secrets.insert(item, SecretValue{qdbus_cast<QDBusObjectPath>(args.value(1)),
+                                                     {},
+                                                     items_[item.path()].value,
+                                                     "application/octet-stream"});
                 }
             }
             reply = {QVariant::fromValue(secrets)};
         } else if (member == "CreateItem" &&
                    message.path() == "/org/freedesktop/secrets/aliases/default") {
             const QVariantMap properties = qdbus_cast<QVariantMap>(args.value(0));
-            const auto secret = qdbus_cast<Secret>(args.value(1));
+            const auto secret = qdbus_cast<SecretValue>(args.value(1));
             const QString path = QStringLiteral("/org/freedesktop/secrets/collection/login/%1")
                                      .arg(items_.size() + 1);
             if (!refuse_) {
@@ -120,8 +95,8 @@ private:
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    qDBusRegisterMetaType<Secret>();
-    qDBusRegisterMetaType<QMap<QDBusObjectPath, Secret>>();
+    qDBusRegisterMetaType<SecretValue>();
+    qDBusRegisterMetaType<QMap<QDBusObjectPath, SecretValue>>();
     qDBusRegisterMetaType<Attributes>();
     Keyring keyring(app.arguments().contains("refuse"));
     QDBusConnection bus = QDBusConnection::sessionBus();
