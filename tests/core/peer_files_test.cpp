@@ -269,6 +269,11 @@ TEST(PeerFilesTest, HostileOrBrokenFilesAreRefusedInWords) {
         {PeerKind::MRemoteNg, laughs,
          "Die Datei enthält eine Dokumenttyp-Angabe (<!DOCTYPE …>). Solche Dateien werden nicht "
          "gelesen, weil ihre Entitäten den Rechner lahmlegen können."},
+        {PeerKind::MRemoteNg,
+         "<mrng:Connections EncryptionEngine=\"AES\" BlockCipherMode=\"GCM\" "
+         "KdfIterations=\"4000000000\"/>",
+         "Die Datei nennt 4000000000 Runden für die Schlüsselableitung; gelesen werden 1 bis "
+         "100000."},
         {PeerKind::Rdg, "<RDCMan><file><group></file></RDCMan>",
          "Die Datei ist kein gültiges XML (Fehler bei Byte …"},
         {PeerKind::Rdg, deep, "Die Gruppen der Datei sind tiefer als 64 Ebenen verschachtelt."},

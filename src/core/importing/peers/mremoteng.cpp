@@ -21,6 +21,8 @@ constexpr std::string_view NOT_PROTECTED = "ThisIsNotProtected";
 constexpr std::size_t SALT_SIZE = 16;
 constexpr std::size_t NONCE_SIZE = 16;
 constexpr int MAX_DEPTH = 64;
+// Each password derives its own key: more rounds than this would stall the preview.
+constexpr unsigned MAX_ITERATIONS = 100000;
 
 struct Cipher {
     std::string master_password;
@@ -63,8 +65,10 @@ std::optional<std::string> unsupported_cipher(const pugi::xml_node& root) {
 Cipher file_cipher(const pugi::xml_node& root, const PeerSecrets& secrets) {
     Cipher cipher{std::string(DEFAULT_MASTER_PASSWORD),
                   root.attribute("KdfIterations").as_uint(1000)};
-    if (cipher.iterations == 0) {
-        throw PeerFileError("Die Datei nennt 0 Runden für die Schlüsselableitung.");
+    if (cipher.iterations == 0 || cipher.iterations > MAX_ITERATIONS) {
+        throw PeerFileError("Die Datei nennt " + std::to_string(cipher.iterations) +
+                            " Runden für die Schlüsselableitung; gelesen werden 1 bis " +
+                            std::to_string(MAX_ITERATIONS) + ".");
     }
     const std::string protection = root.attribute("Protected").as_string();
     if (protection.empty() || decrypt(protection, cipher) == NOT_PROTECTED) {
