@@ -44,6 +44,15 @@ QString open_file(QWidget* parent, std::string_view kind, const QString& title,
     return remembered(kind, prompts::open_file(parent, title, start, filter));
 }
 
+QStringList open_files(QWidget* parent, std::string_view kind, const QString& title,
+                       const QString& filter) {
+    const QStringList chosen = prompts::open_files(parent, title, start_folder(kind), filter);
+    if (!chosen.isEmpty()) {
+        remembered(kind, chosen.front());
+    }
+    return chosen;
+}
+
 QString save_file(QWidget* parent, std::string_view kind, const QString& title,
                   const QString& proposed_name, const QString& filter) {
     const QString start = QDir(start_folder(kind)).filePath(proposed_name);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <string_view>
 
 class QWidget;
@@ -17,6 +18,11 @@ QString start_folder(std::string_view kind);
 // dialog then selects it). The chosen file's folder is remembered; "" when cancelled.
 QString open_file(QWidget* parent, std::string_view kind, const QString& title,
                   const QString& filter, const QString& start_file = {});
+
+// Several files of the kind at once, as open_file; the folder of the first is remembered;
+// none when cancelled.
+QStringList open_files(QWidget* parent, std::string_view kind, const QString& title,
+                       const QString& filter);
 
 // Saves a file of the kind under the proposed name in its folder; as open_file otherwise.
 QString save_file(QWidget* parent, std::string_view kind, const QString& title,

@@ -3,6 +3,7 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 
 namespace prompts {
@@ -86,6 +87,15 @@ QString open_file(QWidget* parent, const QString& title, const QString& start,
     return QFileDialog::getOpenFileName(parent, title, start, filter);
 }
 
+QStringList open_files(QWidget* parent, const QString& title, const QString& start,
+                       const QString& filter) {
+    if (responder()) {
+        return answer({Kind::OpenFile, title, start, filter})
+            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+    return QFileDialog::getOpenFileNames(parent, title, start, filter);
+}
+
 QString save_file(QWidget* parent, const QString& title, const QString& start,
                   const QString& filter) {
     if (responder()) {
@@ -122,6 +132,17 @@ std::optional<QString> get_text(QWidget* parent, const QString& title, const QSt
         return std::nullopt;
     }
     return dialog.textValue();
+}
+
+std::optional<QString> get_password(QWidget* parent, const QString& title, const QString& label) {
+    if (responder()) {
+        QString entered = answer({Kind::Text, title, label, {}});
+        return entered.isNull() ? std::nullopt : std::optional<QString>(std::move(entered));
+    }
+    bool accepted = false;
+    QString entered =
+        QInputDialog::getText(parent, title, label, QLineEdit::Password, {}, &accepted);
+    return accepted ? std::optional<QString>(std::move(entered)) : std::nullopt;
 }
 
 } // namespace prompts

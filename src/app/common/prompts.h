@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 
@@ -36,6 +37,9 @@ void critical(QWidget* parent, const QString& title, const QString& text);
 // The chosen file, or the empty text when the user cancelled.
 QString open_file(QWidget* parent, const QString& title, const QString& start,
                   const QString& filter);
+// Several files chosen at once; a responder answers them one per line.
+QStringList open_files(QWidget* parent, const QString& title, const QString& start,
+                       const QString& filter);
 QString save_file(QWidget* parent, const QString& title, const QString& start,
                   const QString& filter);
 // The chosen folder, or the empty text when the user cancelled.
@@ -43,5 +47,7 @@ QString choose_folder(QWidget* parent, const QString& title, const QString& star
 // A one-line text input prefilled with `value`; nothing when the user cancelled.
 std::optional<QString> get_text(QWidget* parent, const QString& title, const QString& label,
                                 const QString& value);
+// A password input that shows dots for what is typed; nothing when the user cancelled.
+std::optional<QString> get_password(QWidget* parent, const QString& title, const QString& label);
 
 } // namespace prompts

@@ -10,6 +10,7 @@
 #include "app/settings/hotkey_group.h"
 #include "app/settings/import_preview_dialog.h"
 #include "app/settings/invoice_group.h"
+#include "app/settings/peer_import.h"
 #include "core/backup_place.h"
 #include "core/billing_settings.h"
 #include "core/connectors/connection_kinds.h"
@@ -429,25 +430,44 @@ void SettingsPage::import_legacy() {
 }
 
 void SettingsPage::import_csv() {
-    const QString path =
-        file_dialogs::open_file(this, last_folders::CUSTOMERS, QStringLiteral("CSV importieren"),
-                                QStringLiteral("CSV (*.csv *.txt)"));
-    if (path.isEmpty()) {
+    const QStringList chosen = file_dialogs::open_files(
+        this, last_folders::CUSTOMERS, QStringLiteral("Datei importieren"),
+        QStringLiteral("Importdateien (*.csv *.txt *.xml *.rdg *.rdp *.remmina *.reg)"));
+    if (chosen.isEmpty()) {
         return;
     }
+    std::vector<PeerSource> peers;
     std::string bytes;
     bool own_layout = false;
-    if (!app::run_reported(this, QStringLiteral("Import"),
-                           QStringLiteral("CSV konnte nicht gelesen werden"), [&] {
-                               bytes = csv_format::read_file(to_path(path));
-                               own_layout = db::is_own_layout(bytes);
-                           })) {
-        return;
+    for (const QString& path : chosen) {
+        std::optional<importing::PeerKind> kind;
+        if (!app::run_reported(this, QStringLiteral("Import"),
+                               QStringLiteral("Die Datei konnte nicht gelesen werden"), [&] {
+                                   bytes = csv_format::read_file(to_path(path));
+                                   kind = importing::peer_kind(to_path(path), bytes);
+                                   own_layout = !kind && db::is_own_layout(bytes);
+                               })) {
+            return;
+        }
+        if (kind) {
+            peers.push_back({to_path(path), std::move(bytes), *kind});
+        }
     }
-    if (own_layout) {
-        _import_own_layout(path);
+    if (!peers.empty() || chosen.size() > 1) {
+        if (peers.size() != static_cast<std::size_t>(chosen.size())) {
+            prompts::warning(this, QStringLiteral("Import"),
+                             QStringLiteral("Mehrere Dateien auf einmal gehen nur bei Dateien "
+                                            "anderer Verbindungsmanager; eine Tabelle (CSV) bitte "
+                                            "für sich importieren."));
+            return;
+        }
+        if (import_peer_files(this, peers)) {
+            emit customers_changed();
+        }
+    } else if (own_layout) {
+        _import_own_layout(chosen.front());
     } else {
-        _import_with_preview(path, std::move(bytes));
+        _import_with_preview(chosen.front(), std::move(bytes));
     }
 }
 

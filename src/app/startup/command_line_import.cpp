@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <exception>
 #include <iostream>
+#include <optional>
 #include <string_view>
 
 namespace app {
@@ -22,8 +23,12 @@ int import_from_command_line(int argc, char* argv[]) {
     // The arguments as the system hands them over, on Windows in UTF-16, not in the code page.
     const QCoreApplication application(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();
-    if (arguments.size() != 3) {
-        std::cout << "Aufruf: wartorium --import DATEI\n";
+    const bool password_file =
+        arguments.size() == 5 &&
+        arguments[3] == QString::fromUtf8(importing::PASSWORD_FILE_OPTION.data(),
+                                          importing::PASSWORD_FILE_OPTION.size());
+    if (arguments.size() != 3 && !password_file) {
+        std::cout << "Aufruf: wartorium --import DATEI [--password-file DATEI]\n";
         return 1;
     }
     try {
@@ -34,7 +39,9 @@ int import_from_command_line(int argc, char* argv[]) {
                   << failure_text::for_user(error) << "\n";
         return 1;
     }
-    return importing::run_command(to_path(arguments[2]), std::cout);
+    return importing::run_command(to_path(arguments[2]), std::cout,
+                                  password_file ? std::optional(to_path(arguments[4]))
+                                                : std::nullopt);
 }
 
 } // namespace app

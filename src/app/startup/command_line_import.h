@@ -1,4 +1,5 @@
-// `wartorium --import FILE`: the import without a window, its outcome on standard output.
+// `wartorium --import FILE [--password-file F]`: the import without a window, its outcome on
+// standard output.
 #pragma once
 
 namespace app {

@@ -578,8 +578,9 @@ private slots:
         const QList<prompts::Request> opened = boxes(Kind::OpenFile);
         QCOMPARE(opened[0].title, QStringLiteral("Altes Wartorium wählen"));
         QCOMPARE(opened[0].filter, QStringLiteral("Datenbank (*.db)"));
-        QCOMPARE(opened[1].title, QStringLiteral("CSV importieren"));
-        QCOMPARE(opened[1].filter, QStringLiteral("CSV (*.csv *.txt)"));
+        QCOMPARE(opened[1].title, QStringLiteral("Datei importieren"));
+        QCOMPARE(opened[1].filter,
+                 QStringLiteral("Importdateien (*.csv *.txt *.xml *.rdg *.rdp *.remmina *.reg)"));
 
         const std::filesystem::path exported = env.folder.root() / "kunden.csv";
         env.answers[Kind::SaveFile] = QString::fromStdString(exported.string());
