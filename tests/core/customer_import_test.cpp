@@ -64,7 +64,8 @@ TEST(ColumnMappingTest, ProposesFieldsFromGermanAndEnglishHeaders) {
         std::vector<std::string> header;
         importing::Mapping mapping;
     } cases[] = {
-        {{"Name", "Firma", "E-Mail", "Telefon", "Tags", "Notizen", "Favorit", "Stundensatz"},
+        {{"Name", "Firma", "E-Mail", "Telefon", "Tags", "Notizen", "Favorit", "Stundensatz",
+          "Strasse", "PLZ", "Ort", "Land"},
          {{Field::Name, ""},
           {Field::Company, ""},
           {Field::Email, ""},
@@ -72,7 +73,11 @@ TEST(ColumnMappingTest, ProposesFieldsFromGermanAndEnglishHeaders) {
           {Field::Tags, ""},
           {Field::Notes, ""},
           {Field::Favorite, ""},
-          {Field::HourlyRate, ""}}},
+          {Field::HourlyRate, ""},
+          {Field::Street, ""},
+          {Field::PostalCode, ""},
+          {Field::Town, ""},
+          {Field::Country, ""}}},
         {{" KUNDE ", "Company", "Mail", "Tel", "Schlagworte", "Notes", "e_mail", "Unbekannt"},
          {{Field::Name, ""},
           {Field::Company, ""},
@@ -264,6 +269,7 @@ TEST_F(CustomerImportTest, FullExportReadsBackToTheSameCustomersAndConnections) 
     kuhn.notes = "Tür \"hinten\"\nSchlüssel im Briefkasten";
     const db::Id kuhn_id = db::save_customer(kuhn);
     db::set_hourly_rate(kuhn_id, 12550);
+    db::set_address(kuhn_id, {"Seestrasse 12", "8800", "Thalwil", "CH"});
     db::ConnectionData server = testing_support::connection_to("rdp", "10.0.0.2:3389", "Server");
     server.username = "KUHN\\admin";
     server.password_enc = "c2VjcmV0LXNlYWxlZA==";
@@ -277,7 +283,8 @@ TEST_F(CustomerImportTest, FullExportReadsBackToTheSameCustomersAndConnections) 
     EXPECT_EQ(db::export_all(file), 4);
     const std::string exported = read_file(file);
     EXPECT_TRUE(exported.starts_with("\xEF\xBB\xBFname;company;phone;email;tags;notes;favorite;"
-                                     "hourly_rate;type;address;label;username\r\n"));
+                                     "hourly_rate;street;postal_code;town;country;type;address;"
+                                     "label;username\r\n"));
     EXPECT_EQ(exported.find(server.password_enc), std::string::npos);
     EXPECT_FALSE(db::is_own_layout(exported));
 
@@ -287,7 +294,9 @@ TEST_F(CustomerImportTest, FullExportReadsBackToTheSameCustomersAndConnections) 
         Lines lines = customer_lines();
         for (const db::Customer& customer : db::list_customers()) {
             lines.push_back(customer.name + " " +
-                            std::to_string(customer.hourly_rate.value_or(-1)));
+                            std::to_string(customer.hourly_rate.value_or(-1)) + " " +
+                            customer.street + "|" + customer.postal_code + "|" + customer.town +
+                            "|" + customer.country);
         }
         return lines;
     };

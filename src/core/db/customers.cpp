@@ -188,16 +188,7 @@ void set_hourly_rate(Id cid, std::optional<std::int64_t> cents) {
 }
 
 void set_address(Id cid, const CustomerAddress& address) {
-    with_database([&](SQLite::Database& database) {
-        SQLite::Statement update(database, "UPDATE customers SET street = ?, postal_code = ?, "
-                                           "town = ?, country = ? WHERE id = ?");
-        update.bind(1, address.street);
-        update.bind(2, address.postal_code);
-        update.bind(3, address.town);
-        update.bind(4, address.country);
-        update.bind(5, cid);
-        update.exec();
-    });
+    with_database([&](SQLite::Database& database) { Inserter(database).address(cid, address); });
 }
 
 void set_favorite(Id cid, bool fav) {
@@ -344,6 +335,17 @@ Id Inserter::connection(Id cid, const ConnectionData& data) {
     insert.bind(6, cid);
     insert.exec();
     return database_.getLastInsertRowid();
+}
+
+void Inserter::address(Id cid, const CustomerAddress& address) {
+    SQLite::Statement update(database_, "UPDATE customers SET street = ?, postal_code = ?, "
+                                        "town = ?, country = ? WHERE id = ?");
+    update.bind(1, address.street);
+    update.bind(2, address.postal_code);
+    update.bind(3, address.town);
+    update.bind(4, address.country);
+    update.bind(5, cid);
+    update.exec();
 }
 
 void Inserter::hourly_rate(Id cid, std::optional<std::int64_t> cents) {

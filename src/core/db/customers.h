@@ -92,8 +92,9 @@ public:
 
     Id customer(const CustomerData& data);
     Id connection(Id cid, const ConnectionData& data);
-    // As set_hourly_rate.
+    // As set_hourly_rate and set_address.
     void hourly_rate(Id cid, std::optional<std::int64_t> cents);
+    void address(Id cid, const CustomerAddress& address);
 
 private:
     SQLite::Database& database_;

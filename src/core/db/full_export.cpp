@@ -12,7 +12,7 @@ namespace {
 
 // One column of the file: its header and what the query gives for it. A customer's own field
 // joins the customer columns here, with its name in the import's mapping
-// (importing/column_mapping.cpp), and is read back through db::CustomerData.
+// (importing/column_mapping.cpp), and is read back through the import's form.
 struct Column {
     std::string_view header;
     std::string_view value;
@@ -23,6 +23,8 @@ constexpr Column COLUMNS[] = {
     {"phone", "cu.phone"},       {"email", "cu.email"},
     {"tags", "cu.tags"},         {"notes", "cu.notes"},
     {"favorite", "cu.favorite"}, {"hourly_rate", "cu.hourly_rate"},
+    {"street", "cu.street"},     {"postal_code", "cu.postal_code"},
+    {"town", "cu.town"},         {"country", "cu.country"},
     {"type", "co.type"},         {"address", "co.address"},
     {"label", "co.label"},       {"username", "co.username"},
 };

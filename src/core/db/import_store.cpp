@@ -73,6 +73,7 @@ ImportOutcome write_import(const importing::Form& form, ExistingCustomers existi
                 if (customer.hourly_rate) {
                     inserter.hourly_rate(id, customer.hourly_rate);
                 }
+                inserter.address(id, customer.address);
                 ++outcome.created;
             }
             for (const ConnectionData& connection : customer.connections) {

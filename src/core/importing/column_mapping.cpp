@@ -48,6 +48,19 @@ constexpr Named FIELD_NAMES[] = {
     {"favourite", Field::Favorite},
     {"stundensatz", Field::HourlyRate},
     {"hourlyrate", Field::HourlyRate},
+    {"strasse", Field::Street},
+    {"straße", Field::Street},
+    {"street", Field::Street},
+    {"plz", Field::PostalCode},
+    {"postleitzahl", Field::PostalCode},
+    {"postalcode", Field::PostalCode},
+    {"zip", Field::PostalCode},
+    {"ort", Field::Town},
+    {"stadt", Field::Town},
+    {"town", Field::Town},
+    {"city", Field::Town},
+    {"land", Field::Country},
+    {"country", Field::Country},
     {"type", Field::Kind},
     {"typ", Field::Kind},
     {"verbindungsart", Field::Kind},
@@ -246,6 +259,8 @@ private:
         customer.data.tags = joined(Field::Tags, ", ");
         customer.data.notes = joined(Field::Notes, "\n");
         customer.data.favorite = is_favorite_mark(first(Field::Favorite)) ? 1 : 0;
+        customer.address = {first(Field::Street), first(Field::PostalCode), first(Field::Town),
+                            first(Field::Country)};
         if (const std::string rate = first(Field::HourlyRate); !rate.empty()) {
             customer.hourly_rate = billing::parse_cents(rate);
             if (!customer.hourly_rate || !billing::in_range(*customer.hourly_rate)) {
@@ -307,7 +322,8 @@ std::vector<Target> all_targets() {
     std::vector<Target> targets;
     for (const Field field :
          {Field::Ignore, Field::Name, Field::Company, Field::Phone, Field::Email, Field::Tags,
-          Field::Notes, Field::Favorite, Field::HourlyRate, Field::Kind}) {
+          Field::Notes, Field::Favorite, Field::HourlyRate, Field::Street, Field::PostalCode,
+          Field::Town, Field::Country, Field::Kind}) {
         targets.push_back({field, {}});
     }
     for (const Field part : {Field::Address, Field::Label, Field::Username}) {
@@ -348,6 +364,14 @@ std::string target_label(const Target& target) {
         return "Favorit";
     case Field::HourlyRate:
         return "Stundensatz";
+    case Field::Street:
+        return "Strasse";
+    case Field::PostalCode:
+        return "PLZ";
+    case Field::Town:
+        return "Ort";
+    case Field::Country:
+        return "Land";
     case Field::Kind:
         return "Verbindungsart";
     case Field::Address:

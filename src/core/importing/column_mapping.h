@@ -20,6 +20,11 @@ enum class Field {
     Notes,
     Favorite,
     HourlyRate,
+    // The billing address.
+    Street,
+    PostalCode,
+    Town,
+    Country,
     // The kind of the row's connections whose column names none.
     Kind,
     Address,

@@ -20,6 +20,7 @@ struct Customer {
     db::CustomerData data;
     // In cents; nothing: the default rate.
     std::optional<std::int64_t> hourly_rate;
+    db::CustomerAddress address;
     std::vector<db::ConnectionData> connections;
     // Where in the file it begins, for messages: "Zeile 4".
     std::string origin;

@@ -167,8 +167,9 @@ private slots:
         QCOMPARE(window.statusBar()->currentMessage(), QStringLiteral("1 Zeilen exportiert"));
         QCOMPARE(testing_support::read_file(file),
                  std::string("\xEF\xBB\xBFname;company;phone;email;tags;notes;favorite;"
-                             "hourly_rate;type;address;label;username\r\n"
-                             "Kuhn;;;;;;0;;ssh;srv;Server;\r\n"));
+                             "hourly_rate;street;postal_code;town;country;type;address;label;"
+                             "username\r\n"
+                             "Kuhn;;;;;;0;;;;;;ssh;srv;Server;\r\n"));
     }
 };
 
