@@ -1,12 +1,11 @@
 #include "app/settings/import_preview_dialog.h"
 
 #include "app/common/qt_text.h"
+#include "app/settings/import_choices.h"
 #include "core/db/csv_format.h"
 #include "core/text_encoding.h"
 
-#include <QCheckBox>
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -53,19 +52,8 @@ ImportPreviewDialog::ImportPreviewDialog(std::string bytes, importing::Table tab
     summary->setObjectName("importSummary");
     summary->setWordWrap(true);
     layout->addWidget(summary);
-    always_new = new QCheckBox(QStringLiteral("immer neu anlegen"));
-    always_new->setToolTip(QStringLiteral("Ohne Haken bekommen Kunden, die es mit gleichem Namen "
-                                          "und gleicher Firma schon gibt, nur die neuen "
-                                          "Verbindungen."));
-    layout->addWidget(always_new);
-
-    auto* buttons = new QDialogButtonBox;
-    import_btn = buttons->addButton(QStringLiteral("Importieren"), QDialogButtonBox::AcceptRole);
-    import_btn->setObjectName("primary");
-    buttons->addButton(QStringLiteral("Abbrechen"), QDialogButtonBox::RejectRole);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
+    always_new = import_choices::add_always_new(*layout);
+    import_btn = import_choices::add_buttons(*this, *layout);
 
     connect(encoding, &QComboBox::currentIndexChanged, this, &ImportPreviewDialog::_reread);
     connect(delimiter, &QComboBox::currentIndexChanged, this, &ImportPreviewDialog::_reread);
@@ -73,8 +61,7 @@ ImportPreviewDialog::ImportPreviewDialog(std::string bytes, importing::Table tab
 }
 
 db::ExistingCustomers ImportPreviewDialog::existing() const {
-    return always_new->isChecked() ? db::ExistingCustomers::AlwaysNew
-                                   : db::ExistingCustomers::Complete;
+    return import_choices::existing(*always_new);
 }
 
 void ImportPreviewDialog::_reread() {

@@ -1,12 +1,11 @@
 #include "app/settings/peer_import_dialog.h"
 
 #include "app/common/qt_text.h"
+#include "app/settings/import_choices.h"
 #include "core/connectors/connection_kinds.h"
 #include "core/db/customers.h"
 
-#include <QCheckBox>
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -85,19 +84,8 @@ PeerImportDialog::PeerImportDialog(importing::PeerFile file, const QString& sour
     skipped = new QListWidget;
     skipped->setMaximumHeight(120);
     layout->addWidget(skipped);
-    always_new = new QCheckBox(QStringLiteral("immer neu anlegen"));
-    always_new->setToolTip(QStringLiteral("Ohne Haken bekommen Kunden, die es mit gleichem Namen "
-                                          "und gleicher Firma schon gibt, nur die neuen "
-                                          "Verbindungen."));
-    layout->addWidget(always_new);
-
-    auto* buttons = new QDialogButtonBox;
-    import_btn = buttons->addButton(QStringLiteral("Importieren"), QDialogButtonBox::AcceptRole);
-    import_btn->setObjectName("primary");
-    buttons->addButton(QStringLiteral("Abbrechen"), QDialogButtonBox::RejectRole);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
+    always_new = import_choices::add_always_new(*layout);
+    import_btn = import_choices::add_buttons(*this, *layout);
 
     connect(folders, &QComboBox::currentIndexChanged, this, &PeerImportDialog::_update_form);
     connect(loose_customer, &QComboBox::currentTextChanged, this, &PeerImportDialog::_update_form);
@@ -105,8 +93,7 @@ PeerImportDialog::PeerImportDialog(importing::PeerFile file, const QString& sour
 }
 
 db::ExistingCustomers PeerImportDialog::existing() const {
-    return always_new->isChecked() ? db::ExistingCustomers::AlwaysNew
-                                   : db::ExistingCustomers::Complete;
+    return import_choices::existing(*always_new);
 }
 
 void PeerImportDialog::_update_form() {
