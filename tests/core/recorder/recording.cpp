@@ -356,7 +356,20 @@ std::vector<Record> Recorders::once_settled() {
     const auto last = install("last");
     platform::SpawnOptions options;
     options.wait = true;
-    platform::spawn(platform::path_to_utf8(last), {}, options);
+    // Wine on a loaded machine now and then fails a process start with an internal error
+    // (1359); the probe only marks a moment, so it tries again.
+    constexpr unsigned long INTERNAL_ERROR = 1359;
+    for (int attempt = 1;; ++attempt) {
+        try {
+            platform::spawn(platform::path_to_utf8(last), {}, options);
+            break;
+        } catch (const platform::OsError& error) {
+            if (error.code() != INTERNAL_ERROR || attempt == 5) {
+                throw;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
     std::vector<Record> records = wait_for(1);
     std::erase(records, Record{"last", {}, ""});
     return records;
