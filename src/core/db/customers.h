@@ -25,6 +25,8 @@ struct CustomerData {
     std::string tags;
     std::string notes;
     int favorite = 0;
+    // The row version the data was loaded at (a team's check against lost updates).
+    std::optional<std::int64_t> version;
 };
 
 // The billing address an invoice is sent to; kept apart from the fields of the customer CSV.
@@ -41,6 +43,8 @@ struct ConnectionData {
     std::string label;
     std::string username;
     std::string password_enc;
+    // The row version the data was loaded at (a team's check against lost updates).
+    std::optional<std::int64_t> version;
 };
 
 // Customers that pass the search text, the tag and the favourites filter, favourites first,

@@ -36,6 +36,9 @@ struct Customer {
     std::string postal_code;
     std::string town;
     std::string country;
+    // A team's row version and the technician who wrote the row last; 0 and empty locally.
+    std::int64_t version = 0;
+    std::string updated_by;
 };
 
 struct Connection {
@@ -46,6 +49,9 @@ struct Connection {
     std::string label;
     std::string username;
     std::string password_enc;
+    // A team's row version and the technician who wrote the row last; 0 and empty locally.
+    std::int64_t version = 0;
+    std::string updated_by;
 };
 
 struct Session {
@@ -78,6 +84,8 @@ struct Session {
     bool time_unreadable = false;
     // The customer's own hourly rate in cents, if any.
     std::optional<std::int64_t> hourly_rate;
+    // Who worked: a team's technician; empty in the local file.
+    std::string technician;
 };
 
 enum class InvoiceState {

@@ -1,0 +1,27 @@
+#include "core/team/team_store.h"
+
+#include "core/team/roles.h"
+#include "core/team/schema.h"
+
+#include <utility>
+
+namespace team {
+
+TeamStore::TeamStore(Server server) : connection_(std::move(server)) {
+    ensure_schema(connection_);
+    technician_ = connection_.user();
+}
+
+bool TeamStore::can_change() {
+    std::lock_guard lock(mutex_);
+    if (!can_change_) {
+        can_change_ = team::can_change(connection_);
+    }
+    return *can_change_;
+}
+
+std::string TeamStore::technician() {
+    return technician_;
+}
+
+} // namespace team
