@@ -5,6 +5,7 @@
 #include "core/db/hour_blocks.h"
 #include "core/hour_blocks.h"
 #include "core/settings.h"
+#include "core/store/data_store.h"
 
 #include <QDate>
 
@@ -16,7 +17,7 @@ constexpr const char* LOW_COLOR = "#f06a5a";
 } // namespace
 
 std::optional<reports::BlockAccount> read_block_account(db::Id customer_id) {
-    db::BlockHistory history = db::block_history(customer_id);
+    db::BlockHistory history = store::current().block_history(customer_id);
     if (history.blocks.empty()) {
         return std::nullopt;
     }

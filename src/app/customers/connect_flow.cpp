@@ -11,6 +11,7 @@
 #include "core/db/sessions.h"
 #include "core/logfile.h"
 #include "core/secret.h"
+#include "core/store/data_store.h"
 #include "core/vault.h"
 #include "platform/platform.h"
 
@@ -92,8 +93,9 @@ std::optional<db::Id> launch(QWidget* parent, const db::Customer& customer,
                        connection.username, password)) {
         return std::nullopt;
     }
-    return record(parent, customer.name, connection.type,
-                  [&] { return db::start_session(customer.id, connection.id, connection.type); });
+    return record(parent, customer.name, connection.type, [&] {
+        return store::current().start_session(customer.id, connection.id, connection.type);
+    });
 }
 
 std::optional<db::Id> launch_quick(QWidget* parent, const std::string& kind,
@@ -102,7 +104,8 @@ std::optional<db::Id> launch_quick(QWidget* parent, const std::string& kind,
     if (!start_program(parent, whom, kind, address, {}, {})) {
         return std::nullopt;
     }
-    return record(parent, whom, kind, [&] { return db::start_quick_session(kind, address); });
+    return record(parent, whom, kind,
+                  [&] { return store::current().start_quick_session(kind, address); });
 }
 
 bool copy_password(QWidget* parent, const db::Connection& connection) {

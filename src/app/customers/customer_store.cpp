@@ -2,10 +2,11 @@
 
 #include "app/customers/customer_dialog.h"
 #include "core/db/customers.h"
+#include "core/store/data_store.h"
 
 db::Id store_customer(const CustomerDialog& dialog, std::optional<db::Id> cid) {
-    const db::Id stored = db::save_customer(dialog.values(), cid);
-    db::set_hourly_rate(stored, dialog.hourly_rate());
-    db::set_address(stored, dialog.address());
+    const db::Id stored = store::current().save_customer(dialog.values(), cid);
+    store::current().set_hourly_rate(stored, dialog.hourly_rate());
+    store::current().set_address(stored, dialog.address());
     return stored;
 }

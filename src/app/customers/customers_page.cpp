@@ -22,6 +22,7 @@
 #include "core/db/invoices.h"
 #include "core/db/recently_connected.h"
 #include "core/db/sessions.h"
+#include "core/store/data_store.h"
 #include "platform/platform.h"
 
 #include <QClipboard>
@@ -180,7 +181,7 @@ bool CustomersPage::_guarded(const std::function<void()>& action) {
 
 void CustomersPage::reload_tags() {
     std::vector<std::string> tags;
-    if (!_guarded([&] { tags = db::all_tags(); })) {
+    if (!_guarded([&] { tags = store::current().all_tags(); })) {
         return;
     }
     const QSignalBlocker blocker(tag_filter);
@@ -221,16 +222,16 @@ void CustomersPage::refresh() {
     const std::uint64_t loading_at = db::change_count();
     list_loaded_at_.reset();
     const bool read = _guarded([&] {
-        customers = db::list_customers(to_utf8(search->text().trimmed()),
-                                       to_utf8(tag_filter->currentData().toString()),
-                                       fav_only->isChecked());
+        customers = store::current().list_customers(to_utf8(search->text().trimmed()),
+                                                    to_utf8(tag_filter->currentData().toString()),
+                                                    fav_only->isChecked());
         if (recent_only->isChecked()) {
             customers = db::recently_connected(std::move(customers));
         }
         // The number of all customers changes only with the data: counted again only then.
         if (const std::uint64_t now = db::change_count(); total_counted_at_ != now) {
             total_counted_at_.reset();
-            total_ = db::count_customers();
+            total_ = store::current().count_customers();
             total_counted_at_ = now;
         }
     });
@@ -303,10 +304,10 @@ void CustomersPage::_show_detail() {
     std::optional<std::int64_t> block_left;
     const bool read =
         current_id && _guarded([&] {
-            customer = db::get_customer(*current_id);
+            customer = store::current().get_customer(*current_id);
             if (customer) {
-                connections = db::list_connections(customer->id);
-                sessions = db::list_sessions(
+                connections = store::current().list_connections(customer->id);
+                sessions = store::current().list_sessions(
                     SESSIONS_SINCE, to_utf8(source->day.toString(Qt::ISODate)), customer->id);
                 if (const std::optional<reports::BlockAccount> account =
                         app::read_block_account(customer->id)) {
@@ -328,7 +329,7 @@ void CustomersPage::_show_detail() {
 
 void CustomersPage::new_customer() {
     std::vector<std::string> tags;
-    if (!_guarded([&] { tags = db::all_tags(); })) {
+    if (!_guarded([&] { tags = store::current().all_tags(); })) {
         return;
     }
     CustomerDialog dialog(this, std::nullopt, tags);
@@ -354,8 +355,8 @@ void CustomersPage::edit_customer() {
     std::optional<db::Customer> customer;
     std::vector<std::string> tags;
     if (!current_id || !_guarded([&] {
-            customer = db::get_customer(*current_id);
-            tags = db::all_tags();
+            customer = store::current().get_customer(*current_id);
+            tags = store::current().all_tags();
         })) {
         return;
     }
@@ -373,7 +374,8 @@ void CustomersPage::edit_customer() {
 
 void CustomersPage::manage_blocks() {
     std::optional<db::Customer> customer;
-    if (!current_id || !_guarded([&] { customer = db::get_customer(*current_id); }) || !customer) {
+    if (!current_id || !_guarded([&] { customer = store::current().get_customer(*current_id); }) ||
+        !customer) {
         return;
     }
     HourBlocksDialog dialog(this, customer->id, to_qstring(customer->name));
@@ -383,7 +385,8 @@ void CustomersPage::manage_blocks() {
 
 void CustomersPage::delete_customer() {
     std::optional<db::Customer> customer;
-    if (!current_id || !_guarded([&] { customer = db::get_customer(*current_id); }) || !customer) {
+    if (!current_id || !_guarded([&] { customer = store::current().get_customer(*current_id); }) ||
+        !customer) {
         return;
     }
     // The session would go with the customer while the timer bar still runs it.
@@ -399,7 +402,7 @@ void CustomersPage::delete_customer() {
     db::InvoiceFilter of_customer;
     of_customer.customer_id = customer->id;
     std::size_t invoices = 0;
-    if (!_guarded([&] { invoices = db::list_invoices(of_customer).size(); })) {
+    if (!_guarded([&] { invoices = store::current().list_invoices(of_customer).size(); })) {
         return;
     }
     if (invoices > 0) {
@@ -415,8 +418,8 @@ void CustomersPage::delete_customer() {
     }
     std::vector<db::Connection> connections;
     if (_guarded([&] {
-            connections = db::list_connections(customer->id);
-            db::delete_customer(customer->id);
+            connections = store::current().list_connections(customer->id);
+            store::current().delete_customer(customer->id);
         })) {
         for (const auto& connection : connections) {
             connectors::forget_credential(connection.type, connection.address);
@@ -442,7 +445,7 @@ void CustomersPage::_store_connection(const ConnectionDialog& dialog, db::Id cid
                                       const std::optional<db::Connection>& stored) {
     const std::optional<db::Id> conn_id = stored ? std::optional(stored->id) : std::nullopt;
     bool others_stored = false;
-    if (!_guarded([&] { others_stored = db::has_stored_passwords(conn_id); })) {
+    if (!_guarded([&] { others_stored = store::current().has_stored_passwords(conn_id); })) {
         return;
     }
     db::ConnectionData fields;
@@ -455,7 +458,7 @@ void CustomersPage::_store_connection(const ConnectionDialog& dialog, db::Id cid
                               .arg(app::failure_text(error)));
         return;
     }
-    if (_guarded([&] { db::save_connection(cid, fields, conn_id); })) {
+    if (_guarded([&] { store::current().save_connection(cid, fields, conn_id); })) {
         // The next connect writes the credential anew from what was saved.
         if (stored) {
             connectors::forget_credential(stored->type, stored->address);
@@ -470,7 +473,7 @@ void CustomersPage::delete_connection(const db::Connection& connection) {
             QStringLiteral("Verbindung %1 löschen?").arg(to_qstring(connection.address)))) {
         return;
     }
-    if (_guarded([&] { db::delete_connection(connection.id); })) {
+    if (_guarded([&] { store::current().delete_connection(connection.id); })) {
         connectors::forget_credential(connection.type, connection.address);
         refresh();
     }
@@ -483,9 +486,9 @@ void CustomersPage::launch_first() {
     std::optional<db::Customer> customer;
     std::vector<db::Connection> connections;
     const bool read = _guarded([&] {
-        connections = db::list_connections(*current_id);
+        connections = store::current().list_connections(*current_id);
         if (!connections.empty()) {
-            customer = db::get_customer(*current_id);
+            customer = store::current().get_customer(*current_id);
         }
     });
     if (read && customer) {
@@ -515,7 +518,7 @@ void CustomersPage::launch_quick(const QString& kind, const QString& address) {
 }
 
 void CustomersPage::_set_favorite(db::Id customer_id, bool favorite) {
-    if (_guarded([&] { db::set_favorite(customer_id, favorite); })) {
+    if (_guarded([&] { store::current().set_favorite(customer_id, favorite); })) {
         refresh();
     }
 }

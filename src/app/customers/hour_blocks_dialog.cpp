@@ -10,6 +10,7 @@
 #include "core/db/hour_blocks.h"
 #include "core/hour_blocks.h"
 #include "core/reports/report.h"
+#include "core/store/data_store.h"
 
 #include <QDate>
 #include <QDialogButtonBox>
@@ -124,7 +125,7 @@ void HourBlocksDialog::add_block() {
         return;
     }
     _reported(QStringLiteral("Das Kontingent konnte nicht gespeichert werden"),
-              [&] { db::save_hour_block(customer_id_, form.values()); });
+              [&] { store::current().save_hour_block(customer_id_, form.values()); });
     _reload();
 }
 
@@ -138,7 +139,7 @@ void HourBlocksDialog::edit_block() {
         return;
     }
     _reported(QStringLiteral("Das Kontingent konnte nicht gespeichert werden"),
-              [&] { db::save_hour_block(customer_id_, form.values(), block->id); });
+              [&] { store::current().save_hour_block(customer_id_, form.values(), block->id); });
     _reload();
 }
 
@@ -154,6 +155,6 @@ void HourBlocksDialog::delete_block() {
         return;
     }
     _reported(QStringLiteral("Das Kontingent konnte nicht gelöscht werden"),
-              [&] { db::delete_hour_block(block->id); });
+              [&] { store::current().delete_hour_block(block->id); });
     _reload();
 }

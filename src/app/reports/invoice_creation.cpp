@@ -14,6 +14,7 @@
 #include "core/payment/iban.h"
 #include "core/reports/invoice.h"
 #include "core/settings.h"
+#include "core/store/data_store.h"
 #include "core/vat_rate.h"
 
 #include <QStringList>
@@ -68,7 +69,7 @@ std::optional<db::Invoice> make_invoice(QWidget* parent, const InvoiceRequest& r
                           rules = billing::load(settings::store());
                           invoicing = billing::load_invoice_settings(settings::store());
                           sender = billing::load_sender(settings::store());
-                          customer = db::get_customer(request.customer);
+                          customer = store::current().get_customer(request.customer);
                       })) {
         return std::nullopt;
     }
@@ -108,16 +109,17 @@ std::optional<db::Invoice> make_invoice(QWidget* parent, const InvoiceRequest& r
     const std::string today = to_utf8(QDate::currentDate().toString(Qt::ISODate));
     // Refused as the invoice itself would be: no rate for what no prepaid block covers.
     std::optional<QString> refused;
-    if (!run_reported(
-            parent, TITLE, QStringLiteral("Die Rechnung kann nicht erstellt werden"), [&] {
-                try {
-                    amounts = db::invoice_amounts_for(request.customer, sids, rules, invoicing);
-                } catch (const db::InvoiceRefused& refusal) {
-                    refused = QString::fromStdString(refusal.what());
-                    return;
-                }
-                number = db::next_invoice_number(invoicing, today);
-            })) {
+    if (!run_reported(parent, TITLE, QStringLiteral("Die Rechnung kann nicht erstellt werden"),
+                      [&] {
+                          try {
+                              amounts = store::current().invoice_amounts_for(request.customer, sids,
+                                                                             rules, invoicing);
+                          } catch (const db::InvoiceRefused& refusal) {
+                              refused = QString::fromStdString(refusal.what());
+                              return;
+                          }
+                          number = store::current().next_invoice_number(invoicing, today);
+                      })) {
         return std::nullopt;
     }
     if (refused) {
@@ -143,9 +145,9 @@ std::optional<db::Invoice> make_invoice(QWidget* parent, const InvoiceRequest& r
     }
     std::optional<db::Invoice> made;
     run_reported(parent, TITLE, QStringLiteral("Die Rechnung wurde nicht erstellt"), [&] {
-        made = db::create_invoice(request.customer, to_utf8(request.from.toString(Qt::ISODate)),
-                                  to_utf8(request.to.toString(Qt::ISODate)), sids, rules, invoicing,
-                                  today, sender);
+        made = store::current().create_invoice(
+            request.customer, to_utf8(request.from.toString(Qt::ISODate)),
+            to_utf8(request.to.toString(Qt::ISODate)), sids, rules, invoicing, today, sender);
     });
     return made;
 }

@@ -11,6 +11,7 @@
 #include "core/db/sessions.h"
 #include "core/last_folders.h"
 #include "core/reports/session_csv.h"
+#include "core/store/data_store.h"
 #include "platform/platform.h"
 
 #include <QDir>
@@ -115,7 +116,7 @@ bool export_invoice(QWidget* parent, const reports::Invoice& invoice, const Invo
     }
     return app::run_reported(parent, QStringLiteral("Verrechnet"),
                              QStringLiteral("Die Markierung konnte nicht gespeichert werden"),
-                             [&] { db::set_invoiced(billed, true); });
+                             [&] { store::current().set_invoiced(billed, true); });
 }
 
 } // namespace app

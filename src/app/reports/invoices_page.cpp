@@ -8,6 +8,7 @@
 #include "app/widgets/sampled_columns.h"
 #include "core/db/change_count.h"
 #include "core/db/invoices.h"
+#include "core/store/data_store.h"
 #include "platform/platform.h"
 
 #include <QComboBox>
@@ -125,7 +126,7 @@ void InvoicesPage::_reload_filters() {
     std::vector<db::Invoice> all;
     if (!app::run_reported(this, TITLE,
                            QStringLiteral("Die Rechnungen konnten nicht gelesen werden"),
-                           [&] { all = db::list_invoices(); })) {
+                           [&] { all = store::current().list_invoices(); })) {
         return;
     }
     std::map<db::Id, std::string> customers;
@@ -175,7 +176,7 @@ void InvoicesPage::refresh() {
     invoices.clear();
     const bool read = app::run_reported(
         this, TITLE, QStringLiteral("Die Rechnungen konnten nicht gelesen werden"),
-        [&] { invoices = db::list_invoices(filter); });
+        [&] { invoices = store::current().list_invoices(filter); });
     loaded_at_ = read ? std::optional(loading_at) : std::nullopt;
 
     const QSignalBlocker blocker(table);
@@ -228,7 +229,7 @@ void InvoicesPage::open_pdf() {
     if (!app::run_reported(
             this, QStringLiteral("PDF öffnen"),
             QStringLiteral("Das PDF der Rechnung konnte nicht erstellt werden"), [&] {
-                const std::optional<db::Invoice> stored = db::get_invoice(chosen->id);
+                const std::optional<db::Invoice> stored = store::current().get_invoice(chosen->id);
                 if (!stored) {
                     throw db::InvoiceRefused("Diese Rechnung gibt es nicht.");
                 }
@@ -249,8 +250,8 @@ void InvoicesPage::mark_paid() {
     const std::string number = chosen->number;
     if (app::run_reported(this, QStringLiteral("Als bezahlt markieren"),
                           QStringLiteral("Die Rechnung wurde nicht als bezahlt markiert"), [&] {
-                              db::mark_paid(chosen->id,
-                                            to_utf8(QDate::currentDate().toString(Qt::ISODate)));
+                              store::current().mark_paid(
+                                  chosen->id, to_utf8(QDate::currentDate().toString(Qt::ISODate)));
                           })) {
         emit notice(QStringLiteral("Rechnung %1 bezahlt").arg(to_qstring(number)));
     }
@@ -274,7 +275,7 @@ void InvoicesPage::cancel() {
     }
     if (app::run_reported(this, QStringLiteral("Stornieren"),
                           QStringLiteral("Die Rechnung wurde nicht storniert"),
-                          [&] { db::cancel_invoice(id); })) {
+                          [&] { store::current().cancel_invoice(id); })) {
         emit notice(QStringLiteral("Rechnung %1 storniert").arg(number));
     }
     refresh();

@@ -30,6 +30,7 @@
 #include "core/reports/session_csv.h"
 #include "core/session_edit.h"
 #include "core/settings.h"
+#include "core/store/data_store.h"
 #include "platform/platform.h"
 
 #include <QCheckBox>
@@ -201,8 +202,8 @@ void ReportsPage::reload_customers() {
     const bool read =
         app::run_reported(this, QStringLiteral("Rapporte"),
                           QStringLiteral("Die Kunden konnten nicht gelesen werden"), [&] {
-                              customers = db::list_customer_names();
-                              without_customer = db::has_sessions_without_customer();
+                              customers = store::current().list_customer_names();
+                              without_customer = store::current().has_sessions_without_customer();
                           });
     const QSignalBlocker blocker(customer);
     customer->clear();
@@ -250,8 +251,9 @@ void ReportsPage::refresh() {
         QStringLiteral("Die Sitzungen konnten nicht gelesen werden"), [&] {
             sessions =
                 without_customer
-                    ? db::list_sessions_without_customer(iso_date(date_from), iso_date(date_to))
-                    : db::list_sessions(iso_date(date_from), iso_date(date_to), cid);
+                    ? store::current().list_sessions_without_customer(iso_date(date_from),
+                                                                      iso_date(date_to))
+                    : store::current().list_sessions(iso_date(date_from), iso_date(date_to), cid);
         });
     if (!read) {
         sessions.clear();
@@ -319,9 +321,9 @@ void ReportsPage::_edit_note(int row) {
     if (!note) {
         return;
     }
-    app::run_reported(this, QStringLiteral("Notiz"),
-                      QStringLiteral("Die Notiz konnte nicht gespeichert werden"),
-                      [&] { db::update_session_note(session.id, to_utf8(note->trimmed())); });
+    app::run_reported(
+        this, QStringLiteral("Notiz"), QStringLiteral("Die Notiz konnte nicht gespeichert werden"),
+        [&] { store::current().update_session_note(session.id, to_utf8(note->trimmed())); });
     refresh();
 }
 
@@ -340,7 +342,7 @@ void ReportsPage::record_session() {
     std::vector<db::Customer> customers;
     if (!app::run_reported(this, QStringLiteral("Sitzung erfassen"),
                            QStringLiteral("Die Kunden konnten nicht gelesen werden"),
-                           [&] { customers = db::list_customers(); })) {
+                           [&] { customers = store::current().list_customers(); })) {
         return;
     }
     if (customers.empty()) {
@@ -493,7 +495,7 @@ void ReportsPage::_delete_selected() {
     if (app::run_reported(this, QStringLiteral("Sitzung löschen"),
                           QStringLiteral("Die Sitzungen konnten nicht gelöscht werden, es wurde "
                                          "keine gelöscht"),
-                          [&] { db::delete_sessions(ids); })) {
+                          [&] { store::current().delete_sessions(ids); })) {
         emit notice(count == 1 ? QStringLiteral("Sitzung gelöscht")
                                : QStringLiteral("%1 Sitzungen gelöscht").arg(count));
     }
@@ -514,7 +516,7 @@ void ReportsPage::_mark_selected(bool invoiced) {
     const std::vector<db::Id> ids = _selected_ids();
     app::run_reported(this, QStringLiteral("Verrechnet"),
                       QStringLiteral("Die Markierung konnte nicht gespeichert werden"),
-                      [&] { db::set_invoiced(ids, invoiced); });
+                      [&] { store::current().set_invoiced(ids, invoiced); });
     refresh();
 }
 

@@ -7,6 +7,7 @@
 #include "app/common/reported_action.h"
 #include "core/db/sessions.h"
 #include "core/session_edit.h"
+#include "core/store/data_store.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -131,11 +132,11 @@ void SessionDialog::accept() {
     const bool stored = app::run_reported(
         this, windowTitle(), QStringLiteral("Die Sitzung konnte nicht gespeichert werden"), [&] {
             if (session_) {
-                db::correct_session(session_->id, *started, *ended, note_text);
+                store::current().correct_session(session_->id, *started, *ended, note_text);
             } else {
-                db::record_session(customer->currentData().value<qint64>(),
-                                   to_utf8(kind->currentData().toString()), *started, *ended,
-                                   note_text);
+                store::current().record_session(customer->currentData().value<qint64>(),
+                                                to_utf8(kind->currentData().toString()), *started,
+                                                *ended, note_text);
             }
         });
     if (stored) {

@@ -11,6 +11,7 @@
 #include "core/constants.h"
 #include "core/db/customers.h"
 #include "core/db/sessions.h"
+#include "core/store/data_store.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -33,7 +34,7 @@ QString target_text(const db::Session& session) {
 // The customer's connection of this kind to this ID or address, stored already or stored now.
 db::Id connection_for(db::Id cid, const db::Session& session) {
     const std::string wanted = connectors::_clean_id(session.quick_address);
-    for (const db::Connection& stored : db::list_connections(cid)) {
+    for (const db::Connection& stored : store::current().list_connections(cid)) {
         if (stored.type == session.conn_type && connectors::_clean_id(stored.address) == wanted) {
             return stored.id;
         }
@@ -41,7 +42,7 @@ db::Id connection_for(db::Id cid, const db::Session& session) {
     db::ConnectionData connection;
     connection.type = session.conn_type;
     connection.address = session.quick_address;
-    return db::save_connection(cid, connection);
+    return store::current().save_connection(cid, connection);
 }
 } // namespace
 
@@ -105,7 +106,7 @@ bool AssignCustomerDialog::_guarded(const QString& what, const std::function<voi
 void AssignCustomerDialog::_fill() {
     std::vector<db::Customer> found;
     _guarded(QStringLiteral("Die Kunden konnten nicht gelesen werden"),
-             [&] { found = db::list_customers(to_utf8(search->text().trimmed())); });
+             [&] { found = store::current().list_customers(to_utf8(search->text().trimmed())); });
     customers->clear();
     for (const db::Customer& customer : found) {
         QString line = to_qstring(customer.name);
@@ -135,7 +136,7 @@ void AssignCustomerDialog::_choose_current() {
 void AssignCustomerDialog::_create_customer() {
     std::vector<std::string> tags;
     if (!_guarded(QStringLiteral("Die Kunden konnten nicht gelesen werden"),
-                  [&] { tags = db::all_tags(); })) {
+                  [&] { tags = store::current().all_tags(); })) {
         return;
     }
     CustomerDialog dialog(this, std::nullopt, tags);
@@ -156,7 +157,7 @@ std::optional<AssignedCustomer> assign_customer(QWidget* parent, db::Id sid) {
     const QString title = QStringLiteral("Kunde zuordnen");
     std::optional<db::Session> session;
     if (!app::run_reported(parent, title, QStringLiteral("Die Sitzung konnte nicht gelesen werden"),
-                           [&] { session = db::get_session(sid); })) {
+                           [&] { session = store::current().get_session(sid); })) {
         return std::nullopt;
     }
     if (!session) {
@@ -178,7 +179,7 @@ std::optional<AssignedCustomer> assign_customer(QWidget* parent, db::Id sid) {
                 const std::optional<db::Id> conn_id =
                     dialog.store_connection() ? std::optional(connection_for(customer.id, *session))
                                               : std::nullopt;
-                assigned = db::assign_session(sid, customer.id, conn_id);
+                assigned = store::current().assign_session(sid, customer.id, conn_id);
             })) {
         return std::nullopt;
     }

@@ -7,6 +7,7 @@
 #include "core/missed_end.h"
 #include "core/paths.h"
 #include "core/session_edit.h"
+#include "core/store/data_store.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -111,9 +112,9 @@ void MissedEndsDialog::accept() {
 void MissedEndsDialog::apply() const {
     for (const Row& row : rows) {
         if (row.remove->isChecked()) {
-            db::delete_session(row.session.id);
+            store::current().delete_session(row.session.id);
         } else if (row.ended) {
-            db::end_session_at(row.session.id, *row.ended);
+            store::current().end_session_at(row.session.id, *row.ended);
         }
     }
 }

@@ -4,6 +4,7 @@
 #include "app/common/qt_text.h"
 #include "core/constants.h"
 #include "core/db/customers.h"
+#include "core/store/data_store.h"
 
 #include <QFont>
 #include <QFontMetrics>
@@ -51,7 +52,7 @@ QString session_connection(const db::Session& session) {
     try {
         if (session.connection_id) {
             if (const std::optional<db::Connection> connection =
-                    db::get_connection(*session.connection_id)) {
+                    store::current().get_connection(*session.connection_id)) {
                 shown += ' ' + to_qstring(connection->address).simplified();
             }
         }

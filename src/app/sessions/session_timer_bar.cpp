@@ -14,6 +14,7 @@
 #include "core/hour_blocks.h"
 #include "core/session_edit.h"
 #include "core/settings.h"
+#include "core/store/data_store.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -129,7 +130,7 @@ void SessionTimerBar::start(qint64 sid, const QString& customer_name) {
     customer_name_ = customer_name;
     std::optional<db::Session> row;
     try {
-        row = db::get_session(sid);
+        row = store::current().get_session(sid);
     } catch (const std::exception&) {
         // Without its row the end cannot be told from another session's: the end tells so.
     }
@@ -207,7 +208,7 @@ void SessionTimerBar::follow_assignment() {
     }
     std::optional<db::Session> row;
     try {
-        row = db::get_session(*session_id_);
+        row = store::current().get_session(*session_id_);
     } catch (const std::exception&) {
         return; // read again at the next change
     }
@@ -252,7 +253,8 @@ bool SessionTimerBar::_end(const std::optional<time_stamp::Stamp>& end) {
     bool stored = false;
     try {
         const time_stamp::Stamp stamp = end.value_or(time_stamp::Stamp::now());
-        stored = row_ && db::end_same_session(*session_id_, row_->started, stamp, to_utf8(note));
+        stored = row_ && store::current().end_same_session(*session_id_, row_->started, stamp,
+                                                           to_utf8(note));
     } catch (const std::exception& error) {
         // The session stays running, so the end can be stored by pressing the button again.
         prompts::critical(this, QStringLiteral("Sitzung"),
@@ -293,7 +295,7 @@ void SessionTimerBar::_keep_note() {
         return;
     }
     try {
-        db::keep_note(*session_id_, row_->started, to_utf8(note));
+        store::current().keep_note(*session_id_, row_->started, to_utf8(note));
         kept_note_ = note;
     } catch (const std::exception&) {
         // The next edit tries again, and the end stores the note in any case.

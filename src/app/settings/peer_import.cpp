@@ -9,6 +9,7 @@
 #include "core/db/import_store.h"
 #include "core/importing/import_report.h"
 #include "core/settings.h"
+#include "core/store/data_store.h"
 #include "core/vault.h"
 #include "platform/platform.h"
 
@@ -69,7 +70,7 @@ bool import_peer_files(QWidget* parent, const std::vector<PeerSource>& sources) 
     bool others_stored = false;
     if (!app::run_reported(parent, TITLE,
                            QStringLiteral("Die gespeicherten Passwörter sind nicht lesbar"),
-                           [&] { others_stored = db::has_stored_passwords(); })) {
+                           [&] { others_stored = store::current().has_stored_passwords(); })) {
         return false;
     }
     importing::PeerSecrets secrets;
@@ -95,8 +96,9 @@ bool import_peer_files(QWidget* parent, const std::vector<PeerSource>& sources) 
     }
     db::ImportOutcome outcome;
     if (!app::run_reported(parent, TITLE, QStringLiteral("Der Import ist fehlgeschlagen"), [&] {
-            outcome = db::write_import(preview.form(), preview.existing(),
-                                       backup_place::current(settings::store()).folder);
+            outcome =
+                store::current().write_import(preview.form(), preview.existing(),
+                                              backup_place::current(settings::store()).folder);
         })) {
         return false;
     }

@@ -4,6 +4,7 @@
 #include "app/settings/import_choices.h"
 #include "core/connectors/connection_kinds.h"
 #include "core/db/customers.h"
+#include "core/store/data_store.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -51,7 +52,7 @@ PeerImportDialog::PeerImportDialog(importing::PeerFile file, const QString& sour
     loose_customer->setEditable(true);
     loose_customer->setInsertPolicy(QComboBox::NoInsert);
     try {
-        for (const db::CustomerName& customer : db::list_customer_names()) {
+        for (const db::CustomerName& customer : store::current().list_customer_names()) {
             loose_customer->addItem(to_qstring(customer.name));
         }
     } catch (const std::exception&) {

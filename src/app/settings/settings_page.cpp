@@ -30,6 +30,7 @@
 #include "core/legacy_search.h"
 #include "core/paths.h"
 #include "core/settings.h"
+#include "core/store/data_store.h"
 #include "platform/platform.h"
 
 #include <QCheckBox>
@@ -473,9 +474,9 @@ void SettingsPage::import_csv() {
 
 void SettingsPage::_import_own_layout(const QString& path) {
     int count = 0;
-    const bool done = app::run_reported(this, QStringLiteral("Import"),
-                                        QStringLiteral("CSV konnte nicht gelesen werden"),
-                                        [&] { count = db::import_csv(to_path(path)); });
+    const bool done = app::run_reported(
+        this, QStringLiteral("Import"), QStringLiteral("CSV konnte nicht gelesen werden"),
+        [&] { count = store::current().import_csv(to_path(path)); });
     // An import that stopped at a bad record keeps the customers before it: show them, so
     // that nobody imports them a second time.
     emit customers_changed();
@@ -502,8 +503,9 @@ void SettingsPage::_import_with_preview(const QString& path, std::string bytes) 
     db::ImportOutcome outcome;
     const bool done = app::run_reported(
         this, QStringLiteral("Import"), QStringLiteral("Der Import ist fehlgeschlagen"), [&] {
-            outcome = db::write_import(preview.form(), preview.existing(),
-                                       backup_place::current(settings::store()).folder);
+            outcome =
+                store::current().write_import(preview.form(), preview.existing(),
+                                              backup_place::current(settings::store()).folder);
         });
     if (!done) {
         return;
@@ -524,7 +526,7 @@ void SettingsPage::export_csv() {
     int count = 0;
     if (app::run_reported(this, QStringLiteral("Export"),
                           QStringLiteral("CSV konnte nicht gespeichert werden"),
-                          [&] { count = db::export_csv(to_path(path)); })) {
+                          [&] { count = store::current().export_csv(to_path(path)); })) {
         emit notice(QStringLiteral("%1 Zeilen exportiert").arg(count));
     }
 }
@@ -539,7 +541,7 @@ void SettingsPage::export_all() {
     int count = 0;
     if (app::run_reported(this, QStringLiteral("Export"),
                           QStringLiteral("CSV konnte nicht gespeichert werden"),
-                          [&] { count = db::export_all(to_path(path)); })) {
+                          [&] { count = store::current().export_all(to_path(path)); })) {
         emit notice(QStringLiteral("%1 Zeilen exportiert").arg(count));
     }
 }

@@ -9,6 +9,7 @@
 #include "core/db/sessions.h"
 #include "core/legacy_search.h"
 #include "core/settings.h"
+#include "core/store/data_store.h"
 
 #include <QDir>
 #include <exception>
@@ -41,7 +42,7 @@ namespace app {
 std::optional<QString> offer_legacy_takeover(QWidget* parent) {
     // Runs from a timer, so no failure may leave it: each one is told in a box.
     try {
-        if (db::count_customers() > 0 ||
+        if (store::current().count_customers() > 0 ||
             settings::store().get_bool(settings::LEGACY_ASKED, false)) {
             return std::nullopt;
         }
@@ -73,7 +74,7 @@ void ask_missed_ends(QWidget* parent, std::optional<qint64> running_session) {
     std::vector<db::Session> missed;
     if (!run_reported(parent, QStringLiteral("Sitzungen ohne Ende"),
                       QStringLiteral("Die Sitzungen konnten nicht gelesen werden"),
-                      [&] { missed = db::list_running_sessions(); })) {
+                      [&] { missed = store::current().list_running_sessions(); })) {
         return;
     }
     // The session of this run's timer bar has its end still to come.

@@ -11,6 +11,7 @@
 #include "core/logfile.h"
 #include "core/paths.h"
 #include "core/settings.h"
+#include "core/store/data_store.h"
 #include "core/vault.h"
 #include "platform/platform.h"
 
@@ -33,7 +34,8 @@ Form peer_file_form(PeerKind kind, const std::filesystem::path& file, std::strin
     if (password_file) {
         secrets.master_password = master_password(*password_file);
     }
-    secrets.protect = [others_stored = db::has_stored_passwords()](const std::string& plain) {
+    secrets.protect = [others_stored =
+                           store::current().has_stored_passwords()](const std::string& plain) {
         return vault::encrypt(plain, others_stored);
     };
     const PeerFile read = read_peer(kind, bytes, platform::path_to_utf8(file.filename()), secrets);
@@ -42,7 +44,7 @@ Form peer_file_form(PeerKind kind, const std::filesystem::path& file, std::strin
 
 void write_form(const std::filesystem::path& file, const Form& form, std::ostream& out) {
     out << summary_line(form) << "\n";
-    const db::ImportOutcome outcome = db::write_import(
+    const db::ImportOutcome outcome = store::current().write_import(
         form, db::ExistingCustomers::Complete, backup_place::current(settings::store()).folder);
     log_outcome(file, outcome);
     out << report_text(outcome) << "\n";
@@ -56,7 +58,7 @@ void import_file(const std::filesystem::path& file, std::ostream& out,
         return;
     }
     if (db::is_own_layout(bytes)) {
-        const int created = db::import_csv(file);
+        const int created = store::current().import_csv(file);
         const std::string told = std::to_string(created) + " Kunden importiert.";
         logfile::info("Import aus " + platform::path_to_utf8(file) + ": " + told);
         out << told << "\n";

@@ -47,6 +47,7 @@ private:
     std::optional<db::Connection> connection_;
 };
 
+// The defaults of the arguments are those of the db:: operations.
 class DataStore {
 public:
     virtual ~DataStore() = default;
@@ -61,32 +62,33 @@ public:
     // Customers and connections (db/customers.h). A data's `version`, when given, is the one
     // the row was loaded at: a team store saves only over that version, else throws
     // ChangedMeanwhile; the local store has no versions and ignores it.
-    virtual std::vector<db::Customer>
-    list_customers(const std::string& search, const std::string& tag, bool favorites_only) = 0;
+    virtual std::vector<db::Customer> list_customers(const std::string& search = {},
+                                                     const std::string& tag = {},
+                                                     bool favorites_only = false) = 0;
     virtual std::vector<db::CustomerName> list_customer_names() = 0;
     virtual std::optional<db::Customer> get_customer(Id cid) = 0;
-    virtual Id save_customer(const db::CustomerData& data, std::optional<Id> cid) = 0;
+    virtual Id save_customer(const db::CustomerData& data, std::optional<Id> cid = {}) = 0;
     virtual void set_hourly_rate(Id cid, std::optional<std::int64_t> cents) = 0;
     virtual void set_address(Id cid, const db::CustomerAddress& address) = 0;
     virtual void set_favorite(Id cid, bool favorite) = 0;
     // `version` as in save_customer: a row changed since throws ChangedMeanwhile.
-    virtual void delete_customer(Id cid, std::optional<std::int64_t> version) = 0;
+    virtual void delete_customer(Id cid, std::optional<std::int64_t> version = {}) = 0;
     virtual std::vector<std::string> all_tags() = 0;
     virtual int count_customers() = 0;
     virtual std::vector<db::Connection> list_connections(Id cid) = 0;
     virtual std::optional<db::Connection> get_connection(Id conn_id) = 0;
     virtual Id save_connection(Id cid, const db::ConnectionData& data,
-                               std::optional<Id> conn_id) = 0;
-    virtual void delete_connection(Id conn_id, std::optional<std::int64_t> version) = 0;
-    virtual bool has_stored_passwords(std::optional<Id> apart_from) = 0;
+                               std::optional<Id> conn_id = {}) = 0;
+    virtual void delete_connection(Id conn_id, std::optional<std::int64_t> version = {}) = 0;
+    virtual bool has_stored_passwords(std::optional<Id> apart_from = {}) = 0;
 
     // The session log (db/sessions.h). Sessions a team store starts carry its technician.
     virtual Id start_session(Id cid, std::optional<Id> conn_id, const std::string& conn_type) = 0;
     virtual Id start_quick_session(const std::string& conn_type, const std::string& address) = 0;
-    virtual bool assign_session(Id sid, Id cid, std::optional<Id> conn_id) = 0;
-    virtual void end_session(Id sid, const std::string& note) = 0;
+    virtual bool assign_session(Id sid, Id cid, std::optional<Id> conn_id = {}) = 0;
+    virtual void end_session(Id sid, const std::string& note = {}) = 0;
     virtual void end_session_at(Id sid, const time_stamp::Stamp& ended,
-                                const std::string& note) = 0;
+                                const std::string& note = {}) = 0;
     virtual bool end_same_session(Id sid, const std::string& started,
                                   const time_stamp::Stamp& ended, const std::string& note) = 0;
     virtual Id record_session(Id cid, const std::string& conn_type,
@@ -96,7 +98,7 @@ public:
     virtual std::optional<db::Session> get_session(Id sid) = 0;
     virtual std::vector<db::Session> list_sessions(const std::string& date_from,
                                                    const std::string& date_to,
-                                                   std::optional<Id> cid) = 0;
+                                                   std::optional<Id> cid = {}) = 0;
     virtual std::vector<db::Session> list_sessions_without_customer(const std::string& date_from,
                                                                     const std::string& date_to) = 0;
     virtual bool has_sessions_without_customer() = 0;
@@ -117,8 +119,8 @@ public:
                                        const std::vector<Id>& sids,
                                        const billing::Settings& billing,
                                        const billing::InvoiceSettings& invoicing,
-                                       const std::string& created,
-                                       const billing::Sender& sender) = 0;
+                                       const std::string& created = {},
+                                       const billing::Sender& sender = {}) = 0;
     virtual billing::InvoiceAmounts
     invoice_amounts_for(Id customer, const std::vector<Id>& sids, const billing::Settings& billing,
                         const billing::InvoiceSettings& invoicing) = 0;
@@ -126,13 +128,14 @@ public:
                                             const std::string& day) = 0;
     virtual void cancel_invoice(Id invoice_id) = 0;
     virtual void mark_paid(Id invoice_id, const std::string& day) = 0;
-    virtual std::vector<db::Invoice> list_invoices(const db::InvoiceFilter& filter) = 0;
+    virtual std::vector<db::Invoice> list_invoices(const db::InvoiceFilter& filter = {}) = 0;
     virtual std::optional<db::Invoice> get_invoice(Id invoice_id) = 0;
 
     // Hour blocks (db/hour_blocks.h).
     virtual std::vector<db::HourBlock> list_hour_blocks(Id cid) = 0;
     virtual db::BlockHistory block_history(Id cid) = 0;
-    virtual Id save_hour_block(Id cid, const db::HourBlockData& data, std::optional<Id> bid) = 0;
+    virtual Id save_hour_block(Id cid, const db::HourBlockData& data,
+                               std::optional<Id> bid = {}) = 0;
     virtual void delete_hour_block(Id bid) = 0;
 
     // Moving in and out (db/csv.h, db/full_export.h, db/import_store.h): the same files from
