@@ -1,0 +1,32 @@
+#include "support/both_stores.h"
+
+#include "core/db/database.h"
+#include "core/store/local_store.h"
+#include "core/team/team_store.h"
+
+namespace testing_support {
+
+void BothStores::SetUp() {
+    data_ = std::make_unique<TempDataDir>();
+    if (GetParam() == StoreKind::local) {
+        store::use(std::make_unique<store::LocalStore>());
+        db::init();
+        return;
+    }
+    WARTORIUM_NEED_TEAM_SERVER();
+    team_database_ = std::make_unique<TeamDatabase>();
+    store::use(std::make_unique<team::TeamStore>(team_database_->server()));
+}
+
+void BothStores::TearDown() {
+    // The team store ends before its database is dropped.
+    store::use(std::make_unique<store::LocalStore>());
+    team_database_.reset();
+    data_.reset();
+}
+
+std::string store_kind_name(const ::testing::TestParamInfo<StoreKind>& info) {
+    return info.param == StoreKind::local ? "local" : "team";
+}
+
+} // namespace testing_support
