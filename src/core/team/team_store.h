@@ -89,12 +89,23 @@ public:
     db::ImportOutcome write_import(const importing::Form& form, db::ExistingCustomers existing,
                                    const std::filesystem::path& backup_folder) override;
 
+    // Snapshots (core/team/snapshot.h). The team's data written into a new local database file
+    // at `path`, through a connection of its own: from any thread, beside the store's calls.
+    void snapshot_into(const std::filesystem::path& path) const;
+
 private:
     // One call at a time on the connection, whatever thread asks.
     std::mutex mutex_;
     Connection connection_;
     std::string technician_;
     std::optional<bool> can_change_;
+
+    // Snapshots and moving in and out (team_moving.cpp).
+    // The server that snapshot_into connects to.
+    Server server_;
+    // Runs a local export over a temporary snapshot of the team's data.
+    int _export_from_snapshot(int (*local_export)(const std::filesystem::path&),
+                              const std::filesystem::path& path);
 };
 
 } // namespace team
