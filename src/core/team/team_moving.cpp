@@ -52,11 +52,6 @@ db::StoredForImport stored_on(Connection& connection) {
 
 } // namespace
 
-void TeamStore::snapshot_into(const std::filesystem::path& path) const {
-    Connection own(server_);
-    write_snapshot(own, path);
-}
-
 int TeamStore::_export_from_snapshot(int (*local_export)(const std::filesystem::path&),
                                      const std::filesystem::path& path) {
     std::optional<TemporarySnapshot> snapshot;

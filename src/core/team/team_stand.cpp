@@ -1,6 +1,9 @@
 #include "core/team/team_stand.h"
 
 #include "core/atomic_file.h"
+#include "core/db/backup.h"
+#include "core/team/connection.h"
+#include "core/team/snapshot.h"
 #include "core/team/team_store.h"
 #include "core/wall_clock.h"
 #include "platform/platform.h"
@@ -23,8 +26,24 @@ void keep_stand(const std::filesystem::path& snapshot, const std::filesystem::pa
 
 void keep_stand_of(store::DataStore& store, const std::filesystem::path& data_folder) {
     if (const auto* team = dynamic_cast<const TeamStore*>(&store)) {
-        team->snapshot_into(stand_path(data_folder));
+        Connection own(team->server());
+        write_snapshot(own, stand_path(data_folder));
     }
+}
+
+std::optional<std::filesystem::path> backup_day(const Server& server,
+                                                const std::filesystem::path& folder,
+                                                const std::filesystem::path& data_folder) {
+    const std::optional<std::filesystem::path> made = db::backup_written_by(
+        [&server](const std::filesystem::path& target) {
+            Connection own(server);
+            write_snapshot(own, target);
+        },
+        folder);
+    if (made) {
+        keep_stand(*made, data_folder);
+    }
+    return made;
 }
 
 std::optional<std::string> stand_of(const std::filesystem::path& data_folder) {

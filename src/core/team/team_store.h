@@ -89,9 +89,9 @@ public:
     db::ImportOutcome write_import(const importing::Form& form, db::ExistingCustomers existing,
                                    const std::filesystem::path& backup_folder) override;
 
-    // Snapshots (core/team/snapshot.h). The team's data written into a new local database file
-    // at `path`, through a connection of its own: from any thread, beside the store's calls.
-    void snapshot_into(const std::filesystem::path& path) const;
+    // The server, for what connects on its own beside the store (the snapshots of the daily
+    // backup on its thread, core/team/team_stand.h).
+    const Server& server() const { return server_; }
 
 private:
     // One call at a time on the connection, whatever thread asks.
@@ -101,7 +101,6 @@ private:
     std::optional<bool> can_change_;
 
     // Snapshots and moving in and out (team_moving.cpp).
-    // The server that snapshot_into connects to.
     Server server_;
     // Runs a local export over a temporary snapshot of the team's data.
     int _export_from_snapshot(int (*local_export)(const std::filesystem::path&),
