@@ -653,7 +653,10 @@ void SettingsPage::restore() {
                  QFileInfo(path).lastModified().toString(app::date_time_format()))
             .arg(contents.customers)
             .arg(contents.sessions);
-    if (sessions_.running() && !team) {
+    if (team) {
+        question += QStringLiteral("\n\nIm Team-Modus werden nur die lokalen Daten ersetzt; auf "
+                                   "dem Team-Server ändert sich nichts.");
+    } else if (sessions_.running()) {
         question += QStringLiteral("\n\nDie laufende Sitzung wird vorher beendet und gespeichert; "
                                    "danach ist sie nur in der Sicherungskopie der jetzigen "
                                    "Daten.");
@@ -661,15 +664,15 @@ void SettingsPage::restore() {
     if (!prompts::confirm_destructive(this, QStringLiteral("Wiederherstellen"), question)) {
         return;
     }
-    // The timer bar's session would end inside the replaced data.
     if (!team) {
+        // The timer bar's session would end inside the replaced data.
         sessions_.stop();
-    }
-    if (sessions_.running() && !team) {
-        prompts::warning(this, QStringLiteral("Wiederherstellen"),
-                         QStringLiteral("Das Backup wurde nicht wiederhergestellt, weil die "
-                                        "laufende Sitzung nicht gespeichert werden konnte."));
-        return;
+        if (sessions_.running()) {
+            prompts::warning(this, QStringLiteral("Wiederherstellen"),
+                             QStringLiteral("Das Backup wurde nicht wiederhergestellt, weil die "
+                                            "laufende Sitzung nicht gespeichert werden konnte."));
+            return;
+        }
     }
     if (!app::run_reported(this, QStringLiteral("Wiederherstellen"),
                            QStringLiteral("Das Backup konnte nicht wiederhergestellt werden"), [&] {

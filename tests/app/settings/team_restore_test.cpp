@@ -48,6 +48,10 @@ private slots:
         env.answers[Kind::OpenFile] = QString::fromStdString(backup.string());
         window.settings_page()->restore();
 
+        const QList<prompts::Request> asked = env.boxes(Kind::Question);
+        QCOMPARE(asked.size(), 1);
+        QVERIFY(asked[0].text.endsWith("\n\nIm Team-Modus werden nur die lokalen Daten ersetzt; "
+                                       "auf dem Team-Server ändert sich nichts."));
         QCOMPARE(env.boxes(Kind::Critical).size(), 0);
         const QList<prompts::Request> told = env.boxes(Kind::Information);
         QCOMPARE(told.size(), 1);
