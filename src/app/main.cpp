@@ -10,6 +10,8 @@
 #include "core/constants.h"
 #include "core/logfile.h"
 #include "core/paths.h"
+#include "core/store/data_store.h"
+#include "core/team/team_stand.h"
 #include "platform/platform.h"
 
 #include <QApplication>
@@ -20,6 +22,7 @@
 #include <QTranslator>
 #include <exception>
 #include <optional>
+#include <string>
 
 namespace {
 void _setup_logging() {
@@ -82,6 +85,15 @@ std::optional<StartFailure> prepare_data_folder() {
     return std::nullopt;
 }
 
+// The newest snapshot of the team's data, for a start while the server cannot be reached.
+void keep_team_stand() {
+    try {
+        team::keep_stand_of(store::current(), paths::user_data_dir());
+    } catch (const std::exception& error) {
+        logfile::warning(std::string("Stand der Team-Daten nicht gespeichert: ") + error.what());
+    }
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -117,5 +129,7 @@ int main(int argc, char* argv[]) {
     window.show();
     // Asked once per start, once the data are known to be sound; the window carries the question.
     QObject::connect(&window, &MainWindow::start_checked, &window, &MainWindow::ask_missed_ends);
-    return QApplication::exec();
+    const int code = QApplication::exec();
+    keep_team_stand();
+    return code;
 }

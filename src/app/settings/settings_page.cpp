@@ -21,6 +21,7 @@
 #include "core/db/backup.h"
 #include "core/db/csv.h"
 #include "core/db/csv_format.h"
+#include "core/db/database.h"
 #include "core/db/full_export.h"
 #include "core/db/import_store.h"
 #include "core/db/legacy.h"
@@ -636,6 +637,9 @@ void SettingsPage::restore() {
         return;
     }
     const std::filesystem::path chosen = to_path(path);
+    // The team's data stay on the server: the backup becomes the local data, and a session on
+    // the server runs on.
+    const bool team = store::current().is_team();
     db::BackupContents contents;
     if (!app::run_reported(this, QStringLiteral("Wiederherstellen"),
                            QStringLiteral("Das Backup konnte nicht wiederhergestellt werden"),
@@ -649,7 +653,10 @@ void SettingsPage::restore() {
                  QFileInfo(path).lastModified().toString(app::date_time_format()))
             .arg(contents.customers)
             .arg(contents.sessions);
-    if (sessions_.running()) {
+    if (team) {
+        question += QStringLiteral("\n\nIm Team-Modus werden nur die lokalen Daten ersetzt; auf "
+                                   "dem Team-Server ändert sich nichts.");
+    } else if (sessions_.running()) {
         question += QStringLiteral("\n\nDie laufende Sitzung wird vorher beendet und gespeichert; "
                                    "danach ist sie nur in der Sicherungskopie der jetzigen "
                                    "Daten.");
@@ -657,27 +664,37 @@ void SettingsPage::restore() {
     if (!prompts::confirm_destructive(this, QStringLiteral("Wiederherstellen"), question)) {
         return;
     }
-    // The timer bar's session would end inside the replaced data.
-    sessions_.stop();
-    if (sessions_.running()) {
-        prompts::warning(this, QStringLiteral("Wiederherstellen"),
-                         QStringLiteral("Das Backup wurde nicht wiederhergestellt, weil die "
-                                        "laufende Sitzung nicht gespeichert werden konnte."));
-        return;
+    if (!team) {
+        // The timer bar's session would end inside the replaced data.
+        sessions_.stop();
+        if (sessions_.running()) {
+            prompts::warning(this, QStringLiteral("Wiederherstellen"),
+                             QStringLiteral("Das Backup wurde nicht wiederhergestellt, weil die "
+                                            "laufende Sitzung nicht gespeichert werden konnte."));
+            return;
+        }
     }
     if (!app::run_reported(this, QStringLiteral("Wiederherstellen"),
-                           QStringLiteral("Das Backup konnte nicht wiederhergestellt werden"),
-                           [&] { db::restore(chosen); })) {
+                           QStringLiteral("Das Backup konnte nicht wiederhergestellt werden"), [&] {
+                               // A start in team mode may not have made the local file.
+                               if (team && !std::filesystem::exists(paths::db_path())) {
+                                   db::init();
+                               }
+                               db::restore(chosen);
+                           })) {
         return;
     }
     emit customers_changed();
     emit notice(QStringLiteral("Backup wiederhergestellt"));
     prompts::information(
         this, QStringLiteral("Wiederherstellen"),
-        QStringLiteral("Backup wiederhergestellt. Die Daten von vorher liegen in der "
-                       "Sicherungskopie\n%1\nund lassen sich mit «Backup wiederherstellen …» "
-                       "zurückholen.")
-            .arg(QDir::toNativeSeparators(path_to_qstring(db::safety_copy_path()))));
+        (team ? QStringLiteral("Im Team-Modus ändert die Wiederherstellung nichts auf dem "
+                               "Team-Server: das Backup wurde als lokale Daten "
+                               "wiederhergestellt.")
+              : QStringLiteral("Backup wiederhergestellt.")) +
+            QStringLiteral(" Die Daten von vorher liegen in der Sicherungskopie\n%1\nund lassen "
+                           "sich mit «Backup wiederherstellen …» zurückholen.")
+                .arg(QDir::toNativeSeparators(path_to_qstring(db::safety_copy_path()))));
 }
 
 void SettingsPage::_open_data_dir() {

@@ -5,7 +5,11 @@
 #include "core/db/backup.h"
 #include "core/db/database_failure.h"
 #include "core/logfile.h"
+#include "core/paths.h"
 #include "core/settings.h"
+#include "core/store/data_store.h"
+#include "core/team/team_stand.h"
+#include "core/team/team_store.h"
 #include "core/wall_clock.h"
 
 #include <QEvent>
@@ -13,6 +17,7 @@
 #include <QWidget>
 #include <exception>
 #include <filesystem>
+#include <optional>
 
 namespace {
 constexpr int DAY_CHECK_MS = 60 * 1000;
@@ -98,7 +103,13 @@ void DailyBackup::_run(bool at_start) {
             QTimer::singleShot(0, this, [this] { emit checked_at_start({}); });
         }
     };
-    if (!settings::store().get_bool(settings::AUTO_BACKUP, true)) {
+    // In team mode the day's backup is a snapshot of the server's data; a start without the
+    // server reads a snapshot and has nothing new to keep.
+    const auto* team_store = dynamic_cast<const team::TeamStore*>(&store::current());
+    const std::optional<team::Server> team_server =
+        team_store ? std::optional(team_store->server()) : std::nullopt;
+    if (!settings::store().get_bool(settings::AUTO_BACKUP, true) ||
+        (store::current().is_team() && !team_server)) {
         nothing_to_check();
         return;
     }
@@ -125,10 +136,14 @@ void DailyBackup::_run(bool at_start) {
         worker_.join();
     }
     busy_ = true;
-    worker_ = std::thread([this, folder, at_start] {
+    worker_ = std::thread([this, folder, at_start, team_server] {
         Outcome outcome;
         try {
-            db::backup(folder);
+            if (team_server) {
+                team::backup_day(*team_server, folder, paths::user_data_dir());
+            } else {
+                db::backup(folder);
+            }
         } catch (const db::DamagedDatabase& damage) {
             outcome.damage = damage.problems();
             outcome.failure = describe_current_exception();

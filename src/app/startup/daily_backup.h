@@ -1,6 +1,7 @@
-// The day's backup, when switched on: at start-up and when a day begins while the program runs.
-// The database check and the copy run beside the window, on a thread of their own, and start
-// once the window has shown its data.
+// The day's backup, when switched on: at start-up and when a day begins while the program runs;
+// in team mode a snapshot of the server's data, kept as the newest one too
+// (core/team/team_stand.h). The database check and the copy run beside the window, on a thread of
+// their own, and start once the window has shown its data.
 #pragma once
 
 #include <QObject>

@@ -206,6 +206,20 @@ std::filesystem::path daily_backup_file(const std::filesystem::path& folder) {
     return backup_file(folder, now_text().substr(0, 10));
 }
 
+// Today's daily backup in `folder` written by `write`, unless it is there already, then the
+// pruning of the daily backups.
+std::optional<std::filesystem::path> daily_backup(const std::filesystem::path& folder, int keep,
+                                                  const WriteCopy& write) {
+    const std::filesystem::path target = daily_backup_file(folder);
+    if (std::filesystem::exists(target)) {
+        return std::nullopt;
+    }
+    remove_killed_copies(folder);
+    write(target);
+    prune(folder, keep, is_daily_name);
+    return target;
+}
+
 std::set<std::string> columns_of(SQLite::Database& database, const std::string& table) {
     SQLite::Statement query(database, "SELECT name FROM pragma_table_info(?)");
     query.bind(1, table);
@@ -417,17 +431,17 @@ bool daily_backup_exists(const std::filesystem::path& folder) {
 }
 
 std::optional<std::filesystem::path> backup(const std::filesystem::path& folder, int keep) {
-    const std::filesystem::path target = daily_backup_file(folder);
-    if (std::filesystem::exists(target)) {
-        return std::nullopt;
-    }
-    remove_killed_copies(folder);
-    if (last_passed_check() != live_state()) {
-        check_live_database();
-    }
-    copy_live_to(target);
-    prune(folder, keep, is_daily_name);
-    return target;
+    return daily_backup(folder, keep, [](const std::filesystem::path& target) {
+        if (last_passed_check() != live_state()) {
+            check_live_database();
+        }
+        copy_live_to(target);
+    });
+}
+
+std::optional<std::filesystem::path>
+backup_written_by(const WriteCopy& write, const std::filesystem::path& folder, int keep) {
+    return daily_backup(folder, keep, write);
 }
 
 std::filesystem::path backup_now(const std::filesystem::path& folder) {
@@ -439,13 +453,18 @@ std::filesystem::path backup_now(const std::filesystem::path& folder) {
 }
 
 std::filesystem::path backup_before_import(const std::filesystem::path& folder) {
+    return backup_before_import_written_by(copy_live_to, folder);
+}
+
+std::filesystem::path backup_before_import_written_by(const WriteCopy& write,
+                                                      const std::filesystem::path& folder) {
     // A second import within the same second keeps the first one's copy: "…_2.db".
     const std::string stem = "vor_import_" + date_and_time_stamp();
     std::filesystem::path target = folder / platform::path_from_utf8(stem + ".db");
     for (int number = 2; std::filesystem::exists(target); ++number) {
         target = folder / platform::path_from_utf8(stem + "_" + std::to_string(number) + ".db");
     }
-    copy_live_to(target);
+    write(target);
     return target;
 }
 

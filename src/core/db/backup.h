@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -50,6 +51,16 @@ bool daily_backup_exists(const std::filesystem::path& folder = paths::backup_dir
 std::optional<std::filesystem::path>
 backup(const std::filesystem::path& folder = paths::backup_dir(), int keep = BACKUP_KEEP);
 
+// Writes a copy of the data into the file it is handed, replacing it only when complete: a
+// team's snapshot, made in place of the copy of the live database.
+using WriteCopy = std::function<void(const std::filesystem::path& target)>;
+
+// The same daily backup of data other than the live database, written by `write`: same name,
+// same pruning, no check of the live database.
+std::optional<std::filesystem::path>
+backup_written_by(const WriteCopy& write, const std::filesystem::path& folder = paths::backup_dir(),
+                  int keep = BACKUP_KEEP);
+
 // A backup on demand, "wartorium_YYYY-MM-DD_HHMMSS.db" in `folder`, then pruning to the newest
 // MANUAL_BACKUP_KEEP of them; returns the file.
 std::filesystem::path backup_now(const std::filesystem::path& folder = paths::backup_dir());
@@ -58,6 +69,10 @@ std::filesystem::path backup_now(const std::filesystem::path& folder = paths::ba
 // on when that name is taken); no pruning touches it. Returns the file.
 std::filesystem::path
 backup_before_import(const std::filesystem::path& folder = paths::backup_dir());
+
+// The same copy before an import, written by `write`.
+std::filesystem::path backup_before_import_written_by(const WriteCopy& write,
+                                                      const std::filesystem::path& folder);
 
 // The newest backup file in `folder` by name, or nothing when the folder holds none.
 std::optional<std::filesystem::path>

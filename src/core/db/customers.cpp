@@ -1,6 +1,5 @@
 #include "core/db/customers.h"
 
-#include "core/billing.h"
 #include "core/db/customer_list_query.h"
 #include "core/db/database.h"
 #include "core/db/invoices.h"
@@ -10,7 +9,6 @@
 #include <algorithm>
 #include <numeric>
 #include <set>
-#include <stdexcept>
 #include <string_view>
 #include <tuple>
 
@@ -349,11 +347,7 @@ void Inserter::address(Id cid, const CustomerAddress& address) {
 }
 
 void Inserter::hourly_rate(Id cid, std::optional<std::int64_t> cents) {
-    if (cents && !billing::in_range(*cents)) {
-        throw std::invalid_argument("Der Stundensatz " + billing::format_cents(*cents) +
-                                    " liegt nicht zwischen 0.00 und " +
-                                    billing::format_cents(billing::LARGEST_CENTS) + ".");
-    }
+    check_rate(cents);
     SQLite::Statement update(database_, "UPDATE customers SET hourly_rate = ? WHERE id = ?");
     if (cents) {
         update.bind(1, *cents);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/db/records.h"
+#include "core/db/row_writer.h"
 
 #include <memory>
 #include <optional>
@@ -87,18 +88,17 @@ bool has_stored_passwords(std::optional<Id> apart_from = std::nullopt);
 
 // Inserts on a connection the caller holds open, for operations made of many saves; each
 // statement is prepared at its first use and reused for every further row.
-class Inserter {
+class Inserter final : public RowWriter {
 public:
     explicit Inserter(SQLite::Database& database);
-    ~Inserter();
+    ~Inserter() override;
     Inserter(const Inserter&) = delete;
     Inserter& operator=(const Inserter&) = delete;
 
-    Id customer(const CustomerData& data);
-    Id connection(Id cid, const ConnectionData& data);
-    // As set_hourly_rate and set_address.
-    void hourly_rate(Id cid, std::optional<std::int64_t> cents);
-    void address(Id cid, const CustomerAddress& address);
+    Id customer(const CustomerData& data) override;
+    Id connection(Id cid, const ConnectionData& data) override;
+    void hourly_rate(Id cid, std::optional<std::int64_t> cents) override;
+    void address(Id cid, const CustomerAddress& address) override;
 
 private:
     SQLite::Database& database_;

@@ -274,9 +274,23 @@ SQLite::Database open_database(const std::filesystem::path& file, int flags) {
     return database;
 }
 
+namespace {
+thread_local std::optional<std::filesystem::path> file_read_instead;
+} // namespace
+
+ReadingFile::ReadingFile(std::filesystem::path file) : before_(std::move(file_read_instead)) {
+    file_read_instead = std::move(file);
+}
+
+ReadingFile::~ReadingFile() {
+    file_read_instead = std::move(before_);
+}
+
 SQLite::Database open_connection() {
     SQLite::Database database =
-        open_database(paths::db_path(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        file_read_instead
+            ? open_database(*file_read_instead, SQLite::OPEN_READONLY)
+            : open_database(paths::db_path(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
     database.exec("PRAGMA foreign_keys = ON");
     // Each operation opens a connection of its own and reads through it once: mapped pages
     // spare the copy into SQLite's cache, and a larger cache the re-reads of a long list.

@@ -26,6 +26,19 @@ SQLite::Database open_database(const std::filesystem::path& file, int flags);
 // of up to 256 MB and a 16 MB cache.
 SQLite::Database open_connection();
 
+// While one lives, the operations of this thread read `file` in place of the live database,
+// through connections that cannot write: a team's snapshot read with the same code.
+class ReadingFile {
+public:
+    explicit ReadingFile(std::filesystem::path file);
+    ~ReadingFile();
+    ReadingFile(const ReadingFile&) = delete;
+    ReadingFile& operator=(const ReadingFile&) = delete;
+
+private:
+    std::optional<std::filesystem::path> before_;
+};
+
 // Commits the operation's transaction and counts it when it changed a row.
 void commit(SQLite::Database& database);
 

@@ -7,7 +7,7 @@
 
 namespace team {
 
-TeamStore::TeamStore(Server server) : connection_(std::move(server)) {
+TeamStore::TeamStore(Server server) : connection_(server), server_(std::move(server)) {
     ensure_schema(connection_);
     technician_ = connection_.user();
 }

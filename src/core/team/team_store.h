@@ -89,12 +89,22 @@ public:
     db::ImportOutcome write_import(const importing::Form& form, db::ExistingCustomers existing,
                                    const std::filesystem::path& backup_folder) override;
 
+    // The server, for what connects on its own beside the store (the snapshots of the daily
+    // backup on its thread, core/team/team_stand.h).
+    const Server& server() const { return server_; }
+
 private:
     // One call at a time on the connection, whatever thread asks.
     std::mutex mutex_;
     Connection connection_;
     std::string technician_;
     std::optional<bool> can_change_;
+
+    // Snapshots and moving in and out (team_moving.cpp).
+    Server server_;
+    // Runs a local export over a temporary snapshot of the team's data.
+    int _export_from_snapshot(int (*local_export)(const std::filesystem::path&),
+                              const std::filesystem::path& path);
 };
 
 } // namespace team

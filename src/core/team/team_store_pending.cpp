@@ -206,22 +206,4 @@ void TeamStore::delete_hour_block(Id bid) {
     not_yet("delete_hour_block");
 }
 
-int TeamStore::export_csv(const std::filesystem::path& path) {
-    not_yet("export_csv");
-}
-
-int TeamStore::import_csv(const std::filesystem::path& path) {
-    not_yet("import_csv");
-}
-
-int TeamStore::export_all(const std::filesystem::path& path) {
-    not_yet("export_all");
-}
-
-db::ImportOutcome TeamStore::write_import(const importing::Form& form,
-                                          db::ExistingCustomers existing,
-                                          const std::filesystem::path& backup_folder) {
-    not_yet("write_import");
-}
-
 } // namespace team

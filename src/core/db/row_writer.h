@@ -1,0 +1,32 @@
+// Where the saves of many rows go, one after another inside a transaction the caller holds: the
+// local file's connection or the team server's. The imports write through it, either store.
+#pragma once
+
+#include "core/db/records.h"
+
+#include <cstdint>
+#include <optional>
+
+namespace db {
+
+struct CustomerData;
+struct CustomerAddress;
+struct ConnectionData;
+
+class RowWriter {
+public:
+    virtual ~RowWriter() = default;
+
+    // Inserts and returns the new row's id.
+    virtual Id customer(const CustomerData& data) = 0;
+    virtual Id connection(Id cid, const ConnectionData& data) = 0;
+    // As set_hourly_rate and set_address.
+    virtual void hourly_rate(Id cid, std::optional<std::int64_t> cents) = 0;
+    virtual void address(Id cid, const CustomerAddress& address) = 0;
+
+protected:
+    // Refuses a rate out of range with std::invalid_argument, before anything is stored.
+    static void check_rate(std::optional<std::int64_t> cents);
+};
+
+} // namespace db

@@ -1,0 +1,23 @@
+// The saves of an import on the team server, inside a transaction the caller holds open.
+#pragma once
+
+#include "core/db/row_writer.h"
+
+namespace team {
+
+class Connection;
+
+class TeamRowWriter final : public db::RowWriter {
+public:
+    explicit TeamRowWriter(Connection& connection) : connection_(connection) {}
+
+    db::Id customer(const db::CustomerData& data) override;
+    db::Id connection(db::Id cid, const db::ConnectionData& data) override;
+    void hourly_rate(db::Id cid, std::optional<std::int64_t> cents) override;
+    void address(db::Id cid, const db::CustomerAddress& address) override;
+
+private:
+    Connection& connection_;
+};
+
+} // namespace team
