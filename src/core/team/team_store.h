@@ -89,6 +89,12 @@ public:
     db::ImportOutcome write_import(const importing::Form& form, db::ExistingCustomers existing,
                                    const std::filesystem::path& backup_folder) override;
 
+    // The live changes (core/team/change_listener.h): the server the store speaks to, and the
+    // store forgetting what it keeps cached once the server announced a change; safe from any
+    // thread.
+    const Server& server() const { return connection_.server(); }
+    void forget_cached() {}
+
 private:
     // One call at a time on the connection, whatever thread asks.
     std::mutex mutex_;
