@@ -4,9 +4,11 @@
 // position, and never under an open dialog.
 #include "app/customers/customer_detail_pane.h"
 #include "app/customers/customer_dialog.h"
+#include "app/customers/customer_list_model.h"
 #include "app/customers/customers_page.h"
 #include "app/main_window.h"
 #include "app/reports/reports_page.h"
+#include "app/reports/session_table_model.h"
 #include "core/db/change_count.h"
 #include "core/db/customers.h"
 #include "core/paths.h"
