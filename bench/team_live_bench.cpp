@@ -49,18 +49,21 @@ int main(int argc, char** argv) {
                "'2024-05-01T09:00:00', '2024-05-01T09:00:00' FROM generate_series(1, $1) n",
                {CUSTOMERS});
 
-    team::TeamStore store(database.server());
+    team::TeamStore team_store(database.server());
+    // The window asks through the interface, with its defaults: every customer.
+    store::DataStore& reader = team_store;
     DataChanges changes;
     CustomerListModel list;
     QElapsedTimer clock;
+    clock.start();
     qint64 told_at = -1;
     qint64 reloaded_at = -1;
     QObject::connect(&changes, &DataChanges::changed, [&] {
         told_at = clock.nsecsElapsed();
-        list.set_customers(store.list_customers());
+        list.set_customers(reader.list_customers());
         reloaded_at = clock.nsecsElapsed();
     });
-    const auto listener = app::listen_for_team_changes(store);
+    const auto listener = app::listen_for_team_changes(reader);
     // Its first call, once it listens.
     if (!QTest::qWaitFor([&] { return reloaded_at >= 0; }, GENEROUS_MS)) {
         std::fprintf(stderr, "The listener did not start listening\n");
@@ -77,8 +80,10 @@ int main(int argc, char** argv) {
         const bool shown = QTest::qWaitFor(
             [&] {
                 return reloaded_at >= 0 && list.row_of(1 + round) &&
-                       list.index(*list.row_of(1 + round)).data().toString().contains(
-                           QString::fromStdString(name));
+                       list.index(*list.row_of(1 + round))
+                           .data()
+                           .toString()
+                           .contains(QString::fromStdString(name));
             },
             GENEROUS_MS);
         if (!shown) {

@@ -115,8 +115,8 @@ TEST_F(TeamChangesTest, EveryCommittedChangeNamesItsTablesOnceAndARolledBackOneN
 
 TEST_F(TeamChangesTest, TheListenerHearsAnotherConnectionsChangeAndStopsWithoutWaitingOut) {
     testing_support::CallCount heard;
-    auto listener = std::make_unique<team::ChangeListener>(database->server(),
-                                                           [&heard] { heard(); });
+    auto listener =
+        std::make_unique<team::ChangeListener>(database->server(), [&heard] { heard(); });
     // Its first call says that it listens.
     ASSERT_TRUE(heard.passes(0, GENEROUS));
 
