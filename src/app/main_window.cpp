@@ -7,6 +7,7 @@
 #include "app/common/password_clipboard.h"
 #include "app/common/prompts.h"
 #include "app/common/qt_text.h"
+#include "app/common/team_changes.h"
 #include "app/common/window_geometry.h"
 #include "app/customers/customers_page.h"
 #include "app/reports/invoices_page.h"
@@ -19,6 +20,8 @@
 #include "app/startup/start_offers.h"
 #include "core/constants.h"
 #include "core/paths.h"
+#include "core/store/data_store.h"
+#include "core/team/change_listener.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -95,6 +98,7 @@ MainWindow::MainWindow() {
     connect(data_changes_, &DataChanges::changed, customers, &CustomersPage::data_changed);
     connect(data_changes_, &DataChanges::changed, timer_bar, &SessionTimerBar::follow_assignment);
     connect(data_changes_, &DataChanges::changed, timer_bar, &SessionTimerBar::reread_blocks);
+    team_changes_ = app::listen_for_team_changes(store::current());
 
     struct Page {
         QString text;

@@ -15,6 +15,9 @@ class ReportsPage;
 class RunningSessionWindow;
 class SessionTimerBar;
 class SettingsPage;
+namespace team {
+class ChangeListener;
+} // namespace team
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -66,6 +69,8 @@ private:
     InvoicesPage* invoices_ = nullptr;
     // Tells the pages built so far that the data changed.
     DataChanges* data_changes_ = nullptr;
+    // In team mode, what the server announces; stopped before the pages go.
+    std::unique_ptr<team::ChangeListener> team_changes_;
     // The running session above other programs; a window of its own, gone before the bar.
     std::unique_ptr<RunningSessionWindow> session_window_;
     GlobalHotkey* hotkey_ = nullptr;

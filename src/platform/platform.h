@@ -104,6 +104,29 @@ private:
 // OsError when the file cannot be opened or made, a folder of that name among the causes.
 std::unique_ptr<LockedFile> try_lock_file(const std::filesystem::path& file);
 
+// A wait for a network socket to have something to read, which another thread can end at
+// once: for a thread that waits on a server's connection and must stop promptly.
+class SocketWait {
+public:
+    // Throws OsError when the system gives no means to end a wait.
+    SocketWait();
+    ~SocketWait();
+    SocketWait(const SocketWait&) = delete;
+    SocketWait& operator=(const SocketWait&) = delete;
+
+    enum class Outcome { readable, cancelled, timed_out };
+    // Waits for the socket (a descriptor, or a SOCKET on Windows) to be readable or closed, for
+    // a cancel, or for the time to pass; a negative socket waits for the other two alone.
+    Outcome wait(std::intptr_t socket, int timeout_ms);
+    // Ends the wait under way and every later one; safe from any thread.
+    void cancel();
+
+private:
+    // The read and the write end of what a cancel writes to.
+    std::intptr_t wake_read_ = -1;
+    std::intptr_t wake_write_ = -1;
+};
+
 // The id of this process, and the computer's name in the network (empty when the system
 // does not tell it).
 unsigned long process_id();

@@ -1,5 +1,8 @@
+#include "core/team/change_listener.h"
 #include "core/team/connection.h"
+#include "core/team/schema.h"
 #include "platform/platform.h"
+#include "support/call_count.h"
 #include "support/team_database.h"
 
 #include <cstdlib>
@@ -75,6 +78,29 @@ TEST_F(TeamReconnectTest,
     const team::Result rows =
         connection.exec("SELECT string_agg(n::text, ',' ORDER BY n) AS n FROM calls");
     EXPECT_EQ(rows.text(0, "n"), "1,3,4");
+}
+
+TEST_F(TeamReconnectTest, TheListenerListensAgainOnceTheServerIsBackAndHearsTheChangesAfter) {
+    // Far longer than any delivery or reconnection takes: waited for, never timed.
+    constexpr auto GENEROUS = std::chrono::seconds(30);
+    team::Connection writer(database->server());
+    team::ensure_schema(writer);
+    testing_support::CallCount heard;
+    team::ChangeListener listener(database->server(), [&heard] { heard(); });
+    ASSERT_TRUE(heard.passes(0, GENEROUS));
+
+    // Listening again is told as a change, since what changed meanwhile was told to no one.
+    const int before_back = heard.count();
+    server("stop");
+    stopped = true;
+    server("start");
+    stopped = false;
+    ASSERT_TRUE(heard.passes(before_back, GENEROUS));
+
+    const int before_change = heard.count();
+    writer.exec("INSERT INTO customers (name, created, updated) VALUES ($1, $2, $2)",
+                {"Aare AG", "2024-05-01T09:00:00"});
+    EXPECT_TRUE(heard.passes(before_change, GENEROUS));
 }
 
 } // namespace

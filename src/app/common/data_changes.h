@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QObject>
+#include <atomic>
 
 class DataChanges : public QObject {
     Q_OBJECT
@@ -15,11 +16,14 @@ public:
 
 signals:
     // The data changed: emitted once by the event loop after the operations that changed it,
-    // however many they were, so that no screen reloads in the middle of an action.
+    // however many they were, so that no screen reloads in the middle of an action; while a
+    // dialog is open, once it has closed. Changes heard on other threads come here too.
     void changed();
 
 private:
+    // On the thread of the change.
     void _heard();
+    void _deliver();
 
-    bool pending_ = false;
+    std::atomic<bool> pending_ = false;
 };

@@ -14,6 +14,7 @@
 #include "core/hour_blocks.h"
 #include "core/reports/report.h"
 
+#include <QApplication>
 #include <QDate>
 #include <QFontMetrics>
 #include <QFrame>
@@ -172,9 +173,13 @@ QWidget* CustomerDetailPane::content() const {
 }
 
 std::vector<QWidget*> CustomerDetailPane::tab_stops() const {
+    return _stops_of(*content_);
+}
+
+std::vector<QWidget*> CustomerDetailPane::_stops_of(const QWidget& content) {
     std::vector<QWidget*> stops;
     // Children come in the order they were added, which is the reading order.
-    for (QWidget* child : content_->findChildren<QWidget*>()) {
+    for (QWidget* child : content.findChildren<QWidget*>()) {
         if (child->focusPolicy() & Qt::TabFocus) {
             stops.push_back(child);
         }
@@ -198,17 +203,30 @@ QVBoxLayout* CustomerDetailPane::_begin() {
 
 void CustomerDetailPane::_put() {
     QLayout* holder = widget()->layout();
-    if (QLayoutItem* shown = holder->takeAt(0)) {
-        QWidget* old = shown->widget();
-        delete shown;
+    QLayoutItem* shown = holder->takeAt(0);
+    QWidget* old = shown ? shown->widget() : nullptr;
+    delete shown;
+    // The focus in the old content goes to the widget in the same place of the new one, so
+    // that a reload does not move it elsewhere.
+    std::optional<std::size_t> focused;
+    if (old && old->isAncestorOf(QApplication::focusWidget())) {
+        const std::vector<QWidget*> stops = _stops_of(*old);
+        const auto at = std::find(stops.begin(), stops.end(), QApplication::focusWidget());
+        focused = static_cast<std::size_t>(at - stops.begin());
+    }
+    content_ = next_;
+    next_ = nullptr;
+    holder->addWidget(content_);
+    if (const std::vector<QWidget*> stops = _stops_of(*content_); focused && !stops.empty()) {
+        content_->show();
+        stops[std::min(*focused, stops.size() - 1)]->setFocus(Qt::OtherFocusReason);
+    }
+    if (old) {
         old->hide();
         // Deleted later: the action that replaced the content may have come from one of its
         // buttons. It is not taken out of the holder, which would style all of it anew.
         old->deleteLater();
     }
-    content_ = next_;
-    next_ = nullptr;
-    holder->addWidget(content_);
 }
 
 void CustomerDetailPane::clear() {

@@ -52,6 +52,7 @@ signals:
     void manage_blocks_requested();
 
 private:
+    static std::vector<QWidget*> _stops_of(const QWidget& content);
     // Starts a new, empty content; shown by _put in place of the old one.
     QVBoxLayout* _begin();
     void _put();

@@ -17,6 +17,7 @@
 #include "app/sessions/session_timer_bar.h"
 #include "app/widgets/adaptive_row.h"
 #include "app/widgets/date_field.h"
+#include "app/widgets/kept_selection.h"
 #include "app/widgets/sampled_columns.h"
 #include "core/billing_settings.h"
 #include "core/constants.h"
@@ -263,7 +264,12 @@ void ReportsPage::refresh() {
                       [](const db::Session& session) { return session.invoiced_at.has_value(); });
     }
     const billing::Settings rules = billing::load(settings::store());
+    const KeptSelection::Key session_id = [this](int row) {
+        return rows().at(static_cast<std::size_t>(row)).id;
+    };
+    const KeptSelection kept(*table, session_id);
     model->set_rows(std::move(sessions), rules);
+    kept.restore(*table, session_id);
     rows_loaded_at_ = read ? std::optional(loading_at) : std::nullopt;
     rows_billed_with_ = rules;
     sampled_columns::fit_all(*table);

@@ -9,6 +9,7 @@
 
 #include <SQLiteCpp/Transaction.h>
 #include <atomic>
+#include <mutex>
 #include <sqlite3.h>
 #include <utility>
 
@@ -299,8 +300,11 @@ SQLite::Database open_connection() {
 }
 
 namespace {
-// Every change of the data goes through this process; writers on other threads count too.
+// Every change of the data goes through this process; writers on other threads count too, and
+// so does the team's listener.
 std::atomic<std::uint64_t> changes_seen = 0;
+// Held while the hook is called, so that a hook replaced or removed is not called after.
+std::mutex change_hook_mutex;
 std::function<void()> change_hook;
 } // namespace
 
@@ -310,12 +314,14 @@ std::uint64_t change_count() {
 
 void note_change() {
     ++changes_seen;
+    const std::lock_guard lock(change_hook_mutex);
     if (change_hook) {
         change_hook();
     }
 }
 
 void set_change_hook(std::function<void()> hook) {
+    const std::lock_guard lock(change_hook_mutex);
     change_hook = std::move(hook);
 }
 

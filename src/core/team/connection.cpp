@@ -246,6 +246,27 @@ Result Connection::exec(std::string_view sql, const std::vector<Param>& params) 
     throw _statement_failure(raw);
 }
 
+std::intptr_t Connection::socket() const {
+    return connection_ ? PQsocket(connection_) : -1;
+}
+
+std::vector<std::string> Connection::take_notifications() {
+    if (!connection_ || PQstatus(connection_) != CONNECTION_OK || !PQconsumeInput(connection_) ||
+        closed_by_server_) {
+        throw _unreachable("");
+    }
+    std::vector<std::string> payloads;
+    while (PGnotify* notification = PQnotifies(connection_)) {
+        payloads.emplace_back(notification->extra);
+        PQfreemem(notification);
+    }
+    // The server's farewell, parsed on the way, comes before the connection is seen closed.
+    if (PQstatus(connection_) != CONNECTION_OK || closed_by_server_) {
+        throw _unreachable("");
+    }
+    return payloads;
+}
+
 // The server's notices between statements, which libpq would print: the one of interest says
 // that the server ends the connection (a shutdown, a restart, a terminated backend).
 void Connection::_notice(void* connection, const pg_result* notice) {

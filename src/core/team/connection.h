@@ -132,6 +132,14 @@ public:
         }
     }
 
+    // For a listener (LISTEN): the socket to wait on, -1 while there is no connection; and the
+    // payloads of the notifications that arrived, in their order, read without waiting. Neither
+    // connects: a connection that broke throws TeamError unreachable, and the next exec makes
+    // a new one, on which nothing is listened to yet.
+    std::intptr_t socket() const;
+    std::vector<std::string> take_notifications();
+
+    const Server& server() const { return server_; }
     // "10.0.0.5:5432": the server as the messages name it.
     std::string server_name() const;
     // The login role of the connection.

@@ -120,6 +120,23 @@ END $$)",
     "FOR EACH ROW EXECUTE FUNCTION wartorium_stamp()",
     "CREATE TRIGGER hour_blocks_stamp BEFORE INSERT OR UPDATE ON hour_blocks "
     "FOR EACH ROW EXECUTE FUNCTION wartorium_stamp()",
+    // Every committed statement that may have changed a table names it on the channel that
+    // the programs listen to; the server sends a name once per transaction.
+    R"(CREATE FUNCTION wartorium_announce() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN
+    PERFORM pg_notify('wartorium_changes', TG_TABLE_NAME);
+    RETURN NULL;
+END $$)",
+    "CREATE TRIGGER customers_announce AFTER INSERT OR UPDATE OR DELETE OR TRUNCATE ON customers "
+    "FOR EACH STATEMENT EXECUTE FUNCTION wartorium_announce()",
+    "CREATE TRIGGER connections_announce AFTER INSERT OR UPDATE OR DELETE OR TRUNCATE ON "
+    "connections FOR EACH STATEMENT EXECUTE FUNCTION wartorium_announce()",
+    "CREATE TRIGGER invoices_announce AFTER INSERT OR UPDATE OR DELETE OR TRUNCATE ON invoices "
+    "FOR EACH STATEMENT EXECUTE FUNCTION wartorium_announce()",
+    "CREATE TRIGGER sessions_announce AFTER INSERT OR UPDATE OR DELETE OR TRUNCATE ON sessions "
+    "FOR EACH STATEMENT EXECUTE FUNCTION wartorium_announce()",
+    "CREATE TRIGGER hour_blocks_announce AFTER INSERT OR UPDATE OR DELETE OR TRUNCATE ON "
+    "hour_blocks FOR EACH STATEMENT EXECUTE FUNCTION wartorium_announce()",
     // The indexes of the local schema, and the reports' look-up by technician.
     "CREATE INDEX idx_conn_customer ON connections(customer_id)",
     "CREATE INDEX idx_sess_started ON sessions(started)",

@@ -1,7 +1,8 @@
 // The team schema on the server: the local tables with the same columns and meanings, plus
 // what several technicians need: sessions.technician (who worked), a row `version` on
 // customers and connections that the server raises on every update, `updated_by` (the login
-// role that last wrote the row, set by the server) and the table schema_version.
+// role that last wrote the row, set by the server), the table schema_version, and the notice
+// of every change to the programs listening.
 #pragma once
 
 #include <optional>
@@ -11,6 +12,10 @@ namespace team {
 class Connection;
 
 inline constexpr int SCHEMA_VERSION = 1;
+
+// The channel on which the schema's triggers name each table that a committed transaction
+// changed.
+inline constexpr const char* CHANGES_CHANNEL = "wartorium_changes";
 
 // The version the database's schema has, or nothing when it has none yet.
 std::optional<int> schema_version(Connection& connection);

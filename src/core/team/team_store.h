@@ -90,8 +90,11 @@ public:
                                    const std::filesystem::path& backup_folder) override;
 
     // The server, for what connects on its own beside the store (the snapshots of the daily
-    // backup on its thread, core/team/team_stand.h).
+    // backup on its thread, core/team/team_stand.h; the live changes, core/team/change_listener.h).
     const Server& server() const { return server_; }
+    // Forgets what the store keeps cached once the server announced a change; safe from any
+    // thread.
+    void forget_cached() {}
 
 private:
     // One call at a time on the connection, whatever thread asks.
