@@ -7,6 +7,7 @@
 #include "app/common/password_clipboard.h"
 #include "app/common/prompts.h"
 #include "app/common/qt_text.h"
+#include "app/common/team_status.h"
 #include "app/common/window_geometry.h"
 #include "app/customers/customers_page.h"
 #include "app/reports/invoices_page.h"
@@ -19,6 +20,7 @@
 #include "app/startup/start_offers.h"
 #include "core/constants.h"
 #include "core/paths.h"
+#include "core/store/data_store.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -158,6 +160,9 @@ MainWindow::MainWindow() {
     setCentralWidget(central);
 
     statusBar()->setSizeGripEnabled(false);
+    if (store::current().is_team()) {
+        statusBar()->addPermanentWidget(new TeamStatus(store::current()));
+    }
 
     daily_backup_ = new DailyBackup(this);
     connect(daily_backup_, &DailyBackup::notice, this, &MainWindow::toast);

@@ -132,6 +132,10 @@ public:
         }
     }
 
+    // Whether the server can be used now: a connection that stands is only looked at, without
+    // a round trip; a broken one is made anew, which may take the connect timeout.
+    bool answers();
+
     // "10.0.0.5:5432": the server as the messages name it.
     std::string server_name() const;
     // The login role of the connection.
