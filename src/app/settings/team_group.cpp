@@ -1,5 +1,6 @@
 #include "app/settings/team_group.h"
 
+#include "app/common/accessible_names.h"
 #include "app/common/busy_cursor.h"
 #include "app/common/prompts.h"
 #include "app/common/qt_text.h"
@@ -87,7 +88,7 @@ TeamGroup::TeamGroup(QWidget* parent) : QGroupBox(QStringLiteral("Team"), parent
     for (const std::string_view mode : team::SSL_MODES) {
         sslmode->addItem(to_qstring(mode));
     }
-    sslmode->setAccessibleName(QStringLiteral("SSL-Modus"));
+    app::name_combo(sslmode, QStringLiteral("SSL-Modus"));
     form->addRow(QStringLiteral("SSL-Modus"), sslmode);
 
     password = new QLineEdit;
@@ -116,7 +117,7 @@ TeamGroup::TeamGroup(QWidget* parent) : QGroupBox(QStringLiteral("Team"), parent
     access = new QComboBox;
     access->addItem(QStringLiteral("darf ändern"));
     access->addItem(QStringLiteral("nur lesen"));
-    access->setAccessibleName(QStringLiteral("Rechte des Technikers"));
+    app::name_combo(access, QStringLiteral("Rechte des Technikers"));
     admit = new QPushButton(QStringLiteral("Techniker aufnehmen"));
     auto* owner_row = new QHBoxLayout;
     owner_row->addWidget(set_up);
