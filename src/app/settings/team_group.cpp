@@ -239,7 +239,9 @@ void TeamGroup::_check() {
     _on_server([](team::Connection& connection) {
         const QString login = to_qstring(connection.user());
         if (const std::optional<int> version = team::schema_version(connection)) {
-            return QStringLiteral("Team: verbunden als %1, Schema %2").arg(login).arg(*version);
+            const QString text =
+                QStringLiteral("Team: verbunden als %1, Schema %2").arg(login).arg(*version);
+            return team::can_change(connection) ? text : text + QStringLiteral(" (nur lesen)");
         }
         return QStringLiteral("Team: verbunden als %1, noch ohne Schema – «Team einrichten» "
                               "legt es an")

@@ -152,7 +152,7 @@ private slots:
         group.user->setText(QString::fromStdString(lena));
         group.check->click();
         QCOMPARE(group.result->text(),
-                 QStringLiteral("Team: verbunden als %1, Schema 1").arg(lena.c_str()));
+                 QStringLiteral("Team: verbunden als %1, Schema 1 (nur lesen)").arg(lena.c_str()));
         for (QPushButton* refused : {group.set_up, group.admit}) {
             refused->click();
             QVERIFY2(
