@@ -1,5 +1,6 @@
 // Start-up: log, process identity, Qt application with icon and style sheet, the data folder
-// claimed for this program, database, window; or the import of a file without a window.
+// claimed for this program, database, the team's server when one is set, window; or the import
+// of a file without a window.
 #include "app/common/desktop_keyring.h"
 #include "app/common/qt_text.h"
 #include "app/common/reported_action.h"
@@ -7,6 +8,7 @@
 #include "app/startup/command_line_import.h"
 #include "app/startup/data_folder_lock.h"
 #include "app/startup/database_start.h"
+#include "app/startup/store_choice.h"
 #include "core/constants.h"
 #include "core/logfile.h"
 #include "core/paths.h"
@@ -124,6 +126,7 @@ int main(int argc, char* argv[]) {
     if (const std::exception_ptr failure = app::open_database_at_start()) {
         return fail_start({QStringLiteral("Die Datenbank kann nicht geöffnet werden."), failure});
     }
+    app::choose_store_at_start();
 
     MainWindow window;
     window.show();

@@ -8,6 +8,7 @@
 #include "app/common/prompts.h"
 #include "app/common/qt_text.h"
 #include "app/common/team_changes.h"
+#include "app/common/team_status.h"
 #include "app/common/window_geometry.h"
 #include "app/customers/customers_page.h"
 #include "app/reports/invoices_page.h"
@@ -162,6 +163,9 @@ MainWindow::MainWindow() {
     setCentralWidget(central);
 
     statusBar()->setSizeGripEnabled(false);
+    if (store::current().is_team()) {
+        statusBar()->addPermanentWidget(new TeamStatus(store::current()));
+    }
 
     daily_backup_ = new DailyBackup(this);
     connect(daily_backup_, &DailyBackup::notice, this, &MainWindow::toast);

@@ -8,6 +8,7 @@
 #include "core/db/database.h"
 #include "core/paths.h"
 #include "core/settings.h"
+#include "support/team_database.h"
 #include "support/temp_data_dir.h"
 
 #include <QAbstractButton>
@@ -197,3 +198,12 @@ inline void wait_for_daily_backup(const QObject& window) {
 }
 
 } // namespace ui_test
+
+// In a test: skips, or fails when the server is required, without the team test server.
+#define UI_TEST_NEED_TEAM_SERVER()                                                                 \
+    if (const auto missing = testing_support::team_server_missing()) {                             \
+        if (testing_support::team_server_required()) {                                             \
+            QFAIL(missing->c_str());                                                               \
+        }                                                                                          \
+        QSKIP(missing->c_str());                                                                   \
+    }

@@ -103,6 +103,29 @@ TEST_F(TeamRolesTest, AReadOnlyTechnicianReadsAndIsToldInGermanThatHeMayNotWrite
     EXPECT_EQ(owner->exec("SELECT name FROM customers").text(0, "name"), "Muster AG");
 }
 
+TEST_F(TeamRolesTest, SetUpTellsWhatItMadeAndOnlyTheOwnerMaySetUp) {
+    TeamDatabase fresh;
+    team::Connection owner_of_fresh(fresh.server());
+    const team::SetUp first = team::set_up_team(owner_of_fresh);
+    EXPECT_TRUE(first.schema_created);
+    const team::SetUp again = team::set_up_team(owner_of_fresh);
+    EXPECT_FALSE(again.schema_created);
+    EXPECT_TRUE(again.groups_created.empty());
+
+    const std::string anna = fresh.add_login_role("anna");
+    team::admit_technician(owner_of_fresh, anna, team::Access::change);
+    team::Connection technician(fresh.server(anna));
+    try {
+        team::set_up_team(technician);
+        ADD_FAILURE() << "a technician set up the team";
+    } catch (const team::TeamError& error) {
+        EXPECT_EQ(error.kind(), team::TeamError::Kind::not_allowed);
+        EXPECT_EQ(std::string(error.what()),
+                  "Der Team-Server " + technician.server_name() + " erlaubt „" + anna +
+                      "“ das Einrichten nicht: das darf nur der Besitzer der Datenbank");
+    }
+}
+
 TEST_F(TeamRolesTest, OnlyAnExistingLoginRoleIsAdmittedAndItsNameIsNeverSql) {
     for (const std::string name : {"niemand", "x\"; DROP TABLE customers; --"}) {
         try {

@@ -1,6 +1,8 @@
 #include "core/settings.h"
 #include "core/team/connection.h"
 #include "core/team/server.h"
+#include "core/team/server_password.h"
+#include "platform/platform.h"
 #include "support/temp_data_dir.h"
 
 #include <gtest/gtest.h>
@@ -17,12 +19,58 @@ protected:
     std::filesystem::path file = temp.root() / "settings.json";
 };
 
+// The vault's key of the user lives in the temporary folder too.
+class TeamPasswordTest : public TeamServerTest {
+protected:
+    TeamPasswordTest() : saved_config_(platform::env("XDG_CONFIG_HOME")) {
+        testing_support::set_env("XDG_CONFIG_HOME", platform::path_to_utf8(temp.root() / "config"));
+    }
+    ~TeamPasswordTest() override { testing_support::set_env("XDG_CONFIG_HOME", saved_config_); }
+
+private:
+    std::optional<std::string> saved_config_;
+};
+
+TEST_F(TeamPasswordTest, ThePasswordIsKeptSealedApartFromTheServerAndNeverInTheClear) {
+    const std::string password = "Grüße-Pa$$wort";
+    {
+        settings::Store store(file);
+        team::store_server(store,
+                           team::Server{"10.0.0.5", 5433, "firma", "anna", "require", password});
+        EXPECT_FALSE(team::has_password(store));
+        EXPECT_EQ(team::stored_password(store), "");
+        team::store_password(store, password, false);
+    }
+    const std::string bytes = read_file(file);
+    EXPECT_EQ(bytes.find(password), std::string::npos) << bytes;
+    EXPECT_EQ(bytes.find("Pa$$"), std::string::npos) << bytes;
+    {
+        settings::Store store(file);
+        EXPECT_EQ(team::load_server(store)->password, "");
+        EXPECT_TRUE(team::has_password(store));
+        EXPECT_EQ(team::stored_password(store), password);
+        // Back to the password file: the sealed text goes.
+        team::store_password(store, "", false);
+        EXPECT_FALSE(team::has_password(store));
+    }
+    EXPECT_EQ(read_file(file).find(std::string(team::PASSWORD_SETTING)), std::string::npos);
+
+    // A member that the vault cannot open, or that is no text, is refused.
+    write_file(file, R"({"team_password": "bm90IHNlYWxlZA=="})");
+    settings::Store damaged(file);
+    EXPECT_THROW(team::stored_password(damaged), platform::OsError);
+    write_file(file, R"({"team_password": 5})");
+    settings::Store wrong(file);
+    EXPECT_THROW(team::stored_password(wrong), team::SettingError);
+}
+
 TEST_F(TeamServerTest, TheMemberRoundTripsAndItsAbsenceIsLocalMode) {
     write_file(file, R"({"hotkey": "Ctrl+Alt+W"})");
     {
         settings::Store store(file);
         EXPECT_EQ(team::load_server(store), std::nullopt);
-        team::store_server(store, team::Server{"10.0.0.5", 5433, "firma", "anna", "verify-full"});
+        team::store_server(store,
+                           team::Server{"10.0.0.5", 5433, "firma", "anna", "verify-full", ""});
     }
     EXPECT_NE(read_file(file).find(R"("team": {)"
                                    "\r\n"
@@ -31,7 +79,7 @@ TEST_F(TeamServerTest, TheMemberRoundTripsAndItsAbsenceIsLocalMode) {
     {
         settings::Store store(file);
         EXPECT_EQ(team::load_server(store),
-                  (team::Server{"10.0.0.5", 5433, "firma", "anna", "verify-full"}));
+                  (team::Server{"10.0.0.5", 5433, "firma", "anna", "verify-full", ""}));
         // Back to local mode: the member goes, the others stay.
         team::store_server(store, std::nullopt);
     }
@@ -44,7 +92,7 @@ TEST_F(TeamServerTest, TheMemberRoundTripsAndItsAbsenceIsLocalMode) {
 TEST_F(TeamServerTest, LeftOutPartsAreLibpqsDefaultsAndUnusableOnesAreNamedInGerman) {
     write_file(file, R"({"team": {"host": "server", "password": "geheim"}})");
     settings::Store partial(file);
-    EXPECT_EQ(team::load_server(partial), (team::Server{"server", std::nullopt, "", "", ""}));
+    EXPECT_EQ(team::load_server(partial), (team::Server{"server", std::nullopt, "", "", "", ""}));
 
     const std::pair<const char*, const char*> unusable[] = {
         {R"("team": "server")", "„team“ muss ein Objekt"},
@@ -69,7 +117,7 @@ TEST_F(TeamServerTest, LeftOutPartsAreLibpqsDefaultsAndUnusableOnesAreNamedInGer
 
 TEST_F(TeamServerTest, AnUnreachableServerIsNamedInAGermanMessage) {
     // Port 1 of the loopback address: nothing listens there.
-    team::Connection connection(team::Server{"127.0.0.1", 1, "firma", "anna", "disable"});
+    team::Connection connection(team::Server{"127.0.0.1", 1, "firma", "anna", "disable", ""});
     for (int call = 0; call < 2; ++call) {
         try {
             connection.exec("SELECT 1");

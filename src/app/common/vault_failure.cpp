@@ -13,4 +13,10 @@ QString undecryptable_text(const platform::OsError& error) {
     return text;
 }
 
+QString undecryptable_team_password(const platform::OsError& error) {
+    return undecryptable_text(error) +
+           QStringLiteral("\n\nGib das Passwort des Team-Servers in den Einstellungen unter "
+                          "„Team“ neu ein.");
+}
+
 } // namespace app

@@ -1,5 +1,5 @@
 // The settings page: the paths of the remote-support programs, the takeover of the old
-// database, customer CSV import and export, the backups, and the billing rules.
+// database, customer CSV import and export, the backups, the billing rules, and team mode.
 #pragma once
 
 #include <QWidget>

@@ -58,6 +58,9 @@ public:
     virtual bool can_change() = 0;
     // The technician's name as the sessions carry it; empty in the local store.
     virtual std::string technician() = 0;
+    // Whether the team's server can be used now: a cheap look at the connection while it
+    // stands, a new one when it broke. The local store always can. Safe from any thread.
+    virtual bool server_answers() = 0;
 
     // Customers and connections (db/customers.h). A data's `version`, when given, is the one
     // the row was loaded at: a team store saves only over that version, else throws

@@ -10,6 +10,7 @@ public:
     bool is_team() const override { return false; }
     bool can_change() override { return true; }
     std::string technician() override { return {}; }
+    bool server_answers() override { return true; }
 
     std::vector<db::Customer> list_customers(const std::string& search, const std::string& tag,
                                              bool favorites_only) override;

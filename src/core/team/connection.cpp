@@ -145,25 +145,27 @@ void Connection::_connect() {
         PQreset(connection_);
     } else {
         const std::string port = server_.port ? std::to_string(*server_.port) : "";
-        // Empty values leave libpq's defaults in force.
-        const std::array<const char*, 9> keys = {"host",
-                                                 "port",
-                                                 "dbname",
-                                                 "user",
-                                                 "sslmode",
-                                                 "client_encoding",
-                                                 "connect_timeout",
-                                                 "application_name",
-                                                 nullptr};
-        const std::array<const char*, 9> values = {server_.host.c_str(),
-                                                   port.c_str(),
-                                                   server_.database.c_str(),
-                                                   server_.user.c_str(),
-                                                   server_.sslmode.c_str(),
-                                                   "UTF8",
-                                                   CONNECT_TIMEOUT_SECONDS,
-                                                   "Wartorium",
-                                                   nullptr};
+        // Empty values leave libpq's defaults in force; an empty password, its password file.
+        const std::array<const char*, 10> keys = {"host",
+                                                  "port",
+                                                  "dbname",
+                                                  "user",
+                                                  "password",
+                                                  "sslmode",
+                                                  "client_encoding",
+                                                  "connect_timeout",
+                                                  "application_name",
+                                                  nullptr};
+        const std::array<const char*, 10> values = {server_.host.c_str(),
+                                                    port.c_str(),
+                                                    server_.database.c_str(),
+                                                    server_.user.c_str(),
+                                                    server_.password.c_str(),
+                                                    server_.sslmode.c_str(),
+                                                    "UTF8",
+                                                    CONNECT_TIMEOUT_SECONDS,
+                                                    "Wartorium",
+                                                    nullptr};
         connection_ = PQconnectdbParams(keys.data(), values.data(), 0);
         if (connection_) {
             PQsetNoticeReceiver(connection_, &Connection::_notice, this);
@@ -184,8 +186,8 @@ TeamError Connection::_connect_failure() const {
         return TeamError(TeamError::Kind::password_needed, "",
                          _about_server("verlangt ein Passwort für „" +
                                        std::string(PQuser(connection_)) +
-                                       "“: trag es in die Passwortdatei von PostgreSQL ein "
-                                       "(PGPASSFILE)"));
+                                       "“: trag es in den Einstellungen unter „Team“ ein oder "
+                                       "in die Passwortdatei von PostgreSQL (PGPASSFILE)"));
     }
     return _unreachable("");
 }
@@ -301,6 +303,15 @@ std::string Connection::server_name() const {
         }
     }
     return (host.empty() ? "localhost" : host) + ":" + (port.empty() ? "5432" : port);
+}
+
+bool Connection::answers() {
+    try {
+        _connect();
+        return true;
+    } catch (const TeamError&) {
+        return false;
+    }
 }
 
 std::string Connection::user() {

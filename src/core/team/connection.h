@@ -140,6 +140,11 @@ public:
     std::vector<std::string> take_notifications();
 
     const Server& server() const { return server_; }
+
+    // Whether the server can be used now: a connection that stands is only looked at, without
+    // a round trip; a broken one is made anew, which may take the connect timeout.
+    bool answers();
+
     // "10.0.0.5:5432": the server as the messages name it.
     std::string server_name() const;
     // The login role of the connection.

@@ -15,23 +15,46 @@ std::string group(Access access) {
     return std::string(access == Access::change ? WRITERS : READERS);
 }
 
-void create_group(Connection& connection, std::string_view name) {
+// Whether it was missing.
+bool create_group(Connection& connection, std::string_view name) {
     const Result found =
         connection.exec("SELECT count(*) AS found FROM pg_roles WHERE rolname = $1", {name});
-    if (found.integer(0, "found") == 0) {
-        connection.exec("CREATE ROLE " + connection.identifier(name) + " NOLOGIN");
+    if (found.integer(0, "found") != 0) {
+        return false;
+    }
+    connection.exec("CREATE ROLE " + connection.identifier(name) + " NOLOGIN");
+    return true;
+}
+
+// A grant by anyone else would only warn and grant nothing.
+void require_owner(Connection& connection) {
+    const Result owner = connection.exec(
+        "SELECT r.rolsuper OR pg_has_role(current_user, d.datdba, 'MEMBER') AS allowed "
+        "FROM pg_roles r, pg_database d "
+        "WHERE r.rolname = current_user AND d.datname = current_database()");
+    if (!owner.boolean(0, "allowed")) {
+        throw TeamError(TeamError::Kind::not_allowed, "",
+                        "Der Team-Server " + connection.server_name() + " erlaubt „" +
+                            connection.user() +
+                            "“ das Einrichten nicht: das darf nur der Besitzer der Datenbank");
     }
 }
 
 } // namespace
 
-void set_up_team(Connection& connection) {
+SetUp set_up_team(Connection& connection) {
+    require_owner(connection);
+    SetUp made;
+    made.schema_created = !schema_version(connection);
     ensure_schema(connection);
-    connection.transaction([](Connection& owner) {
+    connection.transaction([&made](Connection& owner) {
         const std::string writers = owner.identifier(WRITERS);
         const std::string readers = owner.identifier(READERS);
-        create_group(owner, WRITERS);
-        create_group(owner, READERS);
+        for (const std::string_view name : {WRITERS, READERS}) {
+            if (create_group(owner, name)) {
+                made.groups_created.emplace_back(name);
+            }
+        }
         const std::string both = writers + ", " + readers;
         owner.exec("DO $$ BEGIN EXECUTE format('GRANT CONNECT ON DATABASE %I TO " + both +
                    "', current_database()); END $$");
@@ -40,6 +63,7 @@ void set_up_team(Connection& connection) {
         owner.exec(std::string("GRANT INSERT, UPDATE, DELETE ON ") + TABLES + " TO " + writers);
         owner.exec("GRANT USAGE ON ALL SEQUENCES IN SCHEMA public TO " + writers);
     });
+    return made;
 }
 
 void admit_technician(Connection& connection, std::string_view login_role, Access access) {

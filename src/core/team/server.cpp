@@ -3,14 +3,11 @@
 #include "core/settings.h"
 
 #include <algorithm>
-#include <array>
 
 namespace team {
 
 namespace {
 
-constexpr std::array<std::string_view, 6> SSL_MODES = {"disable", "allow",     "prefer",
-                                                       "require", "verify-ca", "verify-full"};
 constexpr int LARGEST_PORT = 65535;
 
 std::string member_name(std::string_view key) {

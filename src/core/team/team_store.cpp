@@ -20,6 +20,14 @@ bool TeamStore::can_change() {
     return *can_change_;
 }
 
+bool TeamStore::server_answers() {
+    std::unique_lock lock(mutex_, std::try_to_lock);
+    if (lock) {
+        answered_ = connection_.answers();
+    }
+    return answered_;
+}
+
 std::string TeamStore::technician() {
     return technician_;
 }

@@ -7,6 +7,7 @@
 #include "core/team/connection.h"
 #include "core/team/server.h"
 
+#include <atomic>
 #include <mutex>
 
 namespace team {
@@ -21,6 +22,8 @@ public:
     bool is_team() const override { return true; }
     bool can_change() override;
     std::string technician() override;
+    // While another call holds the connection, the answer of the last look.
+    bool server_answers() override;
 
     std::vector<db::Customer> list_customers(const std::string& search, const std::string& tag,
                                              bool favorites_only) override;
@@ -108,6 +111,8 @@ private:
     // Runs a local export over a temporary snapshot of the team's data.
     int _export_from_snapshot(int (*local_export)(const std::filesystem::path&),
                               const std::filesystem::path& path);
+    // The state the status bar shows.
+    std::atomic<bool> answered_{true};
 };
 
 } // namespace team

@@ -1,0 +1,58 @@
+#include "app/startup/store_choice.h"
+
+#include "app/common/prompts.h"
+#include "app/common/qt_text.h"
+#include "app/common/reported_action.h"
+#include "app/common/vault_failure.h"
+#include "core/logfile.h"
+#include "core/settings.h"
+#include "core/store/data_store.h"
+#include "core/team/server.h"
+#include "core/team/server_password.h"
+#include "core/team/team_store.h"
+#include "platform/platform.h"
+
+#include <memory>
+#include <optional>
+
+namespace app {
+
+namespace {
+
+void stay_local(QWidget* parent, const QString& why) {
+    logfile::warning("Team-Modus nicht möglich, dieser Start arbeitet lokal: " + to_utf8(why));
+    prompts::warning(parent, QStringLiteral("Team-Modus"),
+                     why + QStringLiteral("\n\nWartorium arbeitet bei diesem Start lokal, mit "
+                                          "der Datei auf diesem PC. Prüf den Server oder die "
+                                          "Einstellungen unter „Team“ und starte neu."));
+}
+
+// The server does not answer: for now as any other failure, the local file for this run.
+void work_without_server(QWidget* parent, const team::TeamError& error) {
+    stay_local(parent, QString::fromUtf8(error.what()));
+}
+
+} // namespace
+
+void choose_store_at_start(QWidget* parent) {
+    try {
+        std::optional<team::Server> server = team::load_server(settings::store());
+        if (!server) {
+            return;
+        }
+        server->password = team::stored_password(settings::store());
+        store::use(std::make_unique<team::TeamStore>(std::move(*server)));
+    } catch (const team::TeamError& error) {
+        if (error.kind() == team::TeamError::Kind::unreachable) {
+            work_without_server(parent, error);
+        } else {
+            stay_local(parent, QString::fromUtf8(error.what()));
+        }
+    } catch (const platform::OsError& error) {
+        stay_local(parent, undecryptable_team_password(error));
+    } catch (const std::exception& error) {
+        stay_local(parent, failure_text(error));
+    }
+}
+
+} // namespace app

@@ -1,0 +1,98 @@
+// The start's choice of the data store: the team's server when `team` names a usable one, with
+// the password the vault keeps; else a German box and the local file for this run.
+#include "app/common/team_status.h"
+#include "app/main_window.h"
+#include "app/startup/store_choice.h"
+#include "core/settings.h"
+#include "core/store/data_store.h"
+#include "core/store/local_store.h"
+#include "core/team/connection.h"
+#include "core/team/roles.h"
+#include "core/team/server_password.h"
+#include "support/team_database.h"
+#include "ui_test_support.h"
+
+#include <QTest>
+#include <memory>
+
+class StoreChoiceTest : public QObject {
+    Q_OBJECT
+
+    ui_test::Environment env;
+
+    QList<prompts::Request> warnings() const { return env.boxes(prompts::Kind::Warning); }
+
+private slots:
+    void init() {
+        env.reset();
+        settings::store().remove(team::SETTING);
+        settings::store().remove(team::PASSWORD_SETTING);
+    }
+    void cleanup() { store::use(std::make_unique<store::LocalStore>()); }
+
+    void an_unusable_team_setting_falls_back_to_the_local_file_with_a_message() {
+        struct Case {
+            const char* member;
+            const char* password;
+            QString told;
+        };
+        const Case cases[] = {
+            {R"({"port": "5432"})", "", QStringLiteral("„team.port“ muss eine Zahl")},
+            // Nothing listens on port 1 of the loopback address.
+            {R"({"host": "127.0.0.1", "port": 1})", "",
+             QStringLiteral("Der Team-Server 127.0.0.1:1 ist nicht erreichbar: ")},
+            {R"({"host": "127.0.0.1", "port": 1})", "bm90IHNlYWxlZA==",
+             QStringLiteral("Gib das Passwort des Team-Servers in den Einstellungen")},
+        };
+        for (const Case& with : cases) {
+            env.requests.clear();
+            settings::set(team::SETTING, settings::Value::parse(with.member));
+            settings::set(team::PASSWORD_SETTING, with.password);
+            app::choose_store_at_start();
+            QVERIFY(!store::current().is_team());
+            QCOMPARE(warnings().size(), 1);
+            const QString text = warnings().first().text;
+            QVERIFY2(text.contains(with.told), qPrintable(text));
+            QVERIFY2(text.contains(QStringLiteral("Wartorium arbeitet bei diesem Start lokal")),
+                     qPrintable(text));
+        }
+        // The local window shows nothing of a team.
+        MainWindow window;
+        QVERIFY(!window.findChild<TeamStatus*>());
+    }
+
+    void local_mode_asks_nothing() {
+        app::choose_store_at_start();
+        QVERIFY(!store::current().is_team());
+        QVERIFY(env.requests.isEmpty());
+    }
+
+    void a_usable_server_becomes_the_store_and_a_newer_schema_does_not() {
+        UI_TEST_NEED_TEAM_SERVER();
+        testing_support::TeamDatabase database;
+        team::Connection owner(database.server());
+        team::set_up_team(owner);
+        const std::string anna = database.add_login_role("anna");
+        team::admit_technician(owner, anna, team::Access::change);
+        team::store_server(settings::store(), database.server(anna));
+        team::store_password(settings::store(), "Geheim", false);
+
+        app::choose_store_at_start();
+        QVERIFY(env.requests.isEmpty());
+        QVERIFY(store::current().is_team());
+        QCOMPARE(store::current().technician(), anna);
+        QVERIFY(store::current().can_change());
+
+        // A failure other than an absent server: a schema this program does not know.
+        store::use(std::make_unique<store::LocalStore>());
+        owner.exec("INSERT INTO schema_version (version, applied) VALUES (99, 'später')");
+        app::choose_store_at_start();
+        QVERIFY(!store::current().is_team());
+        QCOMPARE(warnings().size(), 1);
+        QVERIFY2(warnings().first().text.contains(QStringLiteral("Schema 99")),
+                 qPrintable(warnings().first().text));
+    }
+};
+
+QTEST_MAIN(StoreChoiceTest)
+#include "store_choice_test.moc"
