@@ -23,6 +23,8 @@ public:
     bool is_team() const override { return true; }
     bool can_change() override { return false; }
     std::string technician() override { return {}; }
+    // It serves while the server is away; a start after the server is back uses the server.
+    bool server_answers() override { return false; }
 
     std::vector<db::Customer> list_customers(const std::string& search, const std::string& tag,
                                              bool favorites_only) override;
