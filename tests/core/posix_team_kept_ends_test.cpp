@@ -2,43 +2,23 @@
 #include "core/team/connection.h"
 #include "core/team/kept_ends.h"
 #include "core/team/team_store.h"
-#include "platform/platform.h"
-#include "support/team_database.h"
+#include "support/stoppable_server.h"
 #include "support/temp_data_dir.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
 
 using db::Id;
-using testing_support::TeamDatabase;
 using time_stamp::Stamp;
 
 namespace {
 
-// Stops or starts the test server through the program scripts/with-postgres exports.
-void server(const std::string& command) {
-    const std::string control = platform::env("WARTORIUM_TEST_POSTGRES").value_or("");
-    ASSERT_EQ(std::system(("'" + control + "' " + command).c_str()), 0) << command;
-}
-
-class TeamKeptEndsTest : public ::testing::Test {
+// A data folder of its own for the kept ends.
+class TeamKeptEndsTest : public testing_support::StoppableServerTest {
 protected:
-    void SetUp() override {
-        WARTORIUM_NEED_TEAM_SERVER();
-        database = std::make_unique<TeamDatabase>();
-    }
-    void TearDown() override {
-        if (stopped) {
-            server("start");
-        }
-    }
-
     const testing_support::TempDataDir data_dir;
-    std::unique_ptr<TeamDatabase> database;
-    bool stopped = false;
 };
 
 TEST_F(TeamKeptEndsTest, EndsMadeWhileTheServerIsAwayAreKeptAndWrittenOnceWhenItIsBack) {
@@ -54,8 +34,7 @@ TEST_F(TeamKeptEndsTest, EndsMadeWhileTheServerIsAwayAreKeptAndWrittenOnceWhenIt
     const std::string started = store.get_session(timed)->started;
     const Stamp end = Stamp::at(Stamp::now().moment() + 600);
 
-    server("stop");
-    stopped = true;
+    stop_server();
     try {
         store.end_same_session(timed, started, end, "Drucker");
         FAIL() << "the server is stopped, yet the end was written";
@@ -69,8 +48,7 @@ TEST_F(TeamKeptEndsTest, EndsMadeWhileTheServerIsAwayAreKeptAndWrittenOnceWhenIt
     EXPECT_THROW(store.write_kept_ends(), team::TeamError);
     ASSERT_EQ(team::read_kept_ends().size(), 2u);
 
-    server("start");
-    stopped = false;
+    start_server();
     // The first call that finds the server back writes them before it reads.
     EXPECT_TRUE(store.list_running_sessions().empty());
     const db::Session written = *store.get_session(timed);

@@ -1,35 +1,11 @@
 #include "core/team/connection.h"
-#include "platform/platform.h"
-#include "support/team_database.h"
+#include "support/stoppable_server.h"
 
-#include <cstdlib>
 #include <gtest/gtest.h>
-
-using testing_support::TeamDatabase;
 
 namespace {
 
-// Stops or starts the test server through the program scripts/with-postgres exports.
-void server(const std::string& command) {
-    const std::string control = platform::env("WARTORIUM_TEST_POSTGRES").value_or("");
-    ASSERT_EQ(std::system(("'" + control + "' " + command).c_str()), 0) << command;
-}
-
-class TeamReconnectTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        WARTORIUM_NEED_TEAM_SERVER();
-        database = std::make_unique<TeamDatabase>();
-    }
-    void TearDown() override {
-        if (stopped) {
-            server("start");
-        }
-    }
-
-    std::unique_ptr<TeamDatabase> database;
-    bool stopped = false;
-};
+using TeamReconnectTest = testing_support::StoppableServerTest;
 
 TEST_F(TeamReconnectTest,
        TheServerGoneGivesAGermanMessageNamingItAndTheNextCallAfterItIsBackWorks) {
@@ -37,8 +13,7 @@ TEST_F(TeamReconnectTest,
     connection.exec("CREATE TABLE calls (n integer)");
     connection.exec("INSERT INTO calls VALUES ($1)", {1});
 
-    server("stop");
-    stopped = true;
+    stop_server();
     for (int call = 0; call < 2; ++call) {
         try {
             connection.exec("INSERT INTO calls VALUES ($1)", {2});
@@ -53,22 +28,21 @@ TEST_F(TeamReconnectTest,
                 << error.what();
         }
     }
-    server("start");
-    stopped = false;
+    start_server();
     connection.exec("INSERT INTO calls VALUES ($1)", {3});
 
     // A restart between two calls: the next call finds the connection closed and makes a new
     // one before it sends anything.
-    server("stop");
-    server("start");
+    stop_server();
+    start_server();
     connection.exec("INSERT INTO calls VALUES ($1)", {4});
 
     // A restart inside a transaction: the rest of it does not run without it, nothing of it
     // stays, and the call after it works.
     EXPECT_THROW(connection.transaction([&](team::Connection& inside) {
         inside.exec("INSERT INTO calls VALUES ($1)", {5});
-        server("stop");
-        server("start");
+        stop_server();
+        start_server();
         inside.exec("INSERT INTO calls VALUES ($1)", {6});
     }),
                  team::TeamError);

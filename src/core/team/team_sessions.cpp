@@ -156,25 +156,12 @@ void TeamStore::_start_keeping_ends() {
 
 void TeamStore::write_kept_ends() {
     std::lock_guard lock(mutex_);
+    // A server found back here has them written on its return already, before this goes on.
+    connection_.exec("SELECT 1");
     _write_kept_ends();
 }
 
 void TeamStore::_write_kept_ends() {
-    // Its first statement may find the server back and come here again.
-    if (writing_kept_ends_) {
-        return;
-    }
-    writing_kept_ends_ = true;
-    try {
-        _write_each_kept_end();
-    } catch (...) {
-        writing_kept_ends_ = false;
-        throw;
-    }
-    writing_kept_ends_ = false;
-}
-
-void TeamStore::_write_each_kept_end() {
     for (const KeptEnd& end : read_kept_ends()) {
         if (end.team != kept_team_) {
             continue;

@@ -102,8 +102,6 @@ private:
     // The session ends kept while the server is away (team_sessions.cpp).
     void _start_keeping_ends();
     void _write_kept_ends();
-    void _write_each_kept_end();
-    bool writing_kept_ends_ = false;
     // This store's name in the file of kept ends: login, server and database.
     std::string kept_team_;
 
