@@ -1,15 +1,16 @@
-#include "core/db/customers.h"
 #include "core/db/database.h"
 #include "core/db/session_queries.h"
 #include "core/db/sessions.h"
 #include "core/session_billing.h"
+#include "core/team/connection.h"
 #include "core/wall_clock.h"
-#include "support/db_data.h"
+#include "support/both_stores.h"
 #include "support/local_zone.h"
 #include "support/temp_data_dir.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,47 +18,77 @@
 namespace {
 
 using db::Id;
-using testing_support::connection_to;
-using testing_support::customer_named;
 
 constexpr const char* ALL_FROM = "2000-01-01";
 constexpr const char* ALL_TO = "9999-12-31";
 
-class SessionsTest : public ::testing::Test {
+using Values = std::vector<std::optional<std::string>>;
+
+std::optional<std::string> number(std::optional<int> value) {
+    return value ? std::optional<std::string>(std::to_string(*value)) : std::nullopt;
+}
+
+class SessionsTest : public testing_support::BothStores {
 protected:
     void SetUp() override {
-        db::init();
-        db::CustomerData muster = customer_named("Hans Muster");
-        muster.company = "Muster GmbH";
-        hans = db::save_customer(muster);
-        erna = db::save_customer(customer_named("Erna"));
-        hans_conn = db::save_connection(hans, connection_to("anydesk", "123 456 789"));
+        BothStores::SetUp();
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
+        }
+        if (is_team()) {
+            team_ = std::make_unique<team::Connection>(team_database()->server());
+        }
+        hans = insert("INSERT INTO customers (name, company, created, updated) "
+                      "VALUES ($1, $2, $3, $3)",
+                      {"Hans Muster", "Muster GmbH", "2024-01-01T08:00:00"});
+        erna = insert("INSERT INTO customers (name, created, updated) VALUES ($1, $2, $2)",
+                      {"Erna", "2024-01-01T08:00:00"});
+        hans_conn = add_connection(hans, "anydesk", "123 456 789");
+    }
+
+    // Inserts a row beside the store, as a restore or an older version left it; the values
+    // go as text, which both databases turn into the columns' types.
+    Id insert(const std::string& sql, const Values& values) {
+        if (team_) {
+            std::vector<team::Param> params(values.begin(), values.end());
+            return team_->exec(sql + " RETURNING id", params).integer(0, "id");
+        }
+        SQLite::Database database = db::open_connection();
+        SQLite::Statement statement(database, sql);
+        for (std::size_t index = 0; index < values.size(); ++index) {
+            const int place = static_cast<int>(index) + 1;
+            if (values[index]) {
+                statement.bind(place, *values[index]);
+            } else {
+                statement.bind(place);
+            }
+        }
+        statement.exec();
+        return database.getLastInsertRowid();
+    }
+
+    void exec(const std::string& sql) {
+        if (team_) {
+            team_->exec(sql);
+        } else {
+            db::with_database([&](SQLite::Database& database) { database.exec(sql); });
+        }
+    }
+
+    Id add_connection(Id cid, const std::string& type, const std::string& address) {
+        return insert("INSERT INTO connections (customer_id, type, address) VALUES ($1, $2, $3)",
+                      {std::to_string(cid), type, address});
     }
 
     // Inserts a session with fixed time stamps, which start_session cannot; without offsets
     // as older versions wrote them.
-    static Id insert_session(Id cid, const std::string& started,
-                             const std::optional<std::string>& ended,
-                             std::optional<int> started_offset = std::nullopt,
-                             std::optional<int> ended_offset = std::nullopt) {
-        SQLite::Database database = db::open_connection();
-        SQLite::Statement insert(database,
-                                 "INSERT INTO sessions (customer_id, conn_type, started, ended, "
-                                 "started_offset, ended_offset) VALUES (?, 'web', ?, ?, ?, ?)");
-        insert.bind(1, cid);
-        insert.bind(2, started);
-        const auto bind_optional = [&](int index, const auto& value) {
-            if (value) {
-                insert.bind(index, *value);
-            } else {
-                insert.bind(index);
-            }
-        };
-        bind_optional(3, ended);
-        bind_optional(4, started_offset);
-        bind_optional(5, ended_offset);
-        insert.exec();
-        return database.getLastInsertRowid();
+    Id insert_session(Id cid, const std::string& started, const std::optional<std::string>& ended,
+                      std::optional<int> started_offset = std::nullopt,
+                      std::optional<int> ended_offset = std::nullopt) {
+        return insert(
+            "INSERT INTO sessions (customer_id, conn_type, started, ended, "
+            "started_offset, ended_offset) VALUES ($1, 'web', $2, $3, $4, $5)",
+            {std::to_string(cid), started, ended, number(started_offset), number(ended_offset)});
     }
 
     static std::vector<Id> ids(const std::vector<db::Session>& sessions) {
@@ -68,13 +99,16 @@ protected:
         return result;
     }
 
-    testing_support::TempDataDir data_dir;
     Id hans = 0;
     Id erna = 0;
     Id hans_conn = 0;
+
+private:
+    // The team database as its owner sees it; none for the local file.
+    std::unique_ptr<team::Connection> team_;
 };
 
-TEST_F(SessionsTest, MinutesAreTheRoundedDurationAndZeroWhileRunning) {
+TEST_P(SessionsTest, MinutesAreTheRoundedDurationAndZeroWhileRunning) {
     struct Case {
         std::string started;
         std::optional<std::string> ended;
@@ -92,14 +126,14 @@ TEST_F(SessionsTest, MinutesAreTheRoundedDurationAndZeroWhileRunning) {
         SCOPED_TRACE(c.started + " to " + c.ended.value_or("running"));
         const Id sid = insert_session(hans, c.started, c.ended);
         const std::string day = c.started.substr(0, 10);
-        const std::vector<db::Session> sessions = db::list_sessions(day, day);
+        const std::vector<db::Session> sessions = store().list_sessions(day, day);
         ASSERT_EQ(ids(sessions), std::vector<Id>{sid});
         EXPECT_EQ(sessions[0].minutes, c.minutes);
         EXPECT_EQ(sessions[0].ended, c.ended);
     }
 }
 
-TEST_F(SessionsTest, RangeCountsOnlyTheStartDayNewestFirst) {
+TEST_P(SessionsTest, RangeCountsOnlyTheStartDayNewestFirst) {
     // Inserted out of time order: the list follows the start, not the id.
     const Id night = insert_session(erna, "2024-03-10T23:59:59", std::nullopt);
     const Id overnight = insert_session(hans, "2024-03-09T23:50:00", "2024-03-10T00:20:00");
@@ -120,32 +154,32 @@ TEST_F(SessionsTest, RangeCountsOnlyTheStartDayNewestFirst) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.from + " to " + c.to);
-        EXPECT_EQ(ids(db::list_sessions(c.from, c.to)), c.expected);
+        EXPECT_EQ(ids(store().list_sessions(c.from, c.to)), c.expected);
     }
 }
 
-TEST_F(SessionsTest, CustomerFilterKeepsOneCustomersSessionsWithNameAndCompany) {
+TEST_P(SessionsTest, CustomerFilterKeepsOneCustomersSessionsWithNameAndCompany) {
     const Id hans_early = insert_session(hans, "2024-01-01T10:00:00", "2024-01-01T10:10:00");
     const Id erna_only = insert_session(erna, "2024-01-02T10:00:00", "2024-01-02T10:10:00");
     const Id hans_late = insert_session(hans, "2024-01-03T10:00:00", "2024-01-03T10:10:00");
 
-    EXPECT_EQ(ids(db::list_sessions(ALL_FROM, ALL_TO, hans)),
+    EXPECT_EQ(ids(store().list_sessions(ALL_FROM, ALL_TO, hans)),
               (std::vector<Id>{hans_late, hans_early}));
-    EXPECT_EQ(ids(db::list_sessions(ALL_FROM, ALL_TO, erna)), std::vector<Id>{erna_only});
+    EXPECT_EQ(ids(store().list_sessions(ALL_FROM, ALL_TO, erna)), std::vector<Id>{erna_only});
     const std::vector<Id> everyone{hans_late, erna_only, hans_early};
-    EXPECT_EQ(ids(db::list_sessions(ALL_FROM, ALL_TO, 0)), everyone);
-    EXPECT_EQ(ids(db::list_sessions(ALL_FROM, ALL_TO)), everyone);
+    EXPECT_EQ(ids(store().list_sessions(ALL_FROM, ALL_TO, 0)), everyone);
+    EXPECT_EQ(ids(store().list_sessions(ALL_FROM, ALL_TO)), everyone);
 
-    const std::vector<db::Session> sessions = db::list_sessions(ALL_FROM, ALL_TO);
+    const std::vector<db::Session> sessions = store().list_sessions(ALL_FROM, ALL_TO);
     EXPECT_EQ(sessions[0].customer, "Hans Muster");
     EXPECT_EQ(sessions[0].company, "Muster GmbH");
     EXPECT_EQ(sessions[1].customer, "Erna");
     EXPECT_EQ(sessions[1].company, "");
 }
 
-TEST_F(SessionsTest, StartEndNoteAndDeleteFollowTheSessionsLife) {
-    const Id sid = db::start_session(hans, hans_conn, "anydesk");
-    std::vector<db::Session> sessions = db::list_sessions(ALL_FROM, ALL_TO);
+TEST_P(SessionsTest, StartEndNoteAndDeleteFollowTheSessionsLife) {
+    const Id sid = store().start_session(hans, hans_conn, "anydesk");
+    std::vector<db::Session> sessions = store().list_sessions(ALL_FROM, ALL_TO);
     ASSERT_EQ(sessions.size(), 1u);
     EXPECT_EQ(sessions[0].id, sid);
     EXPECT_EQ(sessions[0].customer_id, hans);
@@ -158,119 +192,116 @@ TEST_F(SessionsTest, StartEndNoteAndDeleteFollowTheSessionsLife) {
 
     // A note edited while the session runs is replaced by a note given at its end, and kept
     // by an end without one.
-    db::update_session_note(sid, "Zwischenstand");
-    sessions = db::list_sessions(ALL_FROM, ALL_TO);
+    store().update_session_note(sid, "Zwischenstand");
+    sessions = store().list_sessions(ALL_FROM, ALL_TO);
     EXPECT_EQ(sessions[0].note, "Zwischenstand");
     EXPECT_EQ(sessions[0].ended, std::nullopt);
-    db::end_session(sid, "Drucker eingerichtet");
-    sessions = db::list_sessions(ALL_FROM, ALL_TO);
+    store().end_session(sid, "Drucker eingerichtet");
+    sessions = store().list_sessions(ALL_FROM, ALL_TO);
     ASSERT_TRUE(sessions[0].ended);
     EXPECT_GE(*sessions[0].ended, sessions[0].started);
     EXPECT_EQ(sessions[0].note, "Drucker eingerichtet");
 
     // Ending again sets a new end; an empty note keeps the stored one, a later note edit keeps
     // both stamps.
-    db::end_session(sid);
-    EXPECT_EQ(db::list_sessions(ALL_FROM, ALL_TO)[0].note, "Drucker eingerichtet");
-    db::update_session_note(sid, "Nachtrag");
-    const std::vector<db::Session> edited = db::list_sessions(ALL_FROM, ALL_TO);
+    store().end_session(sid);
+    EXPECT_EQ(store().list_sessions(ALL_FROM, ALL_TO)[0].note, "Drucker eingerichtet");
+    store().update_session_note(sid, "Nachtrag");
+    const std::vector<db::Session> edited = store().list_sessions(ALL_FROM, ALL_TO);
     EXPECT_EQ(edited[0].note, "Nachtrag");
     EXPECT_EQ(edited[0].started, sessions[0].started);
     EXPECT_GE(edited[0].ended, sessions[0].ended);
 
-    const Id without_connection = db::start_session(erna, std::nullopt, "web");
-    db::delete_session(sid);
+    const Id without_connection = store().start_session(erna, std::nullopt, "web");
+    store().delete_session(sid);
     // Ending or editing a deleted session neither fails nor brings it back.
-    db::end_session(sid, "zu spät");
-    db::update_session_note(sid, "zu spät");
-    db::delete_session(sid);
-    sessions = db::list_sessions(ALL_FROM, ALL_TO);
+    store().end_session(sid, "zu spät");
+    store().update_session_note(sid, "zu spät");
+    store().delete_session(sid);
+    sessions = store().list_sessions(ALL_FROM, ALL_TO);
     ASSERT_EQ(ids(sessions), std::vector<Id>{without_connection});
     EXPECT_EQ(sessions[0].connection_id, std::nullopt);
 }
 
-TEST_F(SessionsTest, AnEndForOneSessionNeverLandsInAnotherThatHasItsIdNow) {
+TEST_P(SessionsTest, AnEndForOneSessionNeverLandsInAnotherThatHasItsIdNow) {
     const Id ran = insert_session(hans, "2026-12-21T09:00:00", std::nullopt);
-    const std::optional<db::Session> read = db::get_session(ran);
+    const std::optional<db::Session> read = store().get_session(ran);
     ASSERT_TRUE(read);
     EXPECT_EQ(read->customer_id, hans);
     EXPECT_EQ(read->customer, "Hans Muster");
     EXPECT_EQ(read->started, "2026-12-21T09:00:00");
-    EXPECT_EQ(db::get_session(ran + 1), std::nullopt);
+    EXPECT_EQ(store().get_session(ran + 1), std::nullopt);
 
     // What a restore of older data leaves: the id belongs to a session of another day.
-    db::with_database([&](SQLite::Database& database) {
-        database.exec("DELETE FROM sessions");
-        database.exec("INSERT INTO sessions (id, customer_id, conn_type, started, ended, note) "
-                      "VALUES (" +
-                      std::to_string(ran) + ", " + std::to_string(erna) +
-                      ", 'web', '2026-12-02T14:00:00', '2026-12-02T14:30:00', 'alt')");
-    });
-    EXPECT_FALSE(db::end_same_session(ran, "2026-12-21T09:00:00",
-                                      *time_stamp::Stamp::read("2026-12-21T10:00:00"), "heute"));
-    const std::optional<db::Session> other = db::get_session(ran);
+    exec("DELETE FROM sessions");
+    exec("INSERT INTO sessions (id, customer_id, conn_type, started, ended, note) VALUES (" +
+         std::to_string(ran) + ", " + std::to_string(erna) +
+         ", 'web', '2026-12-02T14:00:00', '2026-12-02T14:30:00', 'alt')");
+    EXPECT_FALSE(store().end_same_session(
+        ran, "2026-12-21T09:00:00", *time_stamp::Stamp::read("2026-12-21T10:00:00"), "heute"));
+    const std::optional<db::Session> other = store().get_session(ran);
     ASSERT_TRUE(other);
     EXPECT_EQ(other->ended, std::optional<std::string>("2026-12-02T14:30:00"));
     EXPECT_EQ(other->note, "alt");
 
     // The same session takes its end and note; an empty note keeps the stored one.
-    EXPECT_TRUE(db::end_same_session(ran, "2026-12-02T14:00:00",
-                                     *time_stamp::Stamp::read("2026-12-02T14:40:00"), ""));
-    EXPECT_EQ(db::get_session(ran)->ended, std::optional<std::string>("2026-12-02T14:40:00"));
-    EXPECT_EQ(db::get_session(ran)->note, "alt");
-    db::delete_session(ran);
-    EXPECT_FALSE(db::end_same_session(ran, "2026-12-02T14:00:00",
-                                      *time_stamp::Stamp::read("2026-12-02T14:50:00"), "x"));
+    EXPECT_TRUE(store().end_same_session(ran, "2026-12-02T14:00:00",
+                                         *time_stamp::Stamp::read("2026-12-02T14:40:00"), ""));
+    EXPECT_EQ(store().get_session(ran)->ended, std::optional<std::string>("2026-12-02T14:40:00"));
+    EXPECT_EQ(store().get_session(ran)->note, "alt");
+    store().delete_session(ran);
+    EXPECT_FALSE(store().end_same_session(ran, "2026-12-02T14:00:00",
+                                          *time_stamp::Stamp::read("2026-12-02T14:50:00"), "x"));
 }
 
-TEST_F(SessionsTest, InvoicedSessionsAreRefusedByEveryChangeUntilTheMarkIsRemoved) {
+TEST_P(SessionsTest, InvoicedSessionsAreRefusedByEveryChangeUntilTheMarkIsRemoved) {
     const Id done = insert_session(hans, "2024-05-02T23:50:00", "2024-05-03T00:20:01");
     const Id other = insert_session(erna, "2024-05-02T10:00:00", "2024-05-02T10:10:00");
     const Id running = insert_session(erna, "2024-05-02T11:00:00", std::nullopt);
 
     // A running session cannot be marked; a second mark keeps the first stamp.
-    EXPECT_EQ(db::set_invoiced({done, other, running}, true), 2);
-    const std::string stamp = *db::list_sessions(ALL_FROM, ALL_TO)[0].invoiced_at;
-    EXPECT_EQ(db::set_invoiced({done}, true), 0);
+    EXPECT_EQ(store().set_invoiced({done, other, running}, true), 2);
+    const std::string stamp = *store().list_sessions(ALL_FROM, ALL_TO)[0].invoiced_at;
+    EXPECT_EQ(store().set_invoiced({done}, true), 0);
 
-    const std::vector<db::Session> before = db::list_sessions(ALL_FROM, ALL_TO);
+    const std::vector<db::Session> before = store().list_sessions(ALL_FROM, ALL_TO);
     EXPECT_EQ(before[0].id, done);
     EXPECT_EQ(before[0].invoiced_at, stamp);
     EXPECT_EQ(before[0].seconds, 30 * 60 + 1);
     EXPECT_EQ(before[1].seconds, std::nullopt);
     EXPECT_EQ(before[1].invoiced_at, std::nullopt);
-    EXPECT_THROW(db::update_session_note(done, "neu"), db::SessionInvoiced);
-    EXPECT_THROW(db::delete_session(done), db::SessionInvoiced);
-    EXPECT_THROW(db::end_session(done, "neu"), db::SessionInvoiced);
-    EXPECT_THROW(db::end_session_at(done, *time_stamp::Stamp::read("2024-05-03T01:00:00")),
+    EXPECT_THROW(store().update_session_note(done, "neu"), db::SessionInvoiced);
+    EXPECT_THROW(store().delete_session(done), db::SessionInvoiced);
+    EXPECT_THROW(store().end_session(done, "neu"), db::SessionInvoiced);
+    EXPECT_THROW(store().end_session_at(done, *time_stamp::Stamp::read("2024-05-03T01:00:00")),
                  db::SessionInvoiced);
-    const std::vector<db::Session> after = db::list_sessions(ALL_FROM, ALL_TO);
+    const std::vector<db::Session> after = store().list_sessions(ALL_FROM, ALL_TO);
     ASSERT_EQ(ids(after), ids(before));
     EXPECT_EQ(after[0].note, before[0].note);
     EXPECT_EQ(after[0].ended, before[0].ended);
 
-    EXPECT_EQ(db::set_invoiced({done}, false), 1);
-    db::update_session_note(done, "neu");
-    db::end_session_at(done, *time_stamp::Stamp::read("2024-05-03T01:00:00"));
-    const std::vector<db::Session> unmarked = db::list_sessions(ALL_FROM, ALL_TO);
+    EXPECT_EQ(store().set_invoiced({done}, false), 1);
+    store().update_session_note(done, "neu");
+    store().end_session_at(done, *time_stamp::Stamp::read("2024-05-03T01:00:00"));
+    const std::vector<db::Session> unmarked = store().list_sessions(ALL_FROM, ALL_TO);
     EXPECT_EQ(unmarked[0].note, "neu");
     EXPECT_EQ(unmarked[0].seconds, 70 * 60);
     EXPECT_EQ(unmarked[0].invoiced_at, std::nullopt);
     EXPECT_EQ(unmarked[2].invoiced_at, stamp);
-    db::delete_session(done);
-    EXPECT_EQ(ids(db::list_sessions(ALL_FROM, ALL_TO)), (std::vector<Id>{running, other}));
+    store().delete_session(done);
+    EXPECT_EQ(ids(store().list_sessions(ALL_FROM, ALL_TO)), (std::vector<Id>{running, other}));
 }
 
-TEST_F(SessionsTest, CorrectedRecordedAndDeletedTogetherWithInvoicedOnesRefused) {
+TEST_P(SessionsTest, CorrectedRecordedAndDeletedTogetherWithInvoicedOnesRefused) {
     const Id done = insert_session(hans, "2024-05-02T10:00:00", "2024-05-02T10:10:00");
     const Id other = insert_session(erna, "2024-05-02T11:00:00", "2024-05-02T11:05:00");
     const Id invoiced = insert_session(erna, "2024-05-02T12:00:00", "2024-05-02T12:05:00");
-    ASSERT_EQ(db::set_invoiced({invoiced}, true), 1);
+    ASSERT_EQ(store().set_invoiced({invoiced}, true), 1);
 
     // Each corrected stamp keeps the offset it was typed with.
-    db::correct_session(done, *time_stamp::Stamp::read("2024-05-02T09:50:00", 120),
-                        *time_stamp::Stamp::read("2024-05-02T10:20:00", 60), "korrigiert");
-    const std::optional<db::Session> corrected = db::get_session(done);
+    store().correct_session(done, *time_stamp::Stamp::read("2024-05-02T09:50:00", 120),
+                            *time_stamp::Stamp::read("2024-05-02T10:20:00", 60), "korrigiert");
+    const std::optional<db::Session> corrected = store().get_session(done);
     ASSERT_TRUE(corrected);
     EXPECT_EQ(corrected->started, "2024-05-02T09:50:00");
     EXPECT_EQ(corrected->started_offset, 120);
@@ -278,15 +309,16 @@ TEST_F(SessionsTest, CorrectedRecordedAndDeletedTogetherWithInvoicedOnesRefused)
     EXPECT_EQ(corrected->ended_offset, 60);
     EXPECT_EQ(corrected->minutes, 90);
     EXPECT_EQ(corrected->note, "korrigiert");
-    EXPECT_THROW(db::correct_session(invoiced, *time_stamp::Stamp::read("2024-05-02T08:00:00", 120),
-                                     *time_stamp::Stamp::read("2024-05-02T09:00:00", 120), "x"),
+    EXPECT_THROW(store().correct_session(invoiced,
+                                         *time_stamp::Stamp::read("2024-05-02T08:00:00", 120),
+                                         *time_stamp::Stamp::read("2024-05-02T09:00:00", 120), "x"),
                  db::SessionInvoiced);
-    EXPECT_EQ(db::get_session(invoiced)->started, "2024-05-02T12:00:00");
+    EXPECT_EQ(store().get_session(invoiced)->started, "2024-05-02T12:00:00");
 
-    const Id call =
-        db::record_session(erna, "Telefon", *time_stamp::Stamp::read("2024-05-03T08:00:00", 120),
-                           *time_stamp::Stamp::read("2024-05-03T08:25:00", 120), "Anruf");
-    const std::optional<db::Session> recorded = db::get_session(call);
+    const Id call = store().record_session(
+        erna, "Telefon", *time_stamp::Stamp::read("2024-05-03T08:00:00", 120),
+        *time_stamp::Stamp::read("2024-05-03T08:25:00", 120), "Anruf");
+    const std::optional<db::Session> recorded = store().get_session(call);
     ASSERT_TRUE(recorded);
     EXPECT_EQ(recorded->customer, "Erna");
     EXPECT_EQ(recorded->conn_type, "Telefon");
@@ -295,81 +327,84 @@ TEST_F(SessionsTest, CorrectedRecordedAndDeletedTogetherWithInvoicedOnesRefused)
     EXPECT_EQ(recorded->note, "Anruf");
 
     // One invoiced session among them: none is deleted.
-    EXPECT_THROW(db::delete_sessions({done, invoiced, other}), db::SessionInvoiced);
-    EXPECT_EQ(db::list_sessions(ALL_FROM, ALL_TO).size(), 4U);
-    db::delete_sessions({done, other});
-    EXPECT_EQ(ids(db::list_sessions(ALL_FROM, ALL_TO)), (std::vector<Id>{call, invoiced}));
+    EXPECT_THROW(store().delete_sessions({done, invoiced, other}), db::SessionInvoiced);
+    EXPECT_EQ(store().list_sessions(ALL_FROM, ALL_TO).size(), 4U);
+    store().delete_sessions({done, other});
+    EXPECT_EQ(ids(store().list_sessions(ALL_FROM, ALL_TO)), (std::vector<Id>{call, invoiced}));
 }
 
-TEST_F(SessionsTest, TheNoteTypedSoFarIsKeptInTheSameRunningSessionOnly) {
+TEST_P(SessionsTest, TheNoteTypedSoFarIsKeptInTheSameRunningSessionOnly) {
     const Id running = insert_session(hans, "2024-05-02T10:00:00", std::nullopt);
-    EXPECT_TRUE(db::keep_note(running, "2024-05-02T10:00:00", "Drucker"));
-    EXPECT_EQ(db::get_session(running)->note, "Drucker");
-    EXPECT_EQ(db::get_session(running)->ended, std::nullopt);
+    EXPECT_TRUE(store().keep_note(running, "2024-05-02T10:00:00", "Drucker"));
+    EXPECT_EQ(store().get_session(running)->note, "Drucker");
+    EXPECT_EQ(store().get_session(running)->ended, std::nullopt);
     // Another session under that id now (a restore): nothing is written.
-    EXPECT_FALSE(db::keep_note(running, "2024-05-01T10:00:00", "falsch"));
-    EXPECT_EQ(db::get_session(running)->note, "Drucker");
-    EXPECT_FALSE(db::keep_note(running + 1, "2024-05-02T10:00:00", "falsch"));
+    EXPECT_FALSE(store().keep_note(running, "2024-05-01T10:00:00", "falsch"));
+    EXPECT_EQ(store().get_session(running)->note, "Drucker");
+    EXPECT_FALSE(store().keep_note(running + 1, "2024-05-02T10:00:00", "falsch"));
 }
 
-TEST_F(SessionsTest, RunningSessionsAreListedOldestFirstWithTheirCustomer) {
+TEST_P(SessionsTest, RunningSessionsAreListedOldestFirstWithTheirCustomer) {
     const Id later = insert_session(erna, "2024-05-03T08:00:00", std::nullopt);
     insert_session(hans, "2024-05-02T08:00:00", "2024-05-02T09:00:00");
     const Id earlier = insert_session(hans, "2024-05-01T08:00:00", std::nullopt);
-    const std::vector<db::Session> running = db::list_running_sessions();
+    const std::vector<db::Session> running = store().list_running_sessions();
     ASSERT_EQ(ids(running), (std::vector<Id>{earlier, later}));
     EXPECT_EQ(running[0].customer, "Hans Muster");
     EXPECT_EQ(running[0].company, "Muster GmbH");
 }
 
-TEST_F(SessionsTest, AQuickConnectRunsWithoutCustomerUntilAssignedAndIsNeverInvoicedBefore) {
-    const Id quick = db::start_quick_session("anydesk", "987 654 321");
-    const Id other = db::start_quick_session("rdp", "srv01");
-    const Id hans_session = db::start_session(hans, hans_conn, "anydesk");
+TEST_P(SessionsTest, AQuickConnectRunsWithoutCustomerUntilAssignedAndIsNeverInvoicedBefore) {
+    const Id quick = store().start_quick_session("anydesk", "987 654 321");
+    const Id other = store().start_quick_session("rdp", "srv01");
+    const Id hans_session = store().start_session(hans, hans_conn, "anydesk");
     const std::string today = db::now_text().substr(0, 10);
 
     // Listed under "Ohne Kunde" with what was connected, among all sessions and on their own;
     // asked about as a running session like any other.
-    const std::vector<db::Session> all = db::list_sessions(ALL_FROM, ALL_TO);
+    const std::vector<db::Session> all = store().list_sessions(ALL_FROM, ALL_TO);
     ASSERT_EQ(all.size(), 3u);
-    const db::Session listed = *db::get_session(quick);
+    const db::Session listed = *store().get_session(quick);
     EXPECT_EQ(listed.customer_id, std::nullopt);
     EXPECT_EQ(listed.customer, "Ohne Kunde");
     EXPECT_EQ(listed.company, "");
     EXPECT_EQ(listed.conn_type, "anydesk");
     EXPECT_EQ(listed.quick_address, "987 654 321");
     EXPECT_EQ(listed.hourly_rate, std::nullopt);
-    EXPECT_EQ(ids(db::list_sessions_without_customer(ALL_FROM, ALL_TO)).size(), 2u);
-    EXPECT_TRUE(db::list_sessions_without_customer("2000-01-01", "2000-01-02").empty());
-    EXPECT_EQ(ids(db::list_sessions(ALL_FROM, ALL_TO, hans)), std::vector<Id>{hans_session});
-    EXPECT_EQ(db::list_running_sessions().size(), 3u);
-    EXPECT_TRUE(db::has_sessions_without_customer());
+    EXPECT_EQ(ids(store().list_sessions_without_customer(ALL_FROM, ALL_TO)).size(), 2u);
+    EXPECT_TRUE(store().list_sessions_without_customer("2000-01-01", "2000-01-02").empty());
+    EXPECT_EQ(ids(store().list_sessions(ALL_FROM, ALL_TO, hans)), std::vector<Id>{hans_session});
+    EXPECT_EQ(store().list_running_sessions().size(), 3u);
+    EXPECT_TRUE(store().has_sessions_without_customer());
 
     // Ended, it still cannot be marked as invoiced.
-    db::end_session(quick, "Drucker");
-    db::end_session(other);
-    EXPECT_EQ(db::set_invoiced({quick, other}, true), 0);
+    store().end_session(quick, "Drucker");
+    store().end_session(other);
+    EXPECT_EQ(store().set_invoiced({quick, other}, true), 0);
 
     // Assigned once, with the connection stored for it; a second assignment changes nothing.
-    EXPECT_TRUE(db::assign_session(quick, erna, std::nullopt));
-    EXPECT_FALSE(db::assign_session(quick, hans, hans_conn));
-    EXPECT_THROW(db::assign_session(other, 999), SQLite::Exception);
-    const Id stored = db::save_connection(hans, connection_to("rdp", "srv01"));
-    EXPECT_TRUE(db::assign_session(other, hans, stored));
-    const db::Session assigned = *db::get_session(quick);
+    EXPECT_TRUE(store().assign_session(quick, erna, std::nullopt));
+    EXPECT_FALSE(store().assign_session(quick, hans, hans_conn));
+    // No such customer: each database refuses it by its foreign key.
+    EXPECT_THROW(store().assign_session(other, 999), std::runtime_error);
+    const Id stored = add_connection(hans, "rdp", "srv01");
+    EXPECT_TRUE(store().assign_session(other, hans, stored));
+    const db::Session assigned = *store().get_session(quick);
     EXPECT_EQ(assigned.customer_id, erna);
     EXPECT_EQ(assigned.customer, "Erna");
     EXPECT_EQ(assigned.note, "Drucker");
     EXPECT_EQ(assigned.connection_id, std::nullopt);
-    EXPECT_EQ(db::get_session(other)->connection_id, stored);
-    std::vector<Id> of_hans = ids(db::list_sessions(today, today, hans));
+    EXPECT_EQ(store().get_session(other)->connection_id, stored);
+    std::vector<Id> of_hans = ids(store().list_sessions(today, today, hans));
     std::sort(of_hans.begin(), of_hans.end());
     EXPECT_EQ(of_hans, (std::vector<Id>{other, hans_session}));
-    EXPECT_FALSE(db::has_sessions_without_customer());
-    EXPECT_EQ(db::set_invoiced({quick, other}, true), 2);
+    EXPECT_FALSE(store().has_sessions_without_customer());
+    EXPECT_EQ(store().set_invoiced({quick, other}, true), 2);
 }
 
-TEST_F(SessionsTest, RunningSessionsAreFoundThroughTheIndexOfSessionsWithoutAnEnd) {
+TEST(LocalSessionsTest, RunningSessionsAreFoundThroughTheIndexOfSessionsWithoutAnEnd) {
+    const testing_support::TempDataDir data_dir;
+    db::init();
     SQLite::Database database = db::open_connection();
     SQLite::Statement plan(database,
                            std::string("EXPLAIN QUERY PLAN ") + db::LIST_RUNNING_SESSIONS_SQL);
@@ -397,9 +432,9 @@ protected:
     }
 
     // The only session listed on its start day.
-    static db::Session listed(Id sid, const std::string& started) {
+    db::Session listed(Id sid, const std::string& started) {
         const std::string day = started.substr(0, 10);
-        const std::vector<db::Session> sessions = db::list_sessions(day, day);
+        const std::vector<db::Session> sessions = store().list_sessions(day, day);
         EXPECT_EQ(ids(sessions), std::vector<Id>{sid});
         return sessions.empty() ? db::Session() : sessions[0];
     }
@@ -407,7 +442,7 @@ protected:
     testing_support::LocalZone zone{"Europe/Zurich"};
 };
 
-TEST_F(SessionTimeTest, SessionsLastWhatTheyReallyLastedAcrossTheClockChanges) {
+TEST_P(SessionTimeTest, SessionsLastWhatTheyReallyLastedAcrossTheClockChanges) {
     using testing_support::utc;
     struct Case {
         const char* what;
@@ -434,9 +469,9 @@ TEST_F(SessionTimeTest, SessionsLastWhatTheyReallyLastedAcrossTheClockChanges) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         wall_clock::fix_now(c.start);
-        const Id sid = db::start_session(hans, hans_conn, "anydesk");
+        const Id sid = store().start_session(hans, hans_conn, "anydesk");
         wall_clock::fix_now(c.end);
-        db::end_session(sid, "Drucker");
+        store().end_session(sid, "Drucker");
         const db::Session session = listed(sid, c.started);
         EXPECT_EQ(session.started, c.started);
         EXPECT_EQ(session.started_offset, c.started_offset);
@@ -446,11 +481,11 @@ TEST_F(SessionTimeTest, SessionsLastWhatTheyReallyLastedAcrossTheClockChanges) {
         EXPECT_EQ(session.seconds, c.minutes * 60);
         EXPECT_EQ(billing::bill(session.seconds, session.hourly_rate, billing::Settings()).minutes,
                   c.minutes);
-        db::delete_session(sid);
+        store().delete_session(sid);
     }
 }
 
-TEST_F(SessionTimeTest, StoredRowsOfOlderVersionsAndOfAnotherZoneCountTheirRealDuration) {
+TEST_P(SessionTimeTest, StoredRowsOfOlderVersionsAndOfAnotherZoneCountTheirRealDuration) {
     struct Case {
         const char* what;
         const char* started;
@@ -481,11 +516,11 @@ TEST_F(SessionTimeTest, StoredRowsOfOlderVersionsAndOfAnotherZoneCountTheirRealD
         EXPECT_EQ(session.minutes, c.minutes);
         EXPECT_EQ(session.seconds, c.minutes * 60);
         EXPECT_FALSE(session.time_unreadable);
-        db::delete_session(sid);
+        store().delete_session(sid);
     }
 }
 
-TEST_F(SessionTimeTest, UnreadableTimesBillNothingAndAbsurdDurationsAreBounded) {
+TEST_P(SessionTimeTest, UnreadableTimesBillNothingAndAbsurdDurationsAreBounded) {
     struct Case {
         const char* started;
         const char* ended;
@@ -525,8 +560,11 @@ TEST_F(SessionTimeTest, UnreadableTimesBillNothingAndAbsurdDurationsAreBounded) 
             EXPECT_EQ(billed.minutes, 0);
         }
         EXPECT_GE(billed.amount.value_or(0), 0);
-        db::delete_session(sid);
+        store().delete_session(sid);
     }
 }
+
+WARTORIUM_ON_BOTH_STORES(SessionsTest);
+WARTORIUM_ON_BOTH_STORES(SessionTimeTest);
 
 } // namespace

@@ -3,36 +3,14 @@
 #include "core/team/schema.h"
 #include "platform/platform.h"
 #include "support/call_count.h"
+#include "support/stoppable_server.h"
 #include "support/team_database.h"
 
-#include <cstdlib>
 #include <gtest/gtest.h>
-
-using testing_support::TeamDatabase;
 
 namespace {
 
-// Stops or starts the test server through the program scripts/with-postgres exports.
-void server(const std::string& command) {
-    const std::string control = platform::env("WARTORIUM_TEST_POSTGRES").value_or("");
-    ASSERT_EQ(std::system(("'" + control + "' " + command).c_str()), 0) << command;
-}
-
-class TeamReconnectTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        WARTORIUM_NEED_TEAM_SERVER();
-        database = std::make_unique<TeamDatabase>();
-    }
-    void TearDown() override {
-        if (stopped) {
-            server("start");
-        }
-    }
-
-    std::unique_ptr<TeamDatabase> database;
-    bool stopped = false;
-};
+using TeamReconnectTest = testing_support::StoppableServerTest;
 
 TEST_F(TeamReconnectTest,
        TheServerGoneGivesAGermanMessageNamingItAndTheNextCallAfterItIsBackWorks) {
@@ -40,8 +18,7 @@ TEST_F(TeamReconnectTest,
     connection.exec("CREATE TABLE calls (n integer)");
     connection.exec("INSERT INTO calls VALUES ($1)", {1});
 
-    server("stop");
-    stopped = true;
+    stop_server();
     for (int call = 0; call < 2; ++call) {
         try {
             connection.exec("INSERT INTO calls VALUES ($1)", {2});
@@ -56,22 +33,21 @@ TEST_F(TeamReconnectTest,
                 << error.what();
         }
     }
-    server("start");
-    stopped = false;
+    start_server();
     connection.exec("INSERT INTO calls VALUES ($1)", {3});
 
     // A restart between two calls: the next call finds the connection closed and makes a new
     // one before it sends anything.
-    server("stop");
-    server("start");
+    stop_server();
+    start_server();
     connection.exec("INSERT INTO calls VALUES ($1)", {4});
 
     // A restart inside a transaction: the rest of it does not run without it, nothing of it
     // stays, and the call after it works.
     EXPECT_THROW(connection.transaction([&](team::Connection& inside) {
         inside.exec("INSERT INTO calls VALUES ($1)", {5});
-        server("stop");
-        server("start");
+        stop_server();
+        start_server();
         inside.exec("INSERT INTO calls VALUES ($1)", {6});
     }),
                  team::TeamError);
@@ -91,10 +67,8 @@ TEST_F(TeamReconnectTest, TheListenerListensAgainOnceTheServerIsBackAndHearsTheC
 
     // Listening again is told as a change, since what changed meanwhile was told to no one.
     const int before_back = heard.count();
-    server("stop");
-    stopped = true;
-    server("start");
-    stopped = false;
+    stop_server();
+    start_server();
     ASSERT_TRUE(heard.passes(before_back, GENEROUS));
 
     const int before_change = heard.count();

@@ -15,6 +15,7 @@
 #include "core/session_edit.h"
 #include "core/settings.h"
 #include "core/store/data_store.h"
+#include "core/store/end_kept.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -251,10 +252,15 @@ bool SessionTimerBar::_end(const std::optional<time_stamp::Stamp>& end) {
     }
     const QString note = note_->text().trimmed();
     bool stored = false;
+    QString stored_text = QStringLiteral("Sitzung gespeichert");
     try {
         const time_stamp::Stamp stamp = end.value_or(time_stamp::Stamp::now());
         stored = row_ && store::current().end_same_session(*session_id_, row_->started, stamp,
                                                            to_utf8(note));
+    } catch (const store::EndKept& kept) {
+        // The team server is away: the end waits in the data folder and the session is over.
+        stored = true;
+        stored_text = to_qstring(kept.what());
     } catch (const std::exception& error) {
         // The session stays running, so the end can be stored by pressing the button again.
         prompts::critical(this, QStringLiteral("Sitzung"),
@@ -273,7 +279,7 @@ bool SessionTimerBar::_end(const std::optional<time_stamp::Stamp>& end) {
     hide();
     emit ended();
     if (stored) {
-        emit notice(QStringLiteral("Sitzung gespeichert"));
+        emit notice(stored_text);
         return true;
     }
     // Its id may belong to another session now: nothing is written, and the note is shown.

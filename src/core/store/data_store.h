@@ -85,7 +85,9 @@ public:
     virtual void delete_connection(Id conn_id, std::optional<std::int64_t> version = {}) = 0;
     virtual bool has_stored_passwords(std::optional<Id> apart_from = {}) = 0;
 
-    // The session log (db/sessions.h). Sessions a team store starts carry its technician.
+    // The session log (db/sessions.h). Sessions a team store starts carry its technician. A
+    // team store that cannot reach its server keeps a running session's end for later and
+    // throws store::EndKept (core/store/end_kept.h).
     virtual Id start_session(Id cid, std::optional<Id> conn_id, const std::string& conn_type) = 0;
     virtual Id start_quick_session(const std::string& conn_type, const std::string& address) = 0;
     virtual bool assign_session(Id sid, Id cid, std::optional<Id> conn_id = {}) = 0;

@@ -141,7 +141,8 @@ void Connection::_connect() {
         // The transaction went with the connection: its statements must not go on without it.
         throw _unreachable("");
     }
-    if (connection_) {
+    const bool again = connection_ != nullptr;
+    if (again) {
         PQreset(connection_);
     } else {
         const std::string port = server_.port ? std::to_string(*server_.port) : "";
@@ -179,6 +180,27 @@ void Connection::_connect() {
     if (PQstatus(connection_) != CONNECTION_OK) {
         throw _connect_failure();
     }
+    if (again) {
+        _run_when_back();
+    }
+}
+
+void Connection::_run_when_back() {
+    if (!when_back_ || running_when_back_) {
+        return;
+    }
+    running_when_back_ = true;
+    try {
+        when_back_();
+    } catch (...) {
+        running_when_back_ = false;
+        throw;
+    }
+    running_when_back_ = false;
+}
+
+void Connection::when_back(std::function<void()> action) {
+    when_back_ = std::move(action);
 }
 
 TeamError Connection::_connect_failure() const {

@@ -7,6 +7,7 @@
 
 #include <concepts>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <stdexcept>
@@ -145,6 +146,10 @@ public:
     // a round trip; a broken one is made anew, which may take the connect timeout.
     bool answers();
 
+    // Runs after each connection made anew once the server was gone, before the statement that
+    // made it; the first connection runs nothing.
+    void when_back(std::function<void()> action);
+
     // "10.0.0.5:5432": the server as the messages name it.
     std::string server_name() const;
     // The login role of the connection.
@@ -155,6 +160,7 @@ public:
 
 private:
     void _connect();
+    void _run_when_back();
     TeamError _connect_failure() const;
     TeamError _unreachable(std::string sqlstate) const;
     // "Der Team-Server 10.0.0.5:5432 " and the rest.
@@ -169,6 +175,9 @@ private:
     bool in_transaction_ = false;
     // The server said it ends the connection, though libpq has not yet seen it closed.
     bool closed_by_server_ = false;
+    std::function<void()> when_back_;
+    // Its statements run on the new connection; a break among them does not run it again.
+    bool running_when_back_ = false;
 };
 
 } // namespace team

@@ -10,6 +10,7 @@ namespace team {
 TeamStore::TeamStore(Server server) : connection_(server), server_(std::move(server)) {
     ensure_schema(connection_);
     technician_ = connection_.user();
+    _start_keeping_ends();
 }
 
 bool TeamStore::can_change() {

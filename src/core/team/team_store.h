@@ -42,6 +42,11 @@ public:
     void delete_connection(Id conn_id, std::optional<std::int64_t> version) override;
     bool has_stored_passwords(std::optional<Id> apart_from) override;
 
+    // A running session's end (end_session, end_session_at, end_same_session) that cannot reach
+    // the server is kept in the data folder (core/team/kept_ends.h) and the call throws
+    // store::EndKept. It is written when the server is back, by the first call that finds it
+    // back or by write_kept_ends, and only into the session that still has no end (and, for
+    // end_same_session, that start): never twice.
     Id start_session(Id cid, std::optional<Id> conn_id, const std::string& conn_type) override;
     Id start_quick_session(const std::string& conn_type, const std::string& address) override;
     bool assign_session(Id sid, Id cid, std::optional<Id> conn_id) override;
@@ -98,8 +103,17 @@ public:
     // Forgets what the store keeps cached once the server announced a change; safe from any
     // thread.
     void forget_cached() {}
+    // Writes the session ends kept while the server was away; throws TeamError while it still
+    // is, and a German message for a kept file that cannot be read.
+    void write_kept_ends();
 
 private:
+    // The session ends kept while the server is away (team_sessions.cpp).
+    void _start_keeping_ends();
+    void _write_kept_ends();
+    // This store's name in the file of kept ends: login, server and database.
+    std::string kept_team_;
+
     // One call at a time on the connection, whatever thread asks.
     std::mutex mutex_;
     Connection connection_;

@@ -6,6 +6,8 @@
 #include "core/db/customers.h"
 #include "core/db/hour_blocks.h"
 #include "core/db/sessions.h"
+#include "core/store/end_kept.h"
+#include "core/store/local_store.h"
 #include "support/db_data.h"
 #include "ui_test_support.h"
 
@@ -18,6 +20,7 @@
 #include <QTest>
 #include <QTextDocumentFragment>
 #include <QTimer>
+#include <memory>
 
 using prompts::Kind;
 using testing_support::customer_named;
@@ -61,6 +64,20 @@ QFrame* question(const MainWindow& window) {
 QAbstractButton* stop_button(const MainWindow& window) {
     return ui_test::button(bar(window), "Sitzung beenden");
 }
+
+// A team store whose server is away: every end is kept for later. In use while it lives.
+class ServerAwayStore : public store::LocalStore {
+public:
+    bool end_same_session(db::Id, const std::string&, const time_stamp::Stamp&,
+                          const std::string&) override {
+        throw store::EndKept();
+    }
+};
+
+struct ServerAway {
+    ServerAway() { store::use(std::make_unique<ServerAwayStore>()); }
+    ~ServerAway() { store::use(std::make_unique<store::LocalStore>()); }
+};
 
 // Redraws the label at once, as the next tick would.
 void tick_now(MainWindow& window) {
@@ -385,6 +402,26 @@ private slots:
         QVERIFY(stored(sid).ended);
         QCOMPARE(stored(sid).note, std::string("Drucker"));
         QVERIFY(!bar(window)->isVisible());
+    }
+
+    void an_end_kept_while_the_team_server_is_away_ends_the_session_and_says_so() {
+        const db::Id sid = db::start_session(cid, std::nullopt, "vnc");
+        MainWindow window;
+        window.show();
+        window.timer_bar->start(sid, "Anna Aebi");
+        const QSignalSpy ended(window.timer_bar, &SessionTimerBar::ended);
+        {
+            const ServerAway away;
+            QVERIFY(window.timer_bar->stop());
+        }
+        QCOMPARE(ended.size(), 1);
+        QVERIFY(!window.timer_bar->running());
+        QVERIFY(!bar(window)->isVisible());
+        QVERIFY(env.boxes(Kind::Critical).isEmpty());
+        QVERIFY(env.boxes(Kind::Warning).isEmpty());
+        QCOMPARE(window.statusBar()->currentMessage(),
+                 QStringLiteral("Ende gespeichert, wird übertragen, sobald der Team-Server wieder "
+                                "erreichbar ist"));
     }
 
     void an_end_is_never_written_into_a_session_that_took_the_running_ones_place_data() {
