@@ -2,10 +2,11 @@
 
 #include "core/db/database.h"
 #include "core/db/session_queries.h"
+#include "core/db/session_reader.h"
 #include "core/db/session_rows.h"
 
-#include <algorithm>
-#include <limits>
+#include <array>
+#include <cstddef>
 
 namespace db {
 
@@ -31,88 +32,41 @@ constexpr const char* INVOICE_SESSIONS =
     DB_SESSIONS_WITH_CUSTOMER " WHERE s.invoice_id = ? ORDER BY s.started";
 #undef SESSIONS_OF_DAYS
 
-std::optional<int> optional_offset(const SQLite::Statement& row, int column) {
-    const std::optional<std::int64_t> minutes = optional_id(row, column);
-    if (!minutes) {
-        return std::nullopt;
-    }
-    // Anything beyond an int is beyond every offset too, and stays unreadable.
-    return static_cast<int>(std::clamp<std::int64_t>(*minutes, std::numeric_limits<int>::min(),
-                                                     std::numeric_limits<int>::max()));
-}
+// A row of an SQLite session query, for the reader both stores share.
+class SqliteSessionRow {
+public:
+    using Places = std::array<int, SESSION_COLUMN_NAMES.size()>;
 
-// The real duration of an ended session, or that its time cannot be read. An end without an
-// offset is read as the first reading of its clock time not before the start.
-void count_duration(Session& session) {
-    if (!session.ended) {
-        return;
-    }
-    const std::optional<Stamp> start = Stamp::read(session.started, session.started_offset);
-    const std::optional<Stamp> end = !start ? std::nullopt
-                                     : session.ended_offset
-                                         ? Stamp::read(*session.ended, session.ended_offset)
-                                         : Stamp::read_after(*session.ended, start->moment());
-    if (!start || !end) {
-        session.time_unreadable = true;
-        return;
-    }
-    session.seconds = time_stamp::seconds_between(*start, *end);
-    session.minutes = static_cast<int>((*session.seconds + 30) / 60);
-}
+    SqliteSessionRow(const SQLite::Statement& row, const Places& at) : row_(row), at_(at) {}
 
-// The places of a session query's columns, looked up once for all its rows.
-struct SessionColumns {
-    explicit SessionColumns(const SQLite::Statement& query)
-        : id(query.getColumnIndex("id")), customer_id(query.getColumnIndex("customer_id")),
-          connection_id(query.getColumnIndex("connection_id")),
-          conn_type(query.getColumnIndex("conn_type")),
-          quick_address(query.getColumnIndex("quick_address")),
-          started(query.getColumnIndex("started")), ended(query.getColumnIndex("ended")),
-          note(query.getColumnIndex("note")),
-          started_offset(query.getColumnIndex("started_offset")),
-          ended_offset(query.getColumnIndex("ended_offset")),
-          customer(query.getColumnIndex("customer")), company(query.getColumnIndex("company")),
-          hourly_rate(query.getColumnIndex("hourly_rate")),
-          invoiced_at(query.getColumnIndex("invoiced_at")),
-          invoice_id(query.getColumnIndex("invoice_id")),
-          invoice_number(query.getColumnIndex("invoice_number")) {}
+    static Places places(const SQLite::Statement& query) {
+        return session_columns([&](const char* name) { return query.getColumnIndex(name); });
+    }
 
-    int id, customer_id, connection_id, conn_type, quick_address, started, ended, note,
-        started_offset, ended_offset, customer, company, hourly_rate, invoiced_at, invoice_id,
-        invoice_number;
+    Id integer(SessionColumn column) const { return row_.getColumn(_at(column)).getInt64(); }
+    std::string text(SessionColumn column) const { return db::text(row_, _at(column)); }
+    std::optional<std::string> optional_text(SessionColumn column) const {
+        return db::optional_text(row_, _at(column));
+    }
+    std::optional<std::int64_t> optional_integer(SessionColumn column) const {
+        return optional_id(row_, _at(column));
+    }
+    std::optional<std::int64_t> rate(SessionColumn column, Id customer_id) const {
+        return optional_rate(row_, _at(column), customer_id);
+    }
+
+private:
+    int _at(SessionColumn column) const { return at_[static_cast<std::size_t>(column)]; }
+
+    const SQLite::Statement& row_;
+    const Places& at_;
 };
 
-Session read_session(const SQLite::Statement& row, const SessionColumns& at) {
-    Session session;
-    session.id = row.getColumn(at.id).getInt64();
-    session.customer_id = optional_id(row, at.customer_id);
-    session.connection_id = optional_id(row, at.connection_id);
-    session.conn_type = text(row, at.conn_type);
-    session.quick_address = text(row, at.quick_address);
-    session.started = text(row, at.started);
-    session.ended = optional_text(row, at.ended);
-    session.note = text(row, at.note);
-    session.started_offset = optional_offset(row, at.started_offset);
-    session.ended_offset = optional_offset(row, at.ended_offset);
-    session.customer = session.customer_id ? text(row, at.customer) : NO_CUSTOMER;
-    session.company = text(row, at.company);
-    // Counted here rather than in SQL, which knows neither the offsets of old rows nor the
-    // local rules; date functions on every row also made the list 30 % slower.
-    count_duration(session);
-    if (session.customer_id) {
-        session.hourly_rate = optional_rate(row, at.hourly_rate, *session.customer_id);
-    }
-    session.invoiced_at = optional_text(row, at.invoiced_at);
-    session.invoice_id = optional_id(row, at.invoice_id);
-    session.invoice_number = optional_text(row, at.invoice_number);
-    return session;
-}
-
 std::vector<Session> read_sessions(SQLite::Statement& query) {
-    const SessionColumns columns(query);
+    const SqliteSessionRow::Places places = SqliteSessionRow::places(query);
     std::vector<Session> sessions;
     while (query.executeStep()) {
-        sessions.push_back(read_session(query, columns));
+        sessions.push_back(read_session(SqliteSessionRow(query, places)));
     }
     return sessions;
 }
@@ -248,7 +202,7 @@ std::optional<Session> session_in(SQLite::Database& database, Id sid) {
     if (!query.executeStep()) {
         return std::nullopt;
     }
-    return read_session(query, SessionColumns(query));
+    return read_session(SqliteSessionRow(query, SqliteSessionRow::places(query)));
 }
 
 std::vector<Session> sessions_of_invoice(SQLite::Database& database, Id invoice_id) {

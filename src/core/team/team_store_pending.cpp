@@ -156,56 +156,6 @@ void TeamStore::delete_sessions(const std::vector<Id>& sids) {
     not_yet("delete_sessions");
 }
 
-db::Invoice TeamStore::create_invoice(Id customer, const std::string& from, const std::string& to,
-                                      const std::vector<Id>& sids, const billing::Settings& billing,
-                                      const billing::InvoiceSettings& invoicing,
-                                      const std::string& created, const billing::Sender& sender) {
-    not_yet("create_invoice");
-}
-
-billing::InvoiceAmounts TeamStore::invoice_amounts_for(Id customer, const std::vector<Id>& sids,
-                                                       const billing::Settings& billing,
-                                                       const billing::InvoiceSettings& invoicing) {
-    not_yet("invoice_amounts_for");
-}
-
-std::string TeamStore::next_invoice_number(const billing::InvoiceSettings& invoicing,
-                                           const std::string& day) {
-    not_yet("next_invoice_number");
-}
-
-void TeamStore::cancel_invoice(Id invoice_id) {
-    not_yet("cancel_invoice");
-}
-
-void TeamStore::mark_paid(Id invoice_id, const std::string& day) {
-    not_yet("mark_paid");
-}
-
-std::vector<db::Invoice> TeamStore::list_invoices(const db::InvoiceFilter& filter) {
-    not_yet("list_invoices");
-}
-
-std::optional<db::Invoice> TeamStore::get_invoice(Id invoice_id) {
-    not_yet("get_invoice");
-}
-
-std::vector<db::HourBlock> TeamStore::list_hour_blocks(Id cid) {
-    not_yet("list_hour_blocks");
-}
-
-db::BlockHistory TeamStore::block_history(Id cid) {
-    not_yet("block_history");
-}
-
-Id TeamStore::save_hour_block(Id cid, const db::HourBlockData& data, std::optional<Id> bid) {
-    not_yet("save_hour_block");
-}
-
-void TeamStore::delete_hour_block(Id bid) {
-    not_yet("delete_hour_block");
-}
-
 int TeamStore::export_csv(const std::filesystem::path& path) {
     not_yet("export_csv");
 }
