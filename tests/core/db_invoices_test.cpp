@@ -110,9 +110,8 @@ TEST_P(InvoicesTest, AnInvoiceBillsWhatTheStatementShowsAndNamesItsSessions) {
         EXPECT_TRUE(billed.invoiced_at);
     }
     // What the statement of those sessions shows.
-    EXPECT_EQ(
-        made.net_cents,
-        reports::billed_totals(reports::invoice(stored->sessions, billing).billed.calls()).amount);
+    EXPECT_EQ(made.net_cents,
+              reports::billed_totals(reports::Report(stored->sessions, billing).calls()).amount);
     EXPECT_FALSE(store().get_invoice(9999));
 }
 
