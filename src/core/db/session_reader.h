@@ -33,9 +33,9 @@ enum class SessionColumn {
 };
 
 inline constexpr std::array<const char*, 16> SESSION_COLUMN_NAMES = {
-    "id",      "customer_id",    "connection_id", "conn_type", "quick_address", "started",
-    "ended",   "note",           "started_offset", "ended_offset", "customer",  "company",
-    "hourly_rate", "invoiced_at", "invoice_id",   "invoice_number"};
+    "id",          "customer_id", "connection_id",  "conn_type",     "quick_address", "started",
+    "ended",       "note",        "started_offset", "ended_offset",  "customer",      "company",
+    "hourly_rate", "invoiced_at", "invoice_id",     "invoice_number"};
 
 // The places of a query's columns, looked up once for all its rows by `place(name)`.
 template <class Place> std::array<int, SESSION_COLUMN_NAMES.size()> session_columns(Place place) {

@@ -4,11 +4,13 @@
 #include "core/db/billing_rows.h"
 #include "core/db/database.h"
 #include "core/db/invoice_billing.h"
+#include "core/db/session_queries.h"
 #include "core/team/result_row.h"
 #include "core/team/team_hour_blocks.h"
 #include "core/team/team_session_rows.h"
 #include "core/team/team_store.h"
 
+#include <algorithm>
 #include <map>
 #include <utility>
 
@@ -80,7 +82,7 @@ struct Asked {
 
 std::map<Id, Asked> asked_sessions(Connection& connection, const std::vector<Id>& sids) {
     const Result result = connection.exec(
-        std::string(SESSIONS_WITH_CUSTOMER) + " WHERE s.id = ANY($1::bigint[])", {id_array(sids)});
+        DB_SESSIONS_WITH_CUSTOMER " WHERE s.id = ANY($1::bigint[])", {id_array(sids)});
     std::vector<db::Session> sessions = read_sessions(result);
     std::map<Id, Asked> asked;
     for (int row = 0; row < result.rows(); ++row) {

@@ -1,6 +1,7 @@
 #include "core/team/team_session_rows.h"
 
 #include "core/billing_settings.h"
+#include "core/db/session_queries.h"
 #include "core/db/session_reader.h"
 
 #include <array>
@@ -59,20 +60,18 @@ std::vector<db::Session> read_sessions(const Result& result) {
 }
 
 std::vector<db::Session> sessions_of_invoice(Connection& connection, db::Id invoice_id) {
-    return read_sessions(
-        connection.exec(std::string(SESSIONS_WITH_CUSTOMER) +
-                            " WHERE s.invoice_id = $1 ORDER BY s.started COLLATE \"C\", s.id",
-                        {invoice_id}));
+    return read_sessions(connection.exec(
+        DB_SESSIONS_WITH_CUSTOMER " WHERE s.invoice_id = $1 ORDER BY s.started COLLATE \"C\", s.id",
+        {invoice_id}));
 }
 
 std::vector<db::Session> customer_sessions_in(Connection& connection, db::Id cid,
                                               const std::string& from_day) {
     // Stamps compare as the local file compares them, byte by byte.
-    return read_sessions(
-        connection.exec(std::string(SESSIONS_WITH_CUSTOMER) +
-                            " WHERE s.customer_id = $1 AND s.started COLLATE \"C\" >= $2"
-                            " ORDER BY s.started COLLATE \"C\" DESC, s.id DESC",
-                        {cid, from_day}));
+    return read_sessions(connection.exec(
+        DB_SESSIONS_WITH_CUSTOMER " WHERE s.customer_id = $1 AND s.started COLLATE \"C\" >= $2"
+                                  " ORDER BY s.started COLLATE \"C\" DESC, s.id DESC",
+        {cid, from_day}));
 }
 
 } // namespace team

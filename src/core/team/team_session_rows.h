@@ -12,14 +12,8 @@
 
 namespace team {
 
-// Every column of the session, its customer's name, company and rate and its invoice's number.
-inline constexpr const char* SESSIONS_WITH_CUSTOMER =
-    "SELECT s.*, cu.name AS customer, cu.company AS company, cu.hourly_rate AS hourly_rate,"
-    " iv.number AS invoice_number"
-    " FROM sessions AS s LEFT JOIN customers AS cu ON cu.id = s.customer_id"
-    " LEFT JOIN invoices AS iv ON iv.id = s.invoice_id";
-
-// The sessions of a query of SESSIONS_WITH_CUSTOMER, in its order.
+// The sessions of a query of DB_SESSIONS_WITH_CUSTOMER (core/db/session_queries.h), in its
+// order.
 std::vector<db::Session> read_sessions(const Result& result);
 // The sessions an invoice bills, oldest first.
 std::vector<db::Session> sessions_of_invoice(Connection& connection, db::Id invoice_id);
