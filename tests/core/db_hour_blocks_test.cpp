@@ -6,10 +6,13 @@
 #include "core/paths.h"
 #include "core/time_stamp.h"
 #include "platform/platform.h"
+#include "support/both_stores.h"
 #include "support/db_data.h"
+#include "support/store_rows.h"
 #include "support/temp_data_dir.h"
 
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,6 +32,19 @@ db::HourBlockData data(std::int64_t minutes, std::string start,
     return made;
 }
 
+class HourBlocksTest : public testing_support::BothStores {
+protected:
+    void SetUp() override {
+        BothStores::SetUp();
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
+        }
+        rows = std::make_unique<testing_support::StoreRows>(team_database());
+    }
+
+    std::unique_ptr<testing_support::StoreRows> rows;
+};
+
 class HourBlockStoreTest : public ::testing::Test {
 protected:
     void SetUp() override { db::init(); }
@@ -36,14 +52,15 @@ protected:
     testing_support::TempDataDir data_dir;
 };
 
-TEST_F(HourBlockStoreTest, BlocksAreSavedListedOldestFirstChangedAndDeleted) {
-    const Id anna = db::save_customer(customer_named("Anna"));
-    const Id beat = db::save_customer(customer_named("Beat"));
-    const Id later = db::save_hour_block(anna, data(600, "2026-03-01", "2026-12-31", 1100'00));
-    const Id sooner = db::save_hour_block(anna, data(300, "2026-01-01"));
-    db::save_hour_block(beat, data(60, "2025-01-01"));
+TEST_P(HourBlocksTest, BlocksAreSavedListedOldestFirstChangedAndDeleted) {
+    const Id anna = rows->add_customer("Anna");
+    const Id beat = rows->add_customer("Beat");
+    const Id later =
+        store().save_hour_block(anna, data(600, "2026-03-01", "2026-12-31", 1100'00), std::nullopt);
+    const Id sooner = store().save_hour_block(anna, data(300, "2026-01-01"), std::nullopt);
+    store().save_hour_block(beat, data(60, "2025-01-01"), std::nullopt);
 
-    std::vector<db::HourBlock> blocks = db::list_hour_blocks(anna);
+    std::vector<db::HourBlock> blocks = store().list_hour_blocks(anna);
     ASSERT_EQ(blocks.size(), 2U);
     EXPECT_EQ(blocks[0].id, sooner);
     EXPECT_EQ(blocks[0].end, std::nullopt);
@@ -55,23 +72,23 @@ TEST_F(HourBlockStoreTest, BlocksAreSavedListedOldestFirstChangedAndDeleted) {
     EXPECT_EQ(blocks[1].price_cents, 1100'00);
     EXPECT_EQ(blocks[1].created.size(), 19U);
 
-    EXPECT_EQ(db::save_hour_block(anna, data(450, "2025-12-01"), later), later);
-    blocks = db::list_hour_blocks(anna);
+    EXPECT_EQ(store().save_hour_block(anna, data(450, "2025-12-01"), later), later);
+    blocks = store().list_hour_blocks(anna);
     ASSERT_EQ(blocks.size(), 2U);
     EXPECT_EQ(blocks[0].id, later);
     EXPECT_EQ(blocks[0].minutes, 450);
     EXPECT_EQ(blocks[0].end, std::nullopt);
 
-    db::delete_hour_block(later);
-    blocks = db::list_hour_blocks(anna);
+    store().delete_hour_block(later);
+    blocks = store().list_hour_blocks(anna);
     ASSERT_EQ(blocks.size(), 1U);
     EXPECT_EQ(blocks[0].id, sooner);
-    EXPECT_EQ(db::list_hour_blocks(beat).size(), 1U);
+    EXPECT_EQ(store().list_hour_blocks(beat).size(), 1U);
 }
 
-TEST_F(HourBlockStoreTest, AnUnusableBlockIsRefusedWithAReasonAndWritesNothing) {
-    const Id anna = db::save_customer(customer_named("Anna"));
-    const Id kept = db::save_hour_block(anna, data(60, "2026-01-01"));
+TEST_P(HourBlocksTest, AnUnusableBlockIsRefusedWithAReasonAndWritesNothing) {
+    const Id anna = rows->add_customer("Anna");
+    const Id kept = store().save_hour_block(anna, data(60, "2026-01-01"), std::nullopt);
     const std::pair<const char*, db::HourBlockData> refused[] = {
         {"no time", data(0, "2026-01-01")},
         {"no day", data(60, "2026-02-30")},
@@ -82,10 +99,10 @@ TEST_F(HourBlockStoreTest, AnUnusableBlockIsRefusedWithAReasonAndWritesNothing) 
     for (const auto& [what, given] : refused) {
         SCOPED_TRACE(what);
         EXPECT_TRUE(db::hour_block_problem(given));
-        EXPECT_THROW(db::save_hour_block(anna, given), db::HourBlockRefused);
-        EXPECT_THROW(db::save_hour_block(anna, given, kept), db::HourBlockRefused);
+        EXPECT_THROW(store().save_hour_block(anna, given, std::nullopt), db::HourBlockRefused);
+        EXPECT_THROW(store().save_hour_block(anna, given, kept), db::HourBlockRefused);
     }
-    const std::vector<db::HourBlock> blocks = db::list_hour_blocks(anna);
+    const std::vector<db::HourBlock> blocks = store().list_hour_blocks(anna);
     ASSERT_EQ(blocks.size(), 1U);
     EXPECT_EQ(blocks[0].minutes, 60);
     EXPECT_EQ(db::hour_block_problem(data(60, "2026-01-01", "2026-01-01", 0)), std::nullopt);
@@ -104,30 +121,29 @@ TEST_F(HourBlockStoreTest, DeletingACustomerDeletesItsBlocks) {
     EXPECT_EQ(db::list_hour_blocks(beat).size(), 1U);
 }
 
-TEST_F(HourBlockStoreTest, TheHistoryHoldsTheSessionsSinceTheFirstBlockStarts) {
-    const Id anna = db::save_customer(customer_named("Anna"));
-    const Id beat = db::save_customer(customer_named("Beat"));
-    const auto worked = [](Id cid, const char* start, const char* end) {
-        return db::record_session(cid, "rdp", *time_stamp::Stamp::read(start),
-                                  *time_stamp::Stamp::read(end), "");
+TEST_P(HourBlocksTest, TheHistoryHoldsTheSessionsSinceTheFirstBlockStarts) {
+    const Id anna = rows->add_customer("Anna");
+    const Id beat = rows->add_customer("Beat");
+    const auto worked = [this](Id cid, const char* start, const char* end) {
+        return rows->add_session(cid, start, end);
     };
     worked(anna, "2025-12-31T23:50:00", "2026-01-01T00:20:00");
     const Id first_day = worked(anna, "2026-01-01T08:00:00", "2026-01-01T09:00:00");
     const Id later = worked(anna, "2026-03-01T08:00:00", "2026-03-01T09:00:00");
     worked(beat, "2026-02-01T08:00:00", "2026-02-01T09:00:00");
-    db::save_hour_block(anna, data(600, "2026-02-01"));
-    db::save_hour_block(anna, data(600, "2026-01-01"));
+    store().save_hour_block(anna, data(600, "2026-02-01"), std::nullopt);
+    store().save_hour_block(anna, data(600, "2026-01-01"), std::nullopt);
 
-    const db::BlockHistory history = db::block_history(anna);
+    const db::BlockHistory history = store().block_history(anna);
     ASSERT_EQ(history.blocks.size(), 2U);
     ASSERT_EQ(history.sessions.size(), 2U);
     EXPECT_EQ(history.sessions[0].id, later);
     EXPECT_EQ(history.sessions[1].id, first_day);
     EXPECT_EQ(history.sessions[1].seconds, 3600);
 
-    db::delete_hour_block(history.blocks[0].id);
-    db::delete_hour_block(history.blocks[1].id);
-    EXPECT_TRUE(db::block_history(anna).sessions.empty());
+    store().delete_hour_block(history.blocks[0].id);
+    store().delete_hour_block(history.blocks[1].id);
+    EXPECT_TRUE(store().block_history(anna).sessions.empty());
 }
 
 // A database as the version before hour blocks left it.
@@ -161,5 +177,7 @@ TEST_F(HourBlockStoreTest, AnOlderDatabaseAndARestoredOlderBackupTakeBlocks) {
     ASSERT_EQ(restored.size(), 1U);
     EXPECT_EQ(restored[0].minutes, 120);
 }
+
+WARTORIUM_ON_BOTH_STORES(HourBlocksTest);
 
 } // namespace

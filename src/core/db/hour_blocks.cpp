@@ -2,8 +2,10 @@
 
 #include "core/billing.h"
 #include "core/calendar.h"
+#include "core/db/billing_rows.h"
 #include "core/db/database.h"
 #include "core/db/session_rows.h"
+#include "core/db/statement_row.h"
 #include "core/hour_blocks.h"
 
 namespace db {
@@ -14,15 +16,7 @@ constexpr const char* CUSTOMER_BLOCKS =
     "SELECT * FROM hour_blocks WHERE customer_id = ? ORDER BY start_day, id";
 
 HourBlock read_block(const SQLite::Statement& row) {
-    HourBlock block;
-    block.id = row.getColumn("id").getInt64();
-    block.customer_id = row.getColumn("customer_id").getInt64();
-    block.minutes = row.getColumn("minutes").getInt64();
-    block.start = text(row, "start_day");
-    block.end = optional_text(row, "end_day");
-    block.price_cents = row.getColumn("price_cents").getInt64();
-    block.created = text(row, "created");
-    return block;
+    return hour_block_from(StatementRow{row});
 }
 
 void bind_data(SQLite::Statement& statement, const HourBlockData& data) {

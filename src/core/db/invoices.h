@@ -12,6 +12,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace db {
@@ -48,6 +49,8 @@ void mark_paid(Id invoice_id, const std::string& day);
 
 // "offen", "bezahlt", "storniert", as stored and shown.
 const char* invoice_state_text(InvoiceState state);
+// The state of its stored text; the tables allow only those three.
+InvoiceState invoice_state_of(std::string_view text);
 
 // Why a customer with `count` invoices is not deleted, as told to the user.
 std::string kept_for_invoices(int count);
