@@ -52,9 +52,12 @@ private:
 
 std::vector<db::Session> read_sessions(const Result& result) {
     const TeamSessionRow::Places places = TeamSessionRow::places(result);
+    const int technician = result.column("technician");
     std::vector<db::Session> sessions;
     for (int row = 0; row < result.rows(); ++row) {
-        sessions.push_back(db::read_session(TeamSessionRow(result, row, places)));
+        db::Session session = db::read_session(TeamSessionRow(result, row, places));
+        session.technician = result.text(row, technician);
+        sessions.push_back(std::move(session));
     }
     return sessions;
 }

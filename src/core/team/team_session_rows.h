@@ -13,7 +13,7 @@
 namespace team {
 
 // The sessions of a query of DB_SESSIONS_WITH_CUSTOMER (core/db/session_queries.h), in its
-// order.
+// order, each with its technician.
 std::vector<db::Session> read_sessions(const Result& result);
 // The sessions an invoice bills, oldest first.
 std::vector<db::Session> sessions_of_invoice(Connection& connection, db::Id invoice_id);

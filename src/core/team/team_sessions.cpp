@@ -7,6 +7,7 @@
 #include "core/logfile.h"
 #include "core/store/end_kept.h"
 #include "core/team/kept_ends.h"
+#include "core/team/team_session_rows.h"
 #include "core/team/team_store.h"
 
 #include <array>
@@ -42,52 +43,6 @@ constexpr const char* OTHERS_RUNNING_SESSIONS =
 // An empty note keeps the one stored, which may have been typed on the reports page.
 constexpr const char* WRITE_END = "UPDATE sessions SET ended = $1, ended_offset = $2, "
                                   "note = COALESCE(NULLIF($3, ''), note) WHERE id = $4";
-
-// A row of a team session query, for the reader both stores share.
-class TeamSessionRow {
-public:
-    using Places = std::array<int, db::SESSION_COLUMN_NAMES.size()>;
-
-    TeamSessionRow(const Result& result, int row, const Places& at)
-        : result_(result), row_(row), at_(at) {}
-
-    static Places places(const Result& result) {
-        return db::session_columns([&](const char* name) { return result.column(name); });
-    }
-
-    Id integer(db::SessionColumn column) const { return result_.integer(row_, _at(column)); }
-    std::string text(db::SessionColumn column) const { return result_.text(row_, _at(column)); }
-    std::optional<std::string> optional_text(db::SessionColumn column) const {
-        return result_.optional_text(row_, _at(column));
-    }
-    std::optional<std::int64_t> optional_integer(db::SessionColumn column) const {
-        return result_.optional_integer(row_, _at(column));
-    }
-    std::optional<std::int64_t> rate(db::SessionColumn column, Id customer_id) const {
-        const std::optional<std::int64_t> cents = optional_integer(column);
-        return cents ? billing::checked_rate(*cents, "Kunde " + std::to_string(customer_id))
-                     : std::nullopt;
-    }
-
-private:
-    int _at(db::SessionColumn column) const { return at_[static_cast<std::size_t>(column)]; }
-
-    const Result& result_;
-    int row_;
-    const Places& at_;
-};
-
-std::vector<db::Session> read_sessions(const Result& result) {
-    const TeamSessionRow::Places places = TeamSessionRow::places(result);
-    const int technician = result.column("technician");
-    std::vector<db::Session> sessions;
-    for (int row = 0; row < result.rows(); ++row) {
-        db::Session session = db::read_session(TeamSessionRow(result, row, places));
-        session.technician = result.text(row, technician);
-        sessions.push_back(std::move(session));
-    }
-    return sessions;
-}
 
 // The ids as a bigint[] parameter.
 std::string id_array(const std::vector<Id>& ids) {
