@@ -5,10 +5,12 @@
 #include "app/common/reported_action.h"
 #include "app/common/vault_failure.h"
 #include "core/logfile.h"
+#include "core/paths.h"
 #include "core/settings.h"
 #include "core/store/data_store.h"
 #include "core/team/server.h"
 #include "core/team/server_password.h"
+#include "core/team/snapshot_store.h"
 #include "core/team/team_store.h"
 #include "platform/platform.h"
 
@@ -27,9 +29,24 @@ void stay_local(QWidget* parent, const QString& why) {
                                           "Einstellungen unter „Team“ und starte neu."));
 }
 
-// The server does not answer: for now as any other failure, the local file for this run.
+// The server does not answer: the team's newest stand, read-only, when the data folder holds
+// one; else the local file for this run.
 void work_without_server(QWidget* parent, const team::TeamError& error) {
-    stay_local(parent, QString::fromUtf8(error.what()));
+    std::unique_ptr<team::SnapshotStore> stand = team::open_snapshot_store(paths::user_data_dir());
+    if (!stand) {
+        stay_local(parent, QString::fromUtf8(error.what()));
+        return;
+    }
+    const QString when = QString::fromStdString(stand->stand());
+    logfile::warning("Team-Server nicht erreichbar, dieser Start zeigt den Stand vom " +
+                     stand->stand() + " nur zum Lesen: " + error.what());
+    store::use(std::move(stand));
+    prompts::warning(parent, QStringLiteral("Team-Modus"),
+                     QString::fromUtf8(error.what()) +
+                         QStringLiteral("\n\nWartorium zeigt den Stand vom %1 nur zum Lesen. "
+                                        "Änderungen und neue Sitzungen gehen erst wieder, wenn "
+                                        "der Server erreichbar ist und du Wartorium neu startest.")
+                             .arg(when));
 }
 
 } // namespace

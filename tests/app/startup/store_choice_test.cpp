@@ -3,12 +3,16 @@
 #include "app/common/team_status.h"
 #include "app/main_window.h"
 #include "app/startup/store_choice.h"
+#include "core/db/customers.h"
+#include "core/paths.h"
 #include "core/settings.h"
 #include "core/store/data_store.h"
 #include "core/store/local_store.h"
 #include "core/team/connection.h"
 #include "core/team/roles.h"
 #include "core/team/server_password.h"
+#include "core/team/team_stand.h"
+#include "support/db_data.h"
 #include "support/team_database.h"
 #include "ui_test_support.h"
 
@@ -59,6 +63,24 @@ private slots:
         // The local window shows nothing of a team.
         MainWindow window;
         QVERIFY(!window.findChild<TeamStatus*>());
+    }
+
+    void a_server_away_shows_the_kept_stand_read_only() {
+        db::save_customer(testing_support::customer_named("Aare AG"));
+        team::keep_stand(paths::db_path(), paths::user_data_dir());
+        settings::set(team::SETTING, settings::Value::parse(R"({"host": "127.0.0.1", "port": 1})"));
+        app::choose_store_at_start();
+        QVERIFY(store::current().is_team());
+        QVERIFY(!store::current().can_change());
+        QCOMPARE(store::current().list_customers().size(), size_t{1});
+        QCOMPARE(warnings().size(), 1);
+        const QString text = warnings().first().text;
+        QVERIFY2(text.contains(QStringLiteral("Der Team-Server 127.0.0.1:1 ist nicht erreichbar")),
+                 qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("Wartorium zeigt den Stand vom ")) &&
+                     text.contains(QStringLiteral(" nur zum Lesen")),
+                 qPrintable(text));
+        std::filesystem::remove(team::stand_path(paths::user_data_dir()));
     }
 
     void local_mode_asks_nothing() {
