@@ -5,8 +5,11 @@
 
 #include "core/store/data_store.h"
 #include "core/team/connection.h"
+#include "core/team/customer_list.h"
 #include "core/team/server.h"
 
+#include <atomic>
+#include <cstdint>
 #include <mutex>
 
 namespace team {
@@ -89,7 +92,19 @@ public:
     db::ImportOutcome write_import(const importing::Form& form, db::ExistingCustomers existing,
                                    const std::filesystem::path& backup_folder) override;
 
+    // Customers and connections (team_customers.cpp). The store keeps the customer list it read
+    // for the searches that follow, until the data changes: its own writes forget it, and so
+    // must every other change of customers, connections or sessions (another technician's
+    // notice too). Safe from any thread.
+    void forget_cached();
+
 private:
+    // Customers and connections (team_customers.cpp): the list kept, and the count of
+    // forget_cached at its read, which a later forget_cached makes stale.
+    std::optional<CustomerList> customers_;
+    std::uint64_t customers_read_at_ = 0;
+    std::atomic<std::uint64_t> forgotten_{0};
+
     // One call at a time on the connection, whatever thread asks.
     std::mutex mutex_;
     Connection connection_;

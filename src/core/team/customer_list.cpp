@@ -1,0 +1,96 @@
+#include "core/team/customer_list.h"
+
+#include "core/db/customer_order.h"
+#include "core/db/customer_search_text.h"
+#include "core/team/connection.h"
+#include "core/team/result_row.h"
+#include "core/team/tag_filter.h"
+
+#include <unordered_map>
+#include <utility>
+
+namespace team {
+
+namespace {
+
+// The columns of the local list query, core/db/customer_list_query.h.
+constexpr const char* CUSTOMERS_SQL = R"(
+SELECT cu.*,
+    (SELECT string_agg(co.type || ':' || co.address, '|' ORDER BY co.id)
+     FROM connections AS co WHERE co.customer_id = cu.id) AS conn_summary,
+    (SELECT max(s.started) FROM sessions AS s WHERE s.customer_id = cu.id) AS last_session
+FROM customers AS cu
+)";
+
+// Each customer's connection lines of the search text.
+std::unordered_map<db::Id, std::string> connection_lines(Connection& connection) {
+    const Result rows = connection.exec("SELECT customer_id, address, label FROM connections");
+    const int customer = rows.column("customer_id");
+    const int address = rows.column("address");
+    const int label = rows.column("label");
+    std::unordered_map<db::Id, std::string> lines;
+    for (int row = 0; row < rows.rows(); ++row) {
+        db::add_connection_lines(lines[rows.integer(row, customer)], rows.text(row, address),
+                                 rows.text(row, label));
+    }
+    return lines;
+}
+
+std::string search_text(const db::Customer& customer, const std::string& connection_lines) {
+    std::string text;
+    for (const std::string* field :
+         {&customer.name, &customer.company, &customer.phone, &customer.email, &customer.notes}) {
+        db::add_line(text, *field);
+    }
+    db::add_line(text, customer.tags.value_or(""));
+    text += connection_lines;
+    return text;
+}
+
+} // namespace
+
+CustomerList::CustomerList(Connection& connection) {
+    auto [customers, lines] = connection.transaction([](Connection& reading) {
+        reading.exec("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ READ ONLY");
+        const Result rows = reading.exec(CUSTOMERS_SQL);
+        std::vector<db::Customer> read;
+        read.reserve(static_cast<size_t>(rows.rows()));
+        const int summary = rows.column("conn_summary");
+        const int last_session = rows.column("last_session");
+        for (int row = 0; row < rows.rows(); ++row) {
+            db::Customer customer = customer_at(rows, row);
+            customer.conn_summary = rows.optional_text(row, summary);
+            customer.last_session = rows.optional_text(row, last_session);
+            read.push_back(std::move(customer));
+        }
+        return std::pair(std::move(read), connection_lines(reading));
+    });
+    customers = db::in_list_order(std::move(customers));
+    listed_.reserve(customers.size());
+    for (db::Customer& customer : customers) {
+        const auto found = lines.find(customer.id);
+        search_key::SearchText text(
+            search_text(customer, found != lines.end() ? found->second : ""));
+        std::optional<std::string> framed_tags = TagFilter::framed(customer.tags);
+        listed_.push_back({std::move(customer), std::move(text), std::move(framed_tags)});
+    }
+}
+
+std::vector<db::Customer> CustomerList::filtered(const std::string& search, const std::string& tag,
+                                                 bool favorites_only) const {
+    const search_key::SearchQuery query(search);
+    const TagFilter tag_filter(tag);
+    // The list is in list order already, and so is every part of it.
+    std::vector<db::Customer> customers;
+    for (const Listed& listed : listed_) {
+        if ((favorites_only && listed.customer.favorite != 1) ||
+            !tag_filter.passes(listed.framed_tags) ||
+            (!search.empty() && !query.matches(listed.search_text))) {
+            continue;
+        }
+        customers.push_back(listed.customer);
+    }
+    return customers;
+}
+
+} // namespace team
