@@ -2,6 +2,7 @@
 #include "core/db/customer_list_query.h"
 #include "core/db/customers.h"
 #include "core/db/database.h"
+#include "core/db/invoices.h"
 #include "core/db/sessions.h"
 #include "core/logfile.h"
 #include "core/team/team_store.h"
@@ -451,6 +452,28 @@ TEST_P(CustomersTest, DeletingCascadesToConnectionsAndSessionsOrSetsTheirConnect
     store().delete_customer(hans);
     store().delete_connection(hans_conn);
     EXPECT_EQ(store().count_customers(), 1);
+}
+
+TEST_P(CustomersTest, ACustomerWithInvoicesIsKeptWithItsConnections) {
+    const Id cid = add("Hans");
+    add_connection(cid, "rdp", "srv01");
+    for (const char* number : {"2025-001", "2025-002"}) {
+        exec("INSERT INTO invoices (number, year, sequence, customer_id, created, due, range_from, "
+             "range_to, net_cents, vat_cents, rounding_cents, total_cents, currency, state) "
+             "VALUES ('" +
+             std::string(number) + "', 2025, " + std::string(number).substr(5) + ", " +
+             std::to_string(cid) +
+             ", '2025-03-01', '2025-03-31', '2025-02-01', '2025-02-28', 100, 0, 0, 100, 'CHF', "
+             "'offen')");
+    }
+    try {
+        store().delete_customer(cid);
+        FAIL() << "deleted a customer with invoices";
+    } catch (const db::InvoiceRefused& refused) {
+        EXPECT_STREQ(refused.what(), db::kept_for_invoices(2).c_str());
+    }
+    EXPECT_TRUE(store().get_customer(cid));
+    EXPECT_EQ(store().list_connections(cid).size(), 1u);
 }
 
 TEST_P(CustomersTest, StoredPasswordsAreCountedApartFromTheOneBeingReplaced) {

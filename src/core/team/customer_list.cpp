@@ -13,12 +13,13 @@ namespace team {
 
 namespace {
 
-// The columns of the local list query, core/db/customer_list_query.h.
+// The columns of the local list query, core/db/customer_list_query.h; the latest start by its
+// bytes, as SQLite compares texts.
 constexpr const char* CUSTOMERS_SQL = R"(
 SELECT cu.*,
     (SELECT string_agg(co.type || ':' || co.address, '|' ORDER BY co.id)
      FROM connections AS co WHERE co.customer_id = cu.id) AS conn_summary,
-    (SELECT max(s.started) FROM sessions AS s WHERE s.customer_id = cu.id) AS last_session
+    (SELECT max(s.started COLLATE "C") FROM sessions AS s WHERE s.customer_id = cu.id) AS last_session
 FROM customers AS cu
 )";
 
