@@ -13,28 +13,41 @@ namespace team {
 
 namespace {
 
-// The columns of the local list query, core/db/customer_list_query.h; the latest start by its
-// bytes, as SQLite compares texts.
+// The local list query's columns (core/db/customer_list_query.h) but conn_summary; the latest
+// start by its bytes, as SQLite compares texts.
 constexpr const char* CUSTOMERS_SQL = R"(
 SELECT cu.*,
-    (SELECT string_agg(co.type || ':' || co.address, '|' ORDER BY co.id)
-     FROM connections AS co WHERE co.customer_id = cu.id) AS conn_summary,
     (SELECT max(s.started COLLATE "C") FROM sessions AS s WHERE s.customer_id = cu.id) AS last_session
 FROM customers AS cu
 )";
 
-// Each customer's connection lines of the search text.
-std::unordered_map<db::Id, std::string> connection_lines(Connection& connection) {
-    const Result rows = connection.exec("SELECT customer_id, address, label FROM connections");
+// What a customer's connections add: conn_summary as the local query makes it ("type:address"
+// in id order, "|" between) and the search text's connection lines.
+struct ConnectionsOf {
+    std::optional<std::string> summary;
+    std::string lines;
+};
+
+std::unordered_map<db::Id, ConnectionsOf> connections_of(Connection& connection) {
+    const Result rows =
+        connection.exec("SELECT customer_id, type, address, label FROM connections ORDER BY id");
     const int customer = rows.column("customer_id");
+    const int type = rows.column("type");
     const int address = rows.column("address");
     const int label = rows.column("label");
-    std::unordered_map<db::Id, std::string> lines;
+    std::unordered_map<db::Id, ConnectionsOf> connections;
     for (int row = 0; row < rows.rows(); ++row) {
-        db::add_connection_lines(lines[rows.integer(row, customer)], rows.text(row, address),
-                                 rows.text(row, label));
+        ConnectionsOf& of = connections[rows.integer(row, customer)];
+        const std::string at = rows.text(row, address);
+        if (of.summary) {
+            *of.summary += '|';
+        } else {
+            of.summary.emplace();
+        }
+        *of.summary += rows.text(row, type) + ":" + at;
+        db::add_connection_lines(of.lines, at, rows.text(row, label));
     }
-    return lines;
+    return connections;
 }
 
 std::string search_text(const db::Customer& customer, const std::string& connection_lines) {
@@ -51,27 +64,28 @@ std::string search_text(const db::Customer& customer, const std::string& connect
 } // namespace
 
 CustomerList::CustomerList(Connection& connection) {
-    auto [customers, lines] = connection.transaction([](Connection& reading) {
+    auto [customers, connections] = connection.transaction([](Connection& reading) {
         reading.exec("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ READ ONLY");
         const Result rows = reading.exec(CUSTOMERS_SQL);
+        const Columns columns(rows);
+        const int last_session = rows.column("last_session");
         std::vector<db::Customer> read;
         read.reserve(static_cast<size_t>(rows.rows()));
-        const int summary = rows.column("conn_summary");
-        const int last_session = rows.column("last_session");
         for (int row = 0; row < rows.rows(); ++row) {
-            db::Customer customer = customer_at(rows, row);
-            customer.conn_summary = rows.optional_text(row, summary);
+            db::Customer customer = customer_at({rows, columns, row});
             customer.last_session = rows.optional_text(row, last_session);
             read.push_back(std::move(customer));
         }
-        return std::pair(std::move(read), connection_lines(reading));
+        return std::pair(std::move(read), connections_of(reading));
     });
     customers = db::in_list_order(std::move(customers));
     listed_.reserve(customers.size());
+    const ConnectionsOf none;
     for (db::Customer& customer : customers) {
-        const auto found = lines.find(customer.id);
-        search_key::SearchText text(
-            search_text(customer, found != lines.end() ? found->second : ""));
+        const auto found = connections.find(customer.id);
+        const ConnectionsOf& of = found != connections.end() ? found->second : none;
+        customer.conn_summary = of.summary;
+        search_key::SearchText text(search_text(customer, of.lines));
         std::optional<std::string> framed_tags = TagFilter::framed(customer.tags);
         listed_.push_back({std::move(customer), std::move(text), std::move(framed_tags)});
     }

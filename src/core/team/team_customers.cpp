@@ -19,12 +19,12 @@ bool is_given(std::optional<Id> id) {
 
 std::optional<db::Customer> read_customer(Connection& connection, Id cid) {
     const Result row = connection.exec("SELECT * FROM customers WHERE id = $1", {cid});
-    return row.rows() ? std::optional(customer_at(row, 0)) : std::nullopt;
+    return row.rows() ? std::optional(customer_at({row, Columns(row), 0})) : std::nullopt;
 }
 
 std::optional<db::Connection> read_connection(Connection& connection, Id conn_id) {
     const Result row = connection.exec("SELECT * FROM connections WHERE id = $1", {conn_id});
-    return row.rows() ? std::optional(connection_at(row, 0)) : std::nullopt;
+    return row.rows() ? std::optional(connection_at({row, Columns(row), 0})) : std::nullopt;
 }
 
 // A write that named the version it loaded and changed no row: the row was changed or
@@ -164,9 +164,10 @@ std::vector<db::Connection> TeamStore::list_connections(Id cid) {
     std::lock_guard lock(mutex_);
     const Result rows =
         connection_.exec("SELECT * FROM connections WHERE customer_id = $1 ORDER BY id", {cid});
+    const Columns columns(rows);
     std::vector<db::Connection> connections;
     for (int row = 0; row < rows.rows(); ++row) {
-        connections.push_back(connection_at(rows, row));
+        connections.push_back(connection_at({rows, columns, row}));
     }
     return connections;
 }
