@@ -63,6 +63,7 @@ TEST_F(TeamCustomersTest, ASaveOverAStaleVersionIsRefusedNamingWhoChangedIt) {
         FAIL() << "saved over a stale version";
     } catch (const store::ChangedMeanwhile& changed) {
         EXPECT_EQ(changed.by(), anna_role);
+        EXPECT_EQ(changed.what(), "Wurde inzwischen von " + anna_role + " geändert.");
         ASSERT_TRUE(changed.customer());
         EXPECT_EQ(changed.customer()->name, "Muster AG, Bern");
         EXPECT_GT(changed.customer()->version, loaded.version);
@@ -127,6 +128,7 @@ TEST_F(TeamCustomersTest, ARowDeletedMeanwhileIsNotWrittenAgain) {
             stale();
             ADD_FAILURE() << "wrote a deleted row";
         } catch (const store::ChangedMeanwhile& changed) {
+            EXPECT_STREQ(changed.what(), "Wurde inzwischen gelöscht.");
             EXPECT_FALSE(changed.customer());
             EXPECT_FALSE(changed.connection());
         }

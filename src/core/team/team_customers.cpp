@@ -7,7 +7,6 @@
 #include "core/team/team_store.h"
 
 #include <set>
-#include <stdexcept>
 
 namespace team {
 
@@ -28,7 +27,7 @@ std::optional<db::Connection> read_connection(Connection& connection, Id conn_id
 }
 
 // A write that named the version it loaded and changed no row: the row was changed or
-// deleted meanwhile.
+// deleted meanwhile (by whom the server does not keep).
 void check_customer_written(Connection& connection, const Result& written, Id cid,
                             std::optional<std::int64_t> version) {
     if (version && written.changed() == 0) {
