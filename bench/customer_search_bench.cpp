@@ -1,13 +1,19 @@
 // The customer list query of one keystroke in the search field (list_customers with the search
 // text, as the customers page calls it) over 10,000 customers of three connections each and
-// 200,000 sessions.
+// 200,000 sessions: in the local file, and in a team database of the same rows on the server
+// of scripts/with-postgres (skipped without one).
 #include "core/db/customers.h"
 #include "core/db/database.h"
+#include "core/team/connection.h"
+#include "core/team/team_store.h"
 #include "large_database.h"
+#include "support/team_database.h"
 #include "support/temp_data_dir.h"
 
 #include <benchmark/benchmark.h>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -26,12 +32,87 @@ struct Workplace {
     testing_support::TempDataDir folder;
 };
 
-void BM_ListCustomersKeystroke(benchmark::State& state) {
+Workplace& workplace() {
     static const auto place = std::make_unique<Workplace>();
+    return *place;
+}
+
+// Copies the columns of a table of the local file into the team database, many rows a statement.
+void copy_table(team::Connection& team, const std::string& table, const std::string& columns,
+                int column_count) {
+    constexpr int ROWS_PER_INSERT = 500;
+    SQLite::Database local = db::open_connection();
+    SQLite::Statement rows(local, "SELECT " + columns + " FROM " + table);
+    std::vector<team::Param> values;
+    std::string sql;
+    const auto flush = [&] {
+        if (!values.empty()) {
+            team.exec("INSERT INTO " + table + " (" + columns + ") VALUES " + sql, values);
+        }
+        values.clear();
+        sql.clear();
+    };
+    while (rows.executeStep()) {
+        sql += sql.empty() ? "(" : ", (";
+        for (int column = 0; column < column_count; ++column) {
+            const SQLite::Column value = rows.getColumn(column);
+            values.push_back(value.isNull() ? team::Param(std::nullopt)
+                                            : team::Param(value.getString()));
+            sql += (column ? ", $" : "$") + std::to_string(values.size());
+        }
+        sql += ")";
+        if (values.size() >= static_cast<size_t>(ROWS_PER_INSERT * column_count)) {
+            flush();
+        }
+    }
+    flush();
+}
+
+struct TeamWorkplace {
+    TeamWorkplace() {
+        workplace();
+        store = std::make_unique<team::TeamStore>(database.server());
+        team::Connection team(database.server());
+        copy_table(team, "customers",
+                   "id, name, company, phone, email, tags, notes, favorite, created, updated, "
+                   "hourly_rate, street, postal_code, town, country",
+                   15);
+        copy_table(team, "connections",
+                   "id, customer_id, type, address, label, username, password_enc", 7);
+        copy_table(team, "sessions",
+                   "id, customer_id, connection_id, conn_type, started, ended, note", 7);
+        team.exec("ANALYZE");
+    }
+    testing_support::TeamDatabase database;
+    std::unique_ptr<team::TeamStore> store;
+};
+
+void BM_ListCustomersKeystroke(benchmark::State& state) {
+    workplace();
     const std::string search = SEARCHES[state.range(0)];
     std::size_t listed = 0;
     for (auto _ : state) {
         listed = db::list_customers(search).size();
+    }
+    state.counters["listed"] = static_cast<double>(listed);
+}
+
+// The team store reads the list once and searches it in memory; the first keystroke after a
+// change reads it again, timed apart.
+void BM_TeamListCustomersKeystroke(benchmark::State& state) {
+    if (const auto missing = testing_support::team_server_missing()) {
+        state.SkipWithError(missing->c_str());
+        return;
+    }
+    static const auto place = std::make_unique<TeamWorkplace>();
+    const std::string search = SEARCHES[state.range(0)];
+    const bool after_change = state.range(1) != 0;
+    std::size_t listed = 0;
+    for (auto _ : state) {
+        if (after_change) {
+            place->store->forget_cached();
+        }
+        listed = place->store->list_customers(search, {}, false).size();
     }
     state.counters["listed"] = static_cast<double>(listed);
 }
@@ -41,6 +122,15 @@ void BM_ListCustomersKeystroke(benchmark::State& state) {
 BENCHMARK(BM_ListCustomersKeystroke)
     ->ArgName("search")
     ->DenseRange(0, 3)
+    ->Unit(benchmark::kMillisecond)
+    ->MinWarmUpTime(0.5)
+    ->MinTime(1.0)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+BENCHMARK(BM_TeamListCustomersKeystroke)
+    ->ArgNames({"search", "after_change"})
+    ->ArgsProduct({{0, 1, 2, 3}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->MinWarmUpTime(0.5)
     ->MinTime(1.0)

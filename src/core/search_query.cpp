@@ -32,21 +32,35 @@ SearchQuery::SearchQuery(std::string_view search) {
     }
 }
 
-bool SearchQuery::matches(std::string_view text) const {
-    const std::string plain_text = plain(text);
-    std::optional<std::string> merged_text;
+SearchText::SearchText(std::string_view text)
+    : plain(search_key::plain(text)), merged(search_key::merged(plain)) {}
+
+template <class MergedText>
+bool SearchQuery::_matches(const std::string& plain_text, MergedText&& merged_text) const {
     for (const Word& word : words_) {
         if (plain_text.find(word.plain) != std::string::npos) {
             continue;
         }
-        if (!merged_text) {
-            merged_text = merged(plain_text);
-        }
-        if (merged_text->find(word.merged) == std::string::npos) {
+        if (merged_text().find(word.merged) == std::string::npos) {
             return false;
         }
     }
     return true;
+}
+
+bool SearchQuery::matches(std::string_view text) const {
+    const std::string plain_text = plain(text);
+    std::optional<std::string> merged_text;
+    return _matches(plain_text, [&]() -> const std::string& {
+        if (!merged_text) {
+            merged_text = merged(plain_text);
+        }
+        return *merged_text;
+    });
+}
+
+bool SearchQuery::matches(const SearchText& text) const {
+    return _matches(text.plain, [&]() -> const std::string& { return text.merged; });
 }
 
 } // namespace search_key

@@ -7,6 +7,14 @@
 
 namespace search_key {
 
+// A text compared with many searches, its keys made once.
+struct SearchText {
+    explicit SearchText(std::string_view text);
+
+    std::string plain;
+    std::string merged;
+};
+
 class SearchQuery {
 public:
     // The words are the pieces between ASCII white space; "%" and "_" are letters like others.
@@ -15,12 +23,17 @@ public:
     // Whether every word occurs in the text, each in plain form or with the umlaut spellings
     // merged (see search_key.h). No word holds white space, so none spans two lines of the text.
     bool matches(std::string_view text) const;
+    bool matches(const SearchText& text) const;
 
 private:
     struct Word {
         std::string plain;
         std::string merged;
     };
+    // Makes the merged key of the text only when a word is missing from the plain one.
+    template <class MergedText>
+    bool _matches(const std::string& plain_text, MergedText&& merged_text) const;
+
     std::vector<Word> words_;
 };
 

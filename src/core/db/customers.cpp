@@ -1,14 +1,15 @@
 #include "core/db/customers.h"
 
 #include "core/db/customer_list_query.h"
+#include "core/db/customer_order.h"
+#include "core/db/customer_rows.h"
 #include "core/db/database.h"
 #include "core/db/invoices.h"
-#include "core/search_key.h"
+#include "core/db/tag_list.h"
 #include "core/text.h"
 
-#include <algorithm>
-#include <numeric>
 #include <set>
+#include <stdexcept>
 #include <string_view>
 #include <tuple>
 
@@ -16,36 +17,28 @@ namespace db {
 
 namespace {
 
+// A row of a statement, read by column name.
+struct StatementRow {
+    const SQLite::Statement& statement;
+
+    std::string text(const char* column) const { return db::text(statement, column); }
+    std::optional<std::string> optional_text(const char* column) const {
+        return db::optional_text(statement, column);
+    }
+    std::int64_t integer(const char* column) const {
+        return statement.getColumn(column).getInt64();
+    }
+    std::optional<std::int64_t> rate(const char* column, Id customer_id) const {
+        return optional_rate(statement, column, customer_id);
+    }
+};
+
 Customer read_customer(const SQLite::Statement& row) {
-    Customer customer;
-    customer.id = row.getColumn("id").getInt64();
-    customer.name = text(row, "name");
-    customer.company = text(row, "company");
-    customer.phone = text(row, "phone");
-    customer.email = text(row, "email");
-    customer.tags = optional_text(row, "tags");
-    customer.notes = text(row, "notes");
-    customer.favorite = row.getColumn("favorite").getInt();
-    customer.created = text(row, "created");
-    customer.updated = text(row, "updated");
-    customer.hourly_rate = optional_rate(row, "hourly_rate", customer.id);
-    customer.street = text(row, "street");
-    customer.postal_code = text(row, "postal_code");
-    customer.town = text(row, "town");
-    customer.country = text(row, "country");
-    return customer;
+    return customer_from(StatementRow{row});
 }
 
 Connection read_connection(const SQLite::Statement& row) {
-    Connection connection;
-    connection.id = row.getColumn("id").getInt64();
-    connection.customer_id = row.getColumn("customer_id").getInt64();
-    connection.type = text(row, "type");
-    connection.address = text(row, "address");
-    connection.label = text(row, "label");
-    connection.username = text(row, "username");
-    connection.password_enc = text(row, "password_enc");
-    return connection;
+    return connection_from(StatementRow{row});
 }
 
 void bind_optional(SQLite::Statement& statement, int index,
@@ -79,45 +72,6 @@ void bind_connection(SQLite::Statement& statement, const ConnectionData& data) {
 
 bool is_given(std::optional<Id> id) {
     return id.has_value() && *id != 0;
-}
-
-// Adds the comma-separated entries of one tags text, trimmed, leaving out empty ones.
-void add_tags(std::string_view stored, std::set<std::string>& tags) {
-    while (true) {
-        const size_t comma = stored.find(',');
-        const std::string_view piece = text::trimmed(stored.substr(0, comma));
-        if (!piece.empty()) {
-            tags.emplace(piece);
-        }
-        if (comma == std::string_view::npos) {
-            return;
-        }
-        stored.remove_prefix(comma + 1);
-    }
-}
-
-// Favourites first, then by name as German readers expect (search_key::plain); names of one
-// key by their bytes, then by id. For customers and for their names alone.
-template <typename Listed> std::vector<Listed> in_list_order(std::vector<Listed> customers) {
-    std::vector<std::string> keys;
-    keys.reserve(customers.size());
-    for (const Listed& customer : customers) {
-        keys.push_back(search_key::plain(customer.name));
-    }
-    std::vector<size_t> order(customers.size());
-    std::iota(order.begin(), order.end(), size_t{0});
-    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-        const Listed& first = customers[a];
-        const Listed& second = customers[b];
-        return std::tie(second.favorite, keys[a], first.name, first.id) <
-               std::tie(first.favorite, keys[b], second.name, second.id);
-    });
-    std::vector<Listed> ordered;
-    ordered.reserve(customers.size());
-    for (const size_t index : order) {
-        ordered.push_back(std::move(customers[index]));
-    }
-    return ordered;
 }
 
 } // namespace
@@ -185,6 +139,14 @@ void set_hourly_rate(Id cid, std::optional<std::int64_t> cents) {
     with_database([&](SQLite::Database& database) { Inserter(database).hourly_rate(cid, cents); });
 }
 
+void check_hourly_rate(std::optional<std::int64_t> cents) {
+    if (cents && !billing::in_range(*cents)) {
+        throw std::invalid_argument("Der Stundensatz " + billing::format_cents(*cents) +
+                                    " liegt nicht zwischen 0.00 und " +
+                                    billing::format_cents(billing::LARGEST_CENTS) + ".");
+    }
+}
+
 void set_address(Id cid, const CustomerAddress& address) {
     with_database([&](SQLite::Database& database) { Inserter(database).address(cid, address); });
 }
@@ -222,20 +184,7 @@ std::vector<std::string> all_tags() {
         }
         return tags;
     });
-    // Sorted as the customer names are, in German order; tags equal in it keep the byte order of
-    // the set.
-    std::vector<std::pair<std::string, std::string>> keyed;
-    keyed.reserve(distinct.size());
-    for (const std::string& tag : distinct) {
-        keyed.emplace_back(search_key::plain(tag), tag);
-    }
-    std::sort(keyed.begin(), keyed.end());
-    std::vector<std::string> tags;
-    tags.reserve(keyed.size());
-    for (auto& [key, tag] : keyed) {
-        tags.push_back(std::move(tag));
-    }
-    return tags;
+    return in_german_order(distinct);
 }
 
 int count_customers() {
@@ -347,7 +296,7 @@ void Inserter::address(Id cid, const CustomerAddress& address) {
 }
 
 void Inserter::hourly_rate(Id cid, std::optional<std::int64_t> cents) {
-    check_rate(cents);
+    check_hourly_rate(cents);
     SQLite::Statement update(database_, "UPDATE customers SET hourly_rate = ? WHERE id = ?");
     if (cents) {
         update.bind(1, *cents);

@@ -69,6 +69,8 @@ Id save_customer(const CustomerData& data, std::optional<Id> cid = std::nullopt)
 // The customer's own hourly rate in cents; nothing = the default rate applies. A rate out of
 // range is refused with std::invalid_argument and stores nothing.
 void set_hourly_rate(Id cid, std::optional<std::int64_t> cents);
+// The refusal of a rate out of range, for either store.
+void check_hourly_rate(std::optional<std::int64_t> cents);
 // Replaces the customer's billing address; `updated` stays.
 void set_address(Id cid, const CustomerAddress& address);
 void set_favorite(Id cid, bool fav);

@@ -1,6 +1,7 @@
 #include "core/db/database.h"
 
 #include "core/billing_settings.h"
+#include "core/db/customer_rows.h"
 #include "core/db/search_function.h"
 #include "core/logfile.h"
 #include "core/paths.h"
@@ -395,7 +396,7 @@ std::optional<std::int64_t> optional_rate(const SQLite::Statement& row, int colu
     if (value.isNull()) {
         return std::nullopt;
     }
-    const std::string where = "Kunde " + std::to_string(customer_id);
+    const std::string where = rate_owner(customer_id);
     if (!value.isInteger()) {
         logfile::warning_once(where + ": Stundensatz „" + value.getString() +
                               "“ ist keine Zahl; es gilt kein Stundensatz");

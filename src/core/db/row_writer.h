@@ -23,10 +23,6 @@ public:
     // As set_hourly_rate and set_address.
     virtual void hourly_rate(Id cid, std::optional<std::int64_t> cents) = 0;
     virtual void address(Id cid, const CustomerAddress& address) = 0;
-
-protected:
-    // Refuses a rate out of range with std::invalid_argument, before anything is stored.
-    static void check_rate(std::optional<std::int64_t> cents);
 };
 
 } // namespace db

@@ -1,7 +1,7 @@
 #include "core/db/search_function.h"
 
+#include "core/db/customer_search_text.h"
 #include "core/search_query.h"
-#include "core/text.h"
 
 #include <SQLiteCpp/Exception.h>
 #include <new>
@@ -42,8 +42,7 @@ void search_matches(sqlite3_context* context, int count, sqlite3_value** values)
         // One line per text, so that no word spans two of them.
         std::string texts;
         for (int i = 1; i < count; ++i) {
-            texts += text_of(values[i]);
-            texts += '\n';
+            add_line(texts, text_of(values[i]));
         }
         sqlite3_result_int(context, query->matches(texts) ? 1 : 0);
     } catch (const std::bad_alloc&) {
@@ -63,10 +62,7 @@ void collect_connection(sqlite3_context* context, int, sqlite3_value** values) {
         if (!*text) {
             *text = new std::string;
         }
-        **text += text::without_spaces(text_of(values[0]));
-        **text += '\n';
-        **text += text_of(values[1]);
-        **text += '\n';
+        add_connection_lines(**text, text_of(values[0]), text_of(values[1]));
     } catch (const std::bad_alloc&) {
         sqlite3_result_error_nomem(context);
     }

@@ -8,8 +8,9 @@ namespace store {
 
 ChangedMeanwhile::ChangedMeanwhile(std::string by, std::optional<db::Customer> customer,
                                    std::optional<db::Connection> connection)
-    : std::runtime_error((customer || connection ? "Wurde inzwischen von " + by + " geändert."
-                                                 : "Wurde inzwischen von " + by + " gelöscht.")),
+    : std::runtime_error(customer || connection ? "Wurde inzwischen von " + by + " geändert."
+                         : by.empty()           ? std::string("Wurde inzwischen gelöscht.")
+                                                : "Wurde inzwischen von " + by + " gelöscht."),
       by_(std::move(by)), customer_(std::move(customer)), connection_(std::move(connection)) {}
 
 namespace {

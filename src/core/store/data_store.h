@@ -35,7 +35,7 @@ public:
     ChangedMeanwhile(std::string by, std::optional<db::Customer> customer,
                      std::optional<db::Connection> connection);
 
-    // The technician who changed it last.
+    // The technician who changed it last; empty when it was deleted by someone unknown.
     const std::string& by() const { return by_; }
     // The row now; nothing when it was deleted meanwhile. One of the two is the saved kind.
     const std::optional<db::Customer>& customer() const { return customer_; }

@@ -15,6 +15,15 @@ bool is_connection_failure(const std::string& sqlstate) {
     return sqlstate.rfind("08", 0) == 0 || sqlstate.rfind("57P", 0) == 0;
 }
 
+// An INSERT, UPDATE or DELETE that changed at least one row ("UPDATE 2", "INSERT 0 1").
+bool changes_rows(PGresult* result) {
+    const std::string_view command = PQcmdStatus(result);
+    const bool writes = command.starts_with("INSERT ") || command.starts_with("UPDATE ") ||
+                        command.starts_with("DELETE ");
+    const char* rows = PQcmdTuples(result);
+    return writes && rows && *rows && std::string_view(rows) != "0";
+}
+
 std::string field(const PGresult* result, int code) {
     const char* value = result ? PQresultErrorField(result, code) : nullptr;
     return value ? value : "";
@@ -199,6 +208,10 @@ void Connection::_run_when_back() {
     running_when_back_ = false;
 }
 
+void Connection::when_changed(std::function<void()> action) {
+    when_changed_ = std::move(action);
+}
+
 void Connection::when_back(std::function<void()> action) {
     when_back_ = std::move(action);
 }
@@ -262,6 +275,13 @@ Result Connection::exec(std::string_view sql, const std::vector<Param>& params) 
     const ExecStatusType status = raw ? PQresultStatus(raw) : PGRES_FATAL_ERROR;
     Result result(raw);
     if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) {
+        if (changes_rows(raw)) {
+            if (in_transaction_) {
+                changed_in_transaction_ = true;
+            } else if (when_changed_) {
+                when_changed_();
+            }
+        }
         return result;
     }
     if (PQstatus(connection_) != CONNECTION_OK) {
@@ -303,10 +323,14 @@ void Connection::_notice(void* connection, const pg_result* notice) {
 void Connection::_commit() {
     exec("COMMIT");
     in_transaction_ = false;
+    if (std::exchange(changed_in_transaction_, false) && when_changed_) {
+        when_changed_();
+    }
 }
 
 void Connection::_roll_back() noexcept {
     in_transaction_ = false;
+    changed_in_transaction_ = false;
     if (connection_ && PQstatus(connection_) == CONNECTION_OK &&
         PQtransactionStatus(connection_) != PQTRANS_IDLE) {
         PQclear(PQexec(connection_, "ROLLBACK"));

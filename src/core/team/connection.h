@@ -149,6 +149,9 @@ public:
     // Runs after each connection made anew once the server was gone, before the statement that
     // made it; the first connection runs nothing.
     void when_back(std::function<void()> action);
+    // Runs after each statement that inserted, updated or deleted rows, or, inside a
+    // transaction, after its commit; it must not throw nor use the connection.
+    void when_changed(std::function<void()> action);
 
     // "10.0.0.5:5432": the server as the messages name it.
     std::string server_name() const;
@@ -178,6 +181,9 @@ private:
     std::function<void()> when_back_;
     // Its statements run on the new connection; a break among them does not run it again.
     bool running_when_back_ = false;
+    std::function<void()> when_changed_;
+    // A statement of the open transaction changed rows.
+    bool changed_in_transaction_ = false;
 };
 
 } // namespace team

@@ -15,9 +15,10 @@ std::vector<db::HourBlock> hour_blocks_in(Connection& connection, Id cid) {
     const Result result = connection.exec("SELECT * FROM hour_blocks WHERE customer_id = $1 "
                                           "ORDER BY start_day COLLATE \"C\", id",
                                           {cid});
+    const Columns columns(result);
     std::vector<db::HourBlock> blocks;
     for (int row = 0; row < result.rows(); ++row) {
-        blocks.push_back(db::hour_block_from(ResultRow{result, row}));
+        blocks.push_back(db::hour_block_from(ResultRow{result, columns, row}));
     }
     return blocks;
 }

@@ -35,9 +35,10 @@ std::string id_array(const std::vector<Id>& ids) {
 }
 
 std::vector<db::Invoice> read_invoices(const Result& result) {
+    const Columns columns(result);
     std::vector<db::Invoice> invoices;
     for (int row = 0; row < result.rows(); ++row) {
-        invoices.push_back(db::invoice_from(ResultRow{result, row}));
+        invoices.push_back(db::invoice_from(ResultRow{result, columns, row}));
     }
     return invoices;
 }

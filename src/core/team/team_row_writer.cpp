@@ -24,7 +24,7 @@ db::Id TeamRowWriter::connection(db::Id cid, const db::ConnectionData& data) {
 }
 
 void TeamRowWriter::hourly_rate(db::Id cid, std::optional<std::int64_t> cents) {
-    check_rate(cents);
+    db::check_hourly_rate(cents);
     connection_.exec("UPDATE customers SET hourly_rate = $1 WHERE id = $2", {cents, cid});
 }
 

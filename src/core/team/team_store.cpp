@@ -1,5 +1,6 @@
 #include "core/team/team_store.h"
 
+#include "core/db/change_count.h"
 #include "core/team/roles.h"
 #include "core/team/schema.h"
 
@@ -10,6 +11,12 @@ namespace team {
 TeamStore::TeamStore(Server server) : connection_(server), server_(std::move(server)) {
     ensure_schema(connection_);
     technician_ = connection_.user();
+    // The store's own writes show at once, as the local file's do; another technician's come
+    // with the server's notice (core/team/change_listener.h).
+    connection_.when_changed([this] {
+        forget_cached();
+        db::note_change();
+    });
     _start_keeping_ends();
 }
 

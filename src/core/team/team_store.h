@@ -5,9 +5,11 @@
 
 #include "core/store/data_store.h"
 #include "core/team/connection.h"
+#include "core/team/customer_list.h"
 #include "core/team/server.h"
 
 #include <atomic>
+#include <cstdint>
 #include <mutex>
 
 namespace team {
@@ -100,14 +102,23 @@ public:
     // The server, for what connects on its own beside the store (the snapshots of the daily
     // backup on its thread, core/team/team_stand.h; the live changes, core/team/change_listener.h).
     const Server& server() const { return server_; }
-    // Forgets what the store keeps cached once the server announced a change; safe from any
-    // thread.
-    void forget_cached() {}
     // Writes the session ends kept while the server was away; throws TeamError while it still
     // is, and a German message for a kept file that cannot be read.
     void write_kept_ends();
 
+    // Customers and connections (team_customers.cpp). The store keeps the customer list it read
+    // for the searches that follow, until the data changes: its own writes forget it, and so
+    // must every other change of customers, connections or sessions (another technician's
+    // notice too). Safe from any thread.
+    void forget_cached();
+
 private:
+    // Customers and connections (team_customers.cpp): the list kept, and the count of
+    // forget_cached at its read, which a later forget_cached makes stale.
+    std::optional<CustomerList> customers_;
+    std::uint64_t customers_read_at_ = 0;
+    std::atomic<std::uint64_t> forgotten_{0};
+
     // The session ends kept while the server is away (team_sessions.cpp).
     void _start_keeping_ends();
     void _write_kept_ends();
