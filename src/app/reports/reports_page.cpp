@@ -2,6 +2,7 @@
 
 #include "app/common/accessible_names.h"
 #include "app/common/busy_cursor.h"
+#include "app/common/change_rights.h"
 #include "app/common/file_dialogs.h"
 #include "app/common/prompts.h"
 #include "app/common/qt_text.h"
@@ -74,7 +75,8 @@ QLabel* label_for(const QString& text, QWidget* field) {
 } // namespace
 
 ReportsPage::ReportsPage(const SessionTimerBar& sessions, QWidget* parent)
-    : QWidget(parent), sessions_(sessions) {
+    : QWidget(parent), sessions_(sessions), team_(store::current().is_team()),
+      changes_(app::may_change()) {
     auto* layout = new QVBoxLayout(this);
     auto* title = new QLabel(QStringLiteral("Rapporte"));
     title->setObjectName("pageTitle");
@@ -94,6 +96,12 @@ ReportsPage::ReportsPage(const SessionTimerBar& sessions, QWidget* parent)
     customer->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     customer->setMinimumContentsLength(CUSTOMER_MIN_CHARS);
     connect(customer, &QComboBox::currentIndexChanged, this, &ReportsPage::refresh);
+    technician = new QComboBox;
+    app::name_combo(technician, QStringLiteral("Techniker"));
+    technician->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    technician->addItem(QStringLiteral("Alle"), QString());
+    technician->setVisible(team_);
+    connect(technician, &QComboBox::currentIndexChanged, this, &ReportsPage::refresh);
     open_only = new QCheckBox(QStringLiteral("Nur offene"));
     open_only->setToolTip(QStringLiteral("Nur Sitzungen, die noch nicht verrechnet sind"));
     connect(open_only, &QCheckBox::toggled, this, &ReportsPage::refresh);
@@ -128,6 +136,7 @@ ReportsPage::ReportsPage(const SessionTimerBar& sessions, QWidget* parent)
     range->addWidget(date_to);
     range->addStretch();
     filters->trailing()->addWidget(customer, 1);
+    filters->trailing()->addWidget(technician);
     filters->trailing()->addWidget(open_only);
     auto* bar = new AdaptiveRow;
     bar->layout()->setContentsMargins(0, 0, 0, 0);
@@ -137,6 +146,9 @@ ReportsPage::ReportsPage(const SessionTimerBar& sessions, QWidget* parent)
     bar->trailing()->addWidget(invoice);
     bar->trailing()->addWidget(create);
     bar->trailing()->addWidget(pdf);
+    for (QPushButton* change : {record, invoice, create}) {
+        change->setVisible(changes_);
+    }
     layout->addWidget(bar);
 
     model = new SessionTableModel(this);
@@ -258,12 +270,21 @@ void ReportsPage::refresh() {
     if (!read) {
         sessions.clear();
     }
+    if (team_) {
+        _offer_technicians(sessions);
+        if (const std::string chosen = to_utf8(technician->currentData().toString());
+            !chosen.empty()) {
+            std::erase_if(sessions, [&chosen](const db::Session& session) {
+                return session.technician != chosen;
+            });
+        }
+    }
     if (open_only->isChecked()) {
         std::erase_if(sessions,
                       [](const db::Session& session) { return session.invoiced_at.has_value(); });
     }
     const billing::Settings rules = billing::load(settings::store());
-    model->set_rows(std::move(sessions), rules);
+    model->set_rows(std::move(sessions), rules, team_);
     rows_loaded_at_ = read ? std::optional(loading_at) : std::nullopt;
     rows_billed_with_ = rules;
     sampled_columns::fit_all(*table);
@@ -288,6 +309,25 @@ void ReportsPage::refresh() {
     }
 }
 
+void ReportsPage::_offer_technicians(const std::vector<db::Session>& sessions) {
+    std::vector<std::string> found;
+    for (const db::Session& session : sessions) {
+        if (!session.technician.empty()) {
+            found.push_back(session.technician);
+        }
+    }
+    std::sort(found.begin(), found.end());
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+    const QVariant remembered = technician->currentData();
+    const QSignalBlocker blocker(technician);
+    technician->clear();
+    technician->addItem(QStringLiteral("Alle"), QString());
+    for (const std::string& name : found) {
+        technician->addItem(to_qstring(name), to_qstring(name));
+    }
+    technician->setCurrentIndex(std::max(0, technician->findData(remembered)));
+}
+
 const std::vector<db::Session>& ReportsPage::rows() const {
     return model->rows();
 }
@@ -298,6 +338,9 @@ QString ReportsPage::_why_locked(int row) const {
 }
 
 void ReportsPage::_edit_row(int row, int /*column*/) {
+    if (!changes_) {
+        return;
+    }
     const db::Session& session = rows().at(static_cast<std::size_t>(row));
     if (session.invoiced_at) {
         prompts::information(this, QStringLiteral("Sitzung bearbeiten"), _why_locked(row));
@@ -363,7 +406,8 @@ void ReportsPage::record_session() {
 
 void ReportsPage::_menu(const QPoint& position) {
     const int row = table->rowAt(position.y());
-    if (row < 0) {
+    // Every entry of the menu changes a session.
+    if (row < 0 || !changes_) {
         return;
     }
     // The menu acts on the selection; a row outside it becomes the selection first.
@@ -540,7 +584,7 @@ void ReportsPage::export_csv() {
     if (app::run_reported(this, QStringLiteral("Rapport speichern"),
                           QStringLiteral("Der Rapport konnte nicht gespeichert werden"), [&] {
                               const BusyCursor busy;
-                              reports::export_sessions_csv(model->report(), to_path(path));
+                              reports::export_sessions_csv(model->report(), to_path(path), team_);
                           })) {
         emit notice(QStringLiteral("Rapport gespeichert"));
     }
@@ -559,7 +603,7 @@ void ReportsPage::export_pdf() {
     const QVariant chosen = customer->currentData();
     const app::PagedTable document = app::report_document(
         model->report(), date_from->date(), date_to->date(),
-        chosen.isValid() ? std::optional<QString>(customer->currentText()) : std::nullopt);
+        chosen.isValid() ? std::optional<QString>(customer->currentText()) : std::nullopt, team_);
     if (!app::run_reported(this, QStringLiteral("PDF speichern"),
                            QStringLiteral("Das PDF konnte nicht gespeichert werden"), [&] {
                                const BusyCursor busy;

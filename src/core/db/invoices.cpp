@@ -169,7 +169,8 @@ billing::InvoiceLine line_of(const reports::BlockLine& part) {
             reports::notes_text(call),
             reports::connections_text(call, constants::type_label),
             part.amount,
-            part.from_block};
+            part.from_block,
+            reports::technicians_text(call)};
 }
 
 // What an invoice bills of the customer's sessions `sids`, call by call, oldest first: from

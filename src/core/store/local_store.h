@@ -5,7 +5,7 @@
 
 namespace store {
 
-class LocalStore final : public DataStore {
+class LocalStore : public DataStore {
 public:
     bool is_team() const override { return false; }
     bool can_change() override { return true; }
