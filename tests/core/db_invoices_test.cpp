@@ -357,6 +357,23 @@ TEST_F(InvoicesTest, APrepaidBlockPaysFirstAfterWhatEarlierCallsTookFromIt) {
     EXPECT_EQ(free.total_cents, 0);
 }
 
+// A team's lines keep who worked; a local invoice's snapshot is written as before, without them.
+TEST_F(InvoicesTest, TheSnapshotKeepsATeamsTechniciansAndALocalOneHasNone) {
+    const db::Invoice made = create({session(hans, "2026-03-02T09:00:00", "2026-03-02T09:30:00")});
+    const std::string local = db::get_invoice(made.id)->snapshot;
+    EXPECT_EQ(local.find("technician"), std::string::npos) << local;
+
+    billing::InvoiceSnapshot team = billing::read_snapshot(local);
+    ASSERT_EQ(team.lines.size(), 1u);
+    EXPECT_EQ(team.lines[0].technician, "");
+    team.lines.push_back(team.lines[0]);
+    team.lines[1].technician = "Anna, Bruno";
+    const std::string text = billing::snapshot_text(team);
+    EXPECT_EQ(billing::read_snapshot(text), team);
+    EXPECT_NE(text.find("\"technician\":\"Anna, Bruno\""), std::string::npos) << text;
+    EXPECT_EQ(text.find("technician"), text.rfind("technician")) << "the local line names none";
+}
+
 TEST_F(InvoicesTest, AnUnreadableSnapshotIsToldInGerman) {
     for (const char* text : {"", "[]", "{\"sender\": {}}",
                              "{\"sender\": {}, \"recipient\": {}, "
