@@ -7,6 +7,7 @@
 #include "app/main_window.h"
 #include "app/reports/invoices_page.h"
 #include "app/reports/reports_page.h"
+#include "app/reports/session_table_model.h"
 #include "app/sessions/session_timer_bar.h"
 #include "app/settings/settings_page.h"
 #include "core/db/customers.h"
@@ -15,7 +16,9 @@
 #include "support/team_double.h"
 #include "ui_test_support.h"
 
+#include <QButtonGroup>
 #include <QLabel>
+#include <QLineEdit>
 #include <QShortcut>
 #include <QTableView>
 #include <QTest>
@@ -59,7 +62,7 @@ class TeamModeTest : public QObject {
 private slots:
     void init() { env.reset(); }
 
-    void others_running_show_in_the_pane_and_follow_the_data() {
+    void others_running_show_in_the_pane_and_follow_changes() {
         const db::Id anna = db::save_customer(customer_named("Anna Aebi"));
         const db::Id bruno = db::save_customer(customer_named("Bruno Baumann"));
         testing_support::TeamDoubleInUse team;
@@ -144,6 +147,7 @@ private slots:
         ui_test::button(pane, "Kontingent …")->click();
         QCOMPARE(blocks_changed, may_change);
 
+        window.nav->button(1)->click();
         ReportsPage* reports = window.reports();
         for (const char* change : {"Sitzung erfassen …", "Abrechnung …", "Rechnung erstellen …"}) {
             QVERIFY2(offered(reports, QString::fromUtf8(change)) == may_change, change);
@@ -151,11 +155,16 @@ private slots:
         QVERIFY(offered(reports, "PDF-Rapport"));
         QVERIFY(offered(reports, "CSV exportieren"));
         QCOMPARE(reports->model->rowCount(), 1);
-        bool menu = false;
-        ui_test::pick_from_next_menu({}, &menu);
-        emit reports->table->customContextMenuRequested(
-            reports->table->visualRect(reports->model->index(0, 0)).center());
-        QCOMPARE(menu, may_change);
+        if (!may_change) {
+            // Every entry of the session menu changes a session: none opens (the reports
+            // page's own tests open it for a technician).
+            bool menu = false;
+            ui_test::pick_from_next_menu({}, &menu);
+            emit reports->table->customContextMenuRequested(
+                reports->table->visualRect(reports->model->index(0, 0)).center());
+            QCoreApplication::processEvents();
+            QVERIFY(!menu);
+        }
 
         InvoicesPage* invoices = window.invoices();
         QCOMPARE(offered(invoices, "Als bezahlt markieren"), may_change);

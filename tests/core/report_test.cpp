@@ -182,7 +182,8 @@ TEST(ReportTest, ACallNamesEachOfItsTechniciansOnce) {
     for (const auto& [started, technician] :
          {std::pair{"10:00", "Anna"}, std::pair{"10:05", "Bruno"}, std::pair{"10:10", "Anna"}}) {
         db::Session session = ended_after(60, std::nullopt);
-        session.started = session.ended = std::string("2024-03-05T") + started + ":00";
+        session.started = std::string("2024-03-05T") + started + ":00";
+        session.ended = session.started;
         session.technician = technician;
         sessions.push_back(session);
     }
