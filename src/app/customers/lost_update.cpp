@@ -51,6 +51,32 @@ bool delete_still(QWidget* parent, const QString& name, const std::string& by,
                                             QStringLiteral("\n\nTrotzdem löschen?"));
 }
 
+// Deletes the row (a customer or a connection) at the version shown; asks first when another
+// technician changed it since.
+template <class Row>
+bool delete_asking(QWidget* parent, const Row& shown, const QString& name,
+                   void (store::DataStore::*remove)(db::Id, std::optional<std::int64_t>),
+                   const std::optional<Row>& (store::ChangedMeanwhile::*now)() const,
+                   QStringList (*differences)(const Row&, const Row&)) {
+    std::optional<std::int64_t> version = shown.version;
+    while (true) {
+        try {
+            (store::current().*remove)(shown.id, version);
+            return true;
+        } catch (const store::ChangedMeanwhile& change) {
+            const std::optional<Row>& theirs = (change.*now)();
+            if (!theirs) {
+                prompts::information(parent, DELETE_TITLE, deleted_text(name, change.by()));
+                return true;
+            }
+            if (!delete_still(parent, name, change.by(), differences(shown, *theirs))) {
+                return false;
+            }
+            version = theirs->version;
+        }
+    }
+}
+
 // The customer as the dialog would save it.
 db::Customer as_edited(const CustomerDialog& dialog, db::Customer customer) {
     const db::CustomerData fields = dialog.values();
@@ -135,45 +161,14 @@ std::optional<db::Id> save_connection(QWidget* parent, db::Id cid, db::Connectio
 }
 
 bool delete_customer(QWidget* parent, const db::Customer& shown) {
-    const QString name = to_qstring(shown.name);
-    std::optional<std::int64_t> version = shown.version;
-    while (true) {
-        try {
-            store::current().delete_customer(shown.id, version);
-            return true;
-        } catch (const store::ChangedMeanwhile& change) {
-            if (!change.customer()) {
-                prompts::information(parent, DELETE_TITLE, deleted_text(name, change.by()));
-                return true;
-            }
-            if (!delete_still(parent, name, change.by(),
-                              app::customer_differences(shown, *change.customer()))) {
-                return false;
-            }
-            version = change.customer()->version;
-        }
-    }
+    return delete_asking(parent, shown, to_qstring(shown.name), &store::DataStore::delete_customer,
+                         &store::ChangedMeanwhile::customer, app::customer_differences);
 }
 
 bool delete_connection(QWidget* parent, const db::Connection& shown) {
-    const QString name = to_qstring(shown.address);
-    std::optional<std::int64_t> version = shown.version;
-    while (true) {
-        try {
-            store::current().delete_connection(shown.id, version);
-            return true;
-        } catch (const store::ChangedMeanwhile& change) {
-            if (!change.connection()) {
-                prompts::information(parent, DELETE_TITLE, deleted_text(name, change.by()));
-                return true;
-            }
-            if (!delete_still(parent, name, change.by(),
-                              app::connection_differences(shown, *change.connection()))) {
-                return false;
-            }
-            version = change.connection()->version;
-        }
-    }
+    return delete_asking(parent, shown, to_qstring(shown.address),
+                         &store::DataStore::delete_connection, &store::ChangedMeanwhile::connection,
+                         app::connection_differences);
 }
 
 } // namespace lost_update
