@@ -1,5 +1,6 @@
 #include "app/main_window.h"
 
+#include "app/common/change_rights.h"
 #include "app/common/data_changes.h"
 #include "app/common/enter_presses_button.h"
 #include "app/common/global_hotkey.h"
@@ -100,6 +101,7 @@ MainWindow::MainWindow() {
     connect(data_changes_, &DataChanges::changed, timer_bar, &SessionTimerBar::follow_assignment);
     connect(data_changes_, &DataChanges::changed, timer_bar, &SessionTimerBar::reread_blocks);
     team_changes_ = app::listen_for_team_changes(store::current());
+    connect(data_changes_, &DataChanges::changed, timer_bar, &SessionTimerBar::reread_others);
 
     struct Page {
         QString text;
@@ -207,6 +209,10 @@ void MainWindow::_offer_restore(const QString& damage) {
 }
 
 void MainWindow::_first_start() {
+    // A login that may not change data takes nothing over.
+    if (!app::may_change()) {
+        return;
+    }
     if (const std::optional<QString> told = app::offer_legacy_takeover(this)) {
         toast(*told);
     }

@@ -87,6 +87,9 @@ std::string snapshot_text(const InvoiceSnapshot& snapshot) {
         if (line.from_block) {
             entry["from_block"] = true;
         }
+        if (!line.technician.empty()) {
+            entry["technician"] = line.technician;
+        }
         lines.push_back(std::move(entry));
     }
     Json text = Json::object();
@@ -131,6 +134,13 @@ InvoiceSnapshot read_snapshot(std::string_view text) {
                 unreadable();
             }
             line.from_block = block->get<bool>();
+        }
+        // Kept only for a team's lines, so that local invoices read and are written as before.
+        if (const auto technician = entry.find("technician"); technician != entry.end()) {
+            if (!technician->is_string()) {
+                unreadable();
+            }
+            line.technician = technician->get<std::string>();
         }
         snapshot.lines.push_back(std::move(line));
     }

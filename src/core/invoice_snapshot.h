@@ -42,6 +42,8 @@ struct InvoiceLine {
     Cents amount = 0;
     // Billed from a prepaid hour block: shown at 0.00 with "aus Kontingent".
     bool from_block = false;
+    // Who worked, "Anna, Bruno": a team's technicians; empty in the local file.
+    std::string technician;
 
     bool operator==(const InvoiceLine&) const = default;
 };

@@ -23,6 +23,8 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace ui_test {
 
@@ -37,6 +39,11 @@ public:
         prompts::set_responder([this](const prompts::Request& request) {
             requests.append(request);
             if (request.kind == prompts::Kind::Question) {
+                for (const auto& [part, given] : answers_by_text) {
+                    if (request.text.contains(part)) {
+                        return given;
+                    }
+                }
                 return answer;
             }
             const auto found = answers.find(request.kind);
@@ -66,6 +73,7 @@ public:
         requests.clear();
         answer = QStringLiteral("yes");
         answers.clear();
+        answers_by_text.clear();
     }
 
     // The boxes of one kind, in the order shown.
@@ -83,6 +91,8 @@ public:
     QList<prompts::Request> requests;
     QString answer = QStringLiteral("yes");
     std::map<prompts::Kind, QString> answers;
+    // Questions whose text holds the first text of a pair get its answer in place of `answer`.
+    std::vector<std::pair<QString, QString>> answers_by_text;
 };
 
 // Moves the database file away, so that every operation meets a database without tables, as

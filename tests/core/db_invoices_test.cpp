@@ -490,7 +490,22 @@ TEST_F(LocalInvoicesTest, TheSessionsOfAnInvoiceStayAsTheyWereInvoiced) {
     EXPECT_TRUE(db::get_session(first)->invoiced_at);
 }
 
-} // namespace
+// A team's lines keep who worked; a local invoice's snapshot is written as before, without them.
+TEST_F(LocalInvoicesTest, TheSnapshotKeepsATeamsTechniciansAndALocalOneHasNone) {
+    const db::Invoice made = create({session(hans, "2026-03-02T09:00:00", "2026-03-02T09:30:00")});
+    const std::string local = db::get_invoice(made.id)->snapshot;
+    EXPECT_EQ(local.find("technician"), std::string::npos) << local;
+
+    billing::InvoiceSnapshot team = billing::read_snapshot(local);
+    ASSERT_EQ(team.lines.size(), 1u);
+    EXPECT_EQ(team.lines[0].technician, "");
+    team.lines.push_back(team.lines[0]);
+    team.lines[1].technician = "Anna, Bruno";
+    const std::string text = billing::snapshot_text(team);
+    EXPECT_EQ(billing::read_snapshot(text), team);
+    EXPECT_NE(text.find("\"technician\":\"Anna, Bruno\""), std::string::npos) << text;
+    EXPECT_EQ(text.find("technician"), text.rfind("technician")) << "the local line names none";
+}
 
 TEST_F(LocalInvoicesTest, AnUnreadableSnapshotIsToldInGerman) {
     for (const char* text : {"", "[]", "{\"sender\": {}}",
@@ -524,3 +539,5 @@ TEST_F(LocalInvoicesTest, ACustomerWithAnInvoiceIsKeptWithEverything) {
     db::delete_customer(erna);
     EXPECT_FALSE(db::get_customer(erna));
 }
+
+} // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -175,3 +176,24 @@ TEST(ReportTest, AmountsAreWorthShowingWithADefaultRateOrOneOfACustomer) {
 }
 
 } // namespace
+
+TEST(ReportTest, ACallNamesEachOfItsTechniciansOnce) {
+    std::vector<db::Session> sessions;
+    for (const auto& [started, technician] :
+         {std::pair{"10:00", "Anna"}, std::pair{"10:05", "Bruno"}, std::pair{"10:10", "Anna"}}) {
+        db::Session session = ended_after(60, std::nullopt);
+        session.started = std::string("2024-03-05T") + started + ":00";
+        session.ended = session.started;
+        session.technician = technician;
+        sessions.push_back(session);
+    }
+    const reports::Report team(sessions);
+    ASSERT_EQ(team.calls().size(), 1u);
+    EXPECT_EQ(reports::technicians_text(team.calls().front()), "Anna, Bruno");
+
+    for (db::Session& session : sessions) {
+        session.technician.clear();
+    }
+    const reports::Report local(std::move(sessions));
+    EXPECT_EQ(reports::technicians_text(local.calls().front()), "");
+}

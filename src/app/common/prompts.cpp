@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace prompts {
 
@@ -53,6 +54,23 @@ bool ask_yes_no(QWidget* parent, const QString& title, const QString& text) {
 
 bool confirm_destructive(QWidget* parent, const QString& title, const QString& text) {
     return ask(parent, title, text, true);
+}
+
+bool choose(QWidget* parent, const QString& title, const QString& text, const QString& first,
+            const QString& second) {
+    if (responder()) {
+        Request request{Kind::Question, title, text, {}};
+        request.buttons = {first, second};
+        return answer(request) == QLatin1String("yes");
+    }
+    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, parent);
+    box.setTextFormat(Qt::PlainText);
+    QPushButton* chosen = box.addButton(first, QMessageBox::AcceptRole);
+    QPushButton* other = box.addButton(second, QMessageBox::RejectRole);
+    box.setDefaultButton(chosen);
+    box.setEscapeButton(other);
+    box.exec();
+    return box.clickedButton() == chosen;
 }
 
 void information(QWidget* parent, const QString& title, const QString& text) {

@@ -20,6 +20,8 @@ struct Request {
     QString filter;  // file dialogs only
     QString value{}; // text inputs only: the prefilled text
     bool destructive = false; // questions only: "Nein" is the default and the Escape answer
+    // A choice's two buttons; "yes" answers the first, anything else the second.
+    QStringList buttons{};
 };
 
 // Answers a request in place of the user: "yes"/"no" for questions, a path or "" for file
@@ -31,6 +33,10 @@ void set_responder(Responder responder);
 bool ask_yes_no(QWidget* parent, const QString& title, const QString& text);
 // A question whose "Ja" destroys or replaces data: Enter and Escape answer "Nein".
 bool confirm_destructive(QWidget* parent, const QString& title, const QString& text);
+// A question answered by one of two named buttons; whether the first was chosen. Escape and
+// closing the box choose the second.
+bool choose(QWidget* parent, const QString& title, const QString& text, const QString& first,
+            const QString& second);
 void information(QWidget* parent, const QString& title, const QString& text);
 void warning(QWidget* parent, const QString& title, const QString& text);
 void critical(QWidget* parent, const QString& title, const QString& text);

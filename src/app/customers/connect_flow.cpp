@@ -62,6 +62,11 @@ bool start_program(QWidget* parent, const std::string& whom, const std::string& 
     return true;
 }
 
+// Whom a quick connect reaches, as the log names it.
+std::string quick_whom(const std::string& address) {
+    return std::string(db::NO_CUSTOMER) + " " + address;
+}
+
 // Records the session of a started program; a failure is logged and told in a box.
 std::optional<db::Id> record(QWidget* parent, const std::string& whom, const std::string& kind,
                              const std::function<db::Id()>& start_session) {
@@ -80,8 +85,8 @@ std::optional<db::Id> record(QWidget* parent, const std::string& whom, const std
 
 namespace connect_flow {
 
-std::optional<db::Id> launch(QWidget* parent, const db::Customer& customer,
-                             const db::Connection& connection) {
+bool start_unrecorded(QWidget* parent, const db::Customer& customer,
+                      const db::Connection& connection) {
     std::string password;
     const secret::WipedOnExit wiped(password);
     try {
@@ -89,8 +94,17 @@ std::optional<db::Id> launch(QWidget* parent, const db::Customer& customer,
     } catch (const platform::OsError&) {
         // A password made under another account: the program starts without it.
     }
-    if (!start_program(parent, customer.name, connection.type, connection.address,
-                       connection.username, password)) {
+    return start_program(parent, customer.name, connection.type, connection.address,
+                         connection.username, password);
+}
+
+bool start_quick_unrecorded(QWidget* parent, const std::string& kind, const std::string& address) {
+    return start_program(parent, quick_whom(address), kind, address, {}, {});
+}
+
+std::optional<db::Id> launch(QWidget* parent, const db::Customer& customer,
+                             const db::Connection& connection) {
+    if (!start_unrecorded(parent, customer, connection)) {
         return std::nullopt;
     }
     return record(parent, customer.name, connection.type, [&] {
@@ -100,11 +114,10 @@ std::optional<db::Id> launch(QWidget* parent, const db::Customer& customer,
 
 std::optional<db::Id> launch_quick(QWidget* parent, const std::string& kind,
                                    const std::string& address) {
-    const std::string whom = std::string(db::NO_CUSTOMER) + " " + address;
-    if (!start_program(parent, whom, kind, address, {}, {})) {
+    if (!start_quick_unrecorded(parent, kind, address)) {
         return std::nullopt;
     }
-    return record(parent, whom, kind,
+    return record(parent, quick_whom(address), kind,
                   [&] { return store::current().start_quick_session(kind, address); });
 }
 

@@ -20,6 +20,12 @@ std::optional<db::Id> launch(QWidget* parent, const db::Customer& customer,
 std::optional<db::Id> launch_quick(QWidget* parent, const std::string& kind,
                                    const std::string& address);
 
+// Starts the program only, for a login that may not change data: no session is recorded.
+// Whether it started; what fails is told as by launch.
+bool start_unrecorded(QWidget* parent, const db::Customer& customer,
+                      const db::Connection& connection);
+bool start_quick_unrecorded(QWidget* parent, const std::string& kind, const std::string& address);
+
 // Puts the connection's password on the clipboard for 30 s. A password made under another
 // account is told in a box; returns whether it was copied.
 bool copy_password(QWidget* parent, const db::Connection& connection);

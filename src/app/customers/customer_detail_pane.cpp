@@ -216,6 +216,7 @@ void CustomerDetailPane::_put() {
     }
     content_ = next_;
     next_ = nullptr;
+    others_running_ = nullptr;
     holder->addWidget(content_);
     if (const std::vector<QWidget*> stops = _stops_of(*content_); focused && !stops.empty()) {
         content_->show();
@@ -267,19 +268,23 @@ void CustomerDetailPane::show_customer(const db::Customer& customer,
         whole_name, Qt::PlainText);
     name->setObjectName("detailName");
     name->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    QPushButton* star = button(shown.favorite ? QStringLiteral("★") : QStringLiteral("☆"),
-                               QStringLiteral("Favorit"), "flat");
-    connect(star, &QPushButton::clicked, this,
-            [this, id = shown.id, fav = shown.favorite != 0] { emit favorite_toggled(id, !fav); });
-    QPushButton* edit = button(QStringLiteral("Bearbeiten"));
-    connect(edit, &QPushButton::clicked, this, &CustomerDetailPane::edit_customer_requested);
-    QPushButton* remove = button(QStringLiteral("Löschen"), {}, "danger");
-    connect(remove, &QPushButton::clicked, this, &CustomerDetailPane::delete_customer_requested);
     header->leading()->addWidget(name);
-    header->leading()->addWidget(star);
+    if (changes_offered_) {
+        QPushButton* star = button(shown.favorite ? QStringLiteral("★") : QStringLiteral("☆"),
+                                   QStringLiteral("Favorit"), "flat");
+        connect(
+            star, &QPushButton::clicked, this,
+            [this, id = shown.id, fav = shown.favorite != 0] { emit favorite_toggled(id, !fav); });
+        QPushButton* edit = button(QStringLiteral("Bearbeiten"));
+        connect(edit, &QPushButton::clicked, this, &CustomerDetailPane::edit_customer_requested);
+        QPushButton* remove = button(QStringLiteral("Löschen"), {}, "danger");
+        connect(remove, &QPushButton::clicked, this,
+                &CustomerDetailPane::delete_customer_requested);
+        header->leading()->addWidget(star);
+        header->trailing()->addWidget(edit);
+        header->trailing()->addWidget(remove);
+    }
     header->leading()->addStretch();
-    header->trailing()->addWidget(edit);
-    header->trailing()->addWidget(remove);
     layout->addWidget(header);
 
     if (const QString contact = contact_html(shown); !contact.isEmpty()) {
@@ -318,9 +323,11 @@ void CustomerDetailPane::show_customer(const db::Customer& customer,
     for (const db::Connection& connection : connections) {
         layout->addWidget(_connection_row(shown, connection));
     }
-    QPushButton* add = button(QStringLiteral("＋ Verbindung hinzufügen"), {}, "flat");
-    connect(add, &QPushButton::clicked, this, &CustomerDetailPane::add_connection_requested);
-    layout->addWidget(add, 0, Qt::AlignLeft);
+    if (changes_offered_) {
+        QPushButton* add = button(QStringLiteral("＋ Verbindung hinzufügen"), {}, "flat");
+        connect(add, &QPushButton::clicked, this, &CustomerDetailPane::add_connection_requested);
+        layout->addWidget(add, 0, Qt::AlignLeft);
+    }
 
     if (!shown.notes.empty()) {
         layout->addWidget(plain_label(QStringLiteral("Notizen"), "sectionTitle"));
@@ -330,6 +337,9 @@ void CustomerDetailPane::show_customer(const db::Customer& customer,
     }
 
     layout->addWidget(plain_label(QStringLiteral("Letzte Sitzungen"), "sectionTitle"));
+    QLabel* others = wrapped(plain_label(QString(), "othersRunning"));
+    others->hide();
+    layout->addWidget(others);
     if (sessions.empty()) {
         layout->addWidget(wrapped(plain_label(
             QStringLiteral(
@@ -346,6 +356,18 @@ void CustomerDetailPane::show_customer(const db::Customer& customer,
                         .arg(app::stamp_text(shown.created), app::stamp_text(shown.updated)),
                     "subtle")));
     _put();
+    others_running_ = others;
+}
+
+void CustomerDetailPane::set_changes_offered(bool offered) {
+    changes_offered_ = offered;
+}
+
+void CustomerDetailPane::show_others_running(const QString& text) {
+    if (others_running_) {
+        others_running_->setText(text);
+        others_running_->setVisible(!text.isEmpty());
+    }
 }
 
 QFrame* CustomerDetailPane::_connection_row(const db::Customer& customer,
@@ -391,21 +413,23 @@ QFrame* CustomerDetailPane::_connection_row(const db::Customer& customer,
     copy_id->setAccessibleName(QStringLiteral("ID / Adresse kopieren: %1").arg(named));
     connect(copy_id, &QPushButton::clicked, this,
             [this, text = to_qstring(connection.address)] { emit copy_requested(text); });
-    QPushButton* edit = button(QStringLiteral("✎"), QStringLiteral("Bearbeiten"));
-    edit->setAccessibleName(QStringLiteral("Bearbeiten: %1").arg(named));
-    connect(edit, &QPushButton::clicked, this,
-            [this, connection] { emit edit_connection_requested(connection); });
-    QPushButton* remove = button(QStringLiteral("✕"), QStringLiteral("Verbindung löschen"));
-    remove->setAccessibleName(QStringLiteral("Verbindung löschen: %1").arg(named));
-    connect(remove, &QPushButton::clicked, this,
-            [this, connection] { emit delete_connection_requested(connection); });
+    row->trailing()->addWidget(copy_id);
+    if (changes_offered_) {
+        QPushButton* edit = button(QStringLiteral("✎"), QStringLiteral("Bearbeiten"));
+        edit->setAccessibleName(QStringLiteral("Bearbeiten: %1").arg(named));
+        connect(edit, &QPushButton::clicked, this,
+                [this, connection] { emit edit_connection_requested(connection); });
+        QPushButton* remove = button(QStringLiteral("✕"), QStringLiteral("Verbindung löschen"));
+        remove->setAccessibleName(QStringLiteral("Verbindung löschen: %1").arg(named));
+        connect(remove, &QPushButton::clicked, this,
+                [this, connection] { emit delete_connection_requested(connection); });
+        row->trailing()->addWidget(edit);
+        row->trailing()->addWidget(remove);
+    }
     QPushButton* start = button(QStringLiteral("Verbinden"), {}, "connectBtn");
     start->setAccessibleName(QStringLiteral("Verbinden: %1").arg(named));
     connect(start, &QPushButton::clicked, this,
             [this, customer, connection] { emit connect_requested(customer, connection); });
-    row->trailing()->addWidget(copy_id);
-    row->trailing()->addWidget(edit);
-    row->trailing()->addWidget(remove);
     row->trailing()->addWidget(start);
     return row;
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 class QFrame;
+class QLabel;
 class QVBoxLayout;
 
 class CustomerDetailPane : public QScrollArea {
@@ -19,11 +20,17 @@ class CustomerDetailPane : public QScrollArea {
 public:
     explicit CustomerDetailPane(QWidget* parent = nullptr);
 
+    // Without changes the pane offers no button that changes data: only copying and connecting.
+    // Takes effect with the next customer shown.
+    void set_changes_offered(bool offered);
     // The customer with connections and sessions (newest first; the first few are listed), and
     // what is left of its prepaid hour blocks when it has any.
     void show_customer(const db::Customer& customer, const std::vector<db::Connection>& connections,
                        const std::vector<db::Session>& sessions,
                        std::optional<std::int64_t> block_left = std::nullopt);
+    // Other technicians' running sessions of the customer shown, over its last sessions;
+    // nothing shows for an empty text.
+    void show_others_running(const QString& text);
     // A centred line of secondary text in place of a customer.
     void show_notice(const QString& text);
     // The notice of a data store without customers.
@@ -60,4 +67,7 @@ private:
 
     QWidget* content_ = nullptr;
     QWidget* next_ = nullptr;
+    // The line of other technicians' sessions in the content shown; none without a customer.
+    QLabel* others_running_ = nullptr;
+    bool changes_offered_ = true;
 };

@@ -4,8 +4,11 @@
 #include "core/db/customers.h"
 #include "core/store/data_store.h"
 
-db::Id store_customer(const CustomerDialog& dialog, std::optional<db::Id> cid) {
-    const db::Id stored = store::current().save_customer(dialog.values(), cid);
+db::Id store_customer(const CustomerDialog& dialog, std::optional<db::Id> cid,
+                      std::optional<std::int64_t> version) {
+    db::CustomerData fields = dialog.values();
+    fields.version = version;
+    const db::Id stored = store::current().save_customer(fields, cid);
     store::current().set_hourly_rate(stored, dialog.hourly_rate());
     store::current().set_address(stored, dialog.address());
     return stored;

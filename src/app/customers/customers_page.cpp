@@ -2,6 +2,7 @@
 
 #include "app/common/accessible_names.h"
 #include "app/common/block_balance.h"
+#include "app/common/change_rights.h"
 #include "app/common/prompts.h"
 #include "app/common/qt_text.h"
 #include "app/common/reported_action.h"
@@ -12,7 +13,9 @@
 #include "app/customers/customer_list_model.h"
 #include "app/customers/customer_store.h"
 #include "app/customers/hour_blocks_dialog.h"
+#include "app/customers/lost_update.h"
 #include "app/customers/quick_connect.h"
+#include "app/sessions/others_running.h"
 #include "app/sessions/session_timer_bar.h"
 #include "app/widgets/adaptive_row.h"
 #include "app/widgets/shape_sized_delegate.h"
@@ -37,6 +40,7 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QSplitter>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <exception>
@@ -50,7 +54,7 @@ constexpr const char* SESSIONS_SINCE = "2000-01-01";
 } // namespace
 
 CustomersPage::CustomersPage(const SessionTimerBar& sessions, QWidget* parent)
-    : QWidget(parent), sessions_(sessions) {
+    : QWidget(parent), changes_(app::may_change()), sessions_(sessions) {
     auto* page_layout = new QVBoxLayout(this);
     page_layout->setContentsMargins(0, 0, 0, 0);
 
@@ -131,6 +135,7 @@ CustomersPage::CustomersPage(const SessionTimerBar& sessions, QWidget* parent)
     count_lbl->setObjectName("subtle");
     new_button_ = new QPushButton(QStringLiteral("＋  Neuer Kunde"));
     new_button_->setObjectName("primary");
+    new_button_->setVisible(changes_);
     connect(new_button_, &QPushButton::clicked, this, &CustomersPage::new_customer);
     footer->addWidget(count_lbl);
     footer->addStretch();
@@ -138,6 +143,7 @@ CustomersPage::CustomersPage(const SessionTimerBar& sessions, QWidget* parent)
     left_layout->addLayout(footer);
 
     detail = new CustomerDetailPane;
+    detail->set_changes_offered(changes_);
     connect(detail, &CustomerDetailPane::connect_requested, this, &CustomersPage::launch);
     connect(detail, &CustomerDetailPane::edit_customer_requested, this,
             &CustomersPage::edit_customer);
@@ -167,8 +173,18 @@ CustomersPage::CustomersPage(const SessionTimerBar& sessions, QWidget* parent)
 
     connect(new QShortcut(QKeySequence::Find, this), &QShortcut::activated, this,
             [this] { search->setFocus(); });
-    connect(new QShortcut(QKeySequence::New, this), &QShortcut::activated, this,
-            &CustomersPage::new_customer);
+    if (changes_) {
+        connect(new QShortcut(QKeySequence::New, this), &QShortcut::activated, this,
+                &CustomersPage::new_customer);
+    }
+    auto* others_timer = new QTimer(this);
+    others_timer->setInterval(app::OTHERS_RUNNING_MS);
+    connect(others_timer, &QTimer::timeout, this, [this] {
+        if (isVisible()) {
+            _show_others_running();
+        }
+    });
+    others_timer->start();
     // The tags and the list are loaded once by the main window at the end of its construction,
     // after the start-up backup.
 }
@@ -203,6 +219,13 @@ void CustomersPage::reload() {
 void CustomersPage::data_changed() {
     if (isVisible()) {
         _refresh_if_changed();
+        _show_others_running();
+    }
+}
+
+void CustomersPage::_show_others_running() {
+    if (shown_customer_) {
+        detail->show_others_running(app::others_running_of(shown_customer_->id));
     }
 }
 
@@ -298,6 +321,7 @@ void CustomersPage::_show_detail() {
         return;
     }
     pane_source_.reset();
+    shown_customer_.reset();
     std::optional<db::Customer> customer;
     std::vector<db::Connection> connections;
     std::vector<db::Session> sessions;
@@ -323,6 +347,8 @@ void CustomersPage::_show_detail() {
     } else {
         detail->show_customer(*customer, connections, sessions, block_left);
         pane_source_ = source;
+        shown_customer_ = customer;
+        _show_others_running();
     }
     _order_tabs();
 }
@@ -367,7 +393,8 @@ void CustomersPage::edit_customer() {
     if (dialog.exec() != QDialog::Accepted) {
         return;
     }
-    if (_guarded([&] { store_customer(dialog, customer->id); })) {
+    // Kept or not, what is stored now is shown.
+    if (_guarded([&] { lost_update::save_customer(this, dialog, *customer); })) {
         reload();
     }
 }
@@ -416,17 +443,24 @@ void CustomersPage::delete_customer() {
                                           .arg(to_qstring(customer->name)))) {
         return;
     }
+    // The delete names the version shown, so that a change made since is asked about first.
+    const db::Customer shown =
+        shown_customer_ && shown_customer_->id == customer->id ? *shown_customer_ : *customer;
     std::vector<db::Connection> connections;
-    if (_guarded([&] {
+    bool deleted = false;
+    if (!_guarded([&] {
             connections = store::current().list_connections(customer->id);
-            store::current().delete_customer(customer->id);
+            deleted = lost_update::delete_customer(this, shown);
         })) {
+        return;
+    }
+    if (deleted) {
         for (const auto& connection : connections) {
             connectors::forget_credential(connection.type, connection.address);
         }
         current_id.reset();
-        reload();
     }
+    reload();
 }
 
 void CustomersPage::edit_connection(const std::optional<db::Connection>& connection) {
@@ -458,13 +492,18 @@ void CustomersPage::_store_connection(const ConnectionDialog& dialog, db::Id cid
                               .arg(app::failure_text(error)));
         return;
     }
-    if (_guarded([&] { store::current().save_connection(cid, fields, conn_id); })) {
-        // The next connect writes the credential anew from what was saved.
-        if (stored) {
-            connectors::forget_credential(stored->type, stored->address);
-        }
-        refresh();
+    bool saved = false;
+    if (!_guarded([&] {
+            saved = stored ? lost_update::save_connection(this, cid, fields, *stored).has_value()
+                           : (store::current().save_connection(cid, fields), true);
+        })) {
+        return;
     }
+    if (saved && stored) {
+        // The next connect writes the credential anew from what was saved.
+        connectors::forget_credential(stored->type, stored->address);
+    }
+    refresh();
 }
 
 void CustomersPage::delete_connection(const db::Connection& connection) {
@@ -473,10 +512,14 @@ void CustomersPage::delete_connection(const db::Connection& connection) {
             QStringLiteral("Verbindung %1 löschen?").arg(to_qstring(connection.address)))) {
         return;
     }
-    if (_guarded([&] { store::current().delete_connection(connection.id); })) {
-        connectors::forget_credential(connection.type, connection.address);
-        refresh();
+    bool deleted = false;
+    if (!_guarded([&] { deleted = lost_update::delete_connection(this, connection); })) {
+        return;
     }
+    if (deleted) {
+        connectors::forget_credential(connection.type, connection.address);
+    }
+    refresh();
 }
 
 void CustomersPage::launch_first() {
@@ -497,6 +540,13 @@ void CustomersPage::launch_first() {
 }
 
 void CustomersPage::launch(const db::Customer& customer, const db::Connection& connection) {
+    if (!changes_) {
+        if (connect_flow::start_unrecorded(this, customer, connection)) {
+            _told_unrecorded();
+            search->setFocus();
+        }
+        return;
+    }
     if (const std::optional<db::Id> sid = connect_flow::launch(this, customer, connection)) {
         const QString name = to_qstring(customer.name);
         emit session_started(*sid, name);
@@ -507,6 +557,14 @@ void CustomersPage::launch(const db::Customer& customer, const db::Connection& c
 }
 
 void CustomersPage::launch_quick(const QString& kind, const QString& address) {
+    if (!changes_) {
+        if (connect_flow::start_quick_unrecorded(this, to_utf8(kind), to_utf8(address))) {
+            _told_unrecorded();
+            search->clear();
+            search->setFocus();
+        }
+        return;
+    }
     if (const std::optional<db::Id> sid =
             connect_flow::launch_quick(this, to_utf8(kind), to_utf8(address))) {
         emit session_started(*sid, QString::fromUtf8(db::NO_CUSTOMER));
@@ -514,6 +572,14 @@ void CustomersPage::launch_quick(const QString& kind, const QString& address) {
         // The list comes back for the next call; the customer is assigned from the timer bar.
         search->clear();
         search->setFocus();
+    }
+}
+
+void CustomersPage::_told_unrecorded() {
+    if (!told_unrecorded_) {
+        told_unrecorded_ = true;
+        emit notice(QStringLiteral("Nur Lesezugriff: Das Programm ist gestartet, eine Sitzung "
+                                   "wird aber nicht erfasst."));
     }
 }
 

@@ -91,6 +91,8 @@ private:
     // Shows the current customer in the detail pane, read anew unless the pane shows it over
     // unchanged data already.
     void _show_detail();
+    // Other technicians' running sessions of the customer shown, read anew.
+    void _show_others_running();
     void _set_favorite(db::Id customer_id, bool favorite);
     void _copy_address(const QString& text);
     void _copy_password(const db::Connection& connection);
@@ -103,6 +105,13 @@ private:
     void _store_connection(const ConnectionDialog& dialog, db::Id cid,
                            const std::optional<db::Connection>& stored);
 
+    // A connect of a login that may not change data records no session; the status bar says
+    // so at the first.
+    void _told_unrecorded();
+
+    // The login may change data: the page offers new, edit, delete and the favourite.
+    const bool changes_;
+    bool told_unrecorded_ = false;
     QPushButton* new_button_ = nullptr;
     const SessionTimerBar& sessions_;
     // The data store's change count at the list's last successful load; nothing before it.
@@ -117,6 +126,8 @@ private:
         bool operator==(const PaneSource&) const = default;
     };
     std::optional<PaneSource> pane_source_;
+    // The customer as the pane shows it, the version a delete names.
+    std::optional<db::Customer> shown_customer_;
     // The number of all customers, and the change count at which it was counted.
     int total_ = 0;
     std::optional<std::uint64_t> total_counted_at_;

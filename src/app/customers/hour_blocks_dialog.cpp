@@ -1,6 +1,7 @@
 #include "app/customers/hour_blocks_dialog.h"
 
 #include "app/common/block_balance.h"
+#include "app/common/change_rights.h"
 #include "app/common/prompts.h"
 #include "app/common/qt_text.h"
 #include "app/common/reported_action.h"
@@ -47,7 +48,11 @@ HourBlocksDialog::HourBlocksDialog(QWidget* parent, db::Id customer_id,
     table->setSelectionMode(QAbstractItemView::SingleSelection);
     table->verticalHeader()->hide();
     table->horizontalHeader()->setStretchLastSection(true);
-    connect(table, &QTableWidget::cellDoubleClicked, this, &HourBlocksDialog::edit_block);
+    // A login that may not change data sees the blocks only.
+    const bool changes = app::may_change();
+    if (changes) {
+        connect(table, &QTableWidget::cellDoubleClicked, this, &HourBlocksDialog::edit_block);
+    }
     layout->addWidget(table);
 
     auto* actions = new QHBoxLayout;
@@ -61,6 +66,9 @@ HourBlocksDialog::HourBlocksDialog(QWidget* parent, db::Id customer_id,
     actions->addWidget(add);
     actions->addWidget(edit_button);
     actions->addWidget(delete_button);
+    for (QPushButton* change : {add, edit_button, delete_button}) {
+        change->setVisible(changes);
+    }
     actions->addStretch();
     auto* close = new QDialogButtonBox(QDialogButtonBox::Close);
     close->button(QDialogButtonBox::Close)->setText(QStringLiteral("Schliessen"));

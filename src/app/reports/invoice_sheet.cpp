@@ -13,6 +13,7 @@
 #include <QDate>
 #include <QFont>
 #include <QImageReader>
+#include <algorithm>
 #include <stdexcept>
 
 namespace app {
@@ -62,25 +63,44 @@ QString details_text(const InvoiceSheet& sheet) {
     return lines.join(QLatin1Char('\n'));
 }
 
-std::vector<TableColumn> line_columns(const std::string& currency) {
-    return {{QStringLiteral("Datum")},
-            {QStringLiteral("Zeit")},
-            {QStringLiteral("Dauer"), true},
-            {QStringLiteral("Verrechnet"), true},
-            {QStringLiteral("Tätigkeit"), false, true},
-            {QStringLiteral("Verbindung"), false, true},
-            {(QStringLiteral("Betrag ") + to_qstring(currency)).trimmed(), true}};
+// Where the technician goes in a team's invoice: after the connection.
+constexpr qsizetype TECHNICIAN_COLUMN = 6;
+
+// A team's invoice names who worked; a local one has no technicians.
+bool names_technicians(const std::vector<billing::InvoiceLine>& lines) {
+    return std::any_of(lines.begin(), lines.end(),
+                       [](const billing::InvoiceLine& line) { return !line.technician.empty(); });
 }
 
-QStringList line_cells(const billing::InvoiceLine& line) {
-    return {to_qstring(line.date),
-            to_qstring(line.time),
-            to_qstring(reports::duration_text(line.minutes)),
-            to_qstring(reports::duration_text(line.billable_minutes)),
-            to_qstring(line.note),
-            to_qstring(line.connection),
-            line.from_block ? QStringLiteral("aus Kontingent ") + amount_text(0)
-                            : amount_text(line.amount)};
+std::vector<TableColumn> line_columns(const std::string& currency, bool technicians) {
+    std::vector<TableColumn> columns{
+        {QStringLiteral("Datum")},
+        {QStringLiteral("Zeit")},
+        {QStringLiteral("Dauer"), true},
+        {QStringLiteral("Verrechnet"), true},
+        {QStringLiteral("Tätigkeit"), false, true},
+        {QStringLiteral("Verbindung"), false, true},
+        {(QStringLiteral("Betrag ") + to_qstring(currency)).trimmed(), true}};
+    if (technicians) {
+        columns.insert(columns.begin() + TECHNICIAN_COLUMN,
+                       TableColumn{QStringLiteral("Techniker"), false, true});
+    }
+    return columns;
+}
+
+QStringList line_cells(const billing::InvoiceLine& line, bool technicians) {
+    QStringList cells{to_qstring(line.date),
+                      to_qstring(line.time),
+                      to_qstring(reports::duration_text(line.minutes)),
+                      to_qstring(reports::duration_text(line.billable_minutes)),
+                      to_qstring(line.note),
+                      to_qstring(line.connection),
+                      line.from_block ? QStringLiteral("aus Kontingent ") + amount_text(0)
+                                      : amount_text(line.amount)};
+    if (technicians) {
+        cells.insert(TECHNICIAN_COLUMN, to_qstring(line.technician));
+    }
+    return cells;
 }
 
 std::vector<Figure> sums(const InvoiceSheet& sheet) {
@@ -151,12 +171,14 @@ void write_invoice_sheet(const QString& path, const InvoiceSheet& sheet) {
                              -PAGE_MARGIN_MM * PX_PER_MM, -PAGE_MARGIN_MM * PX_PER_MM);
     const qreal qr_bill_top = whole_sheet.bottom() - QR_BILL_HEIGHT_MM * PX_PER_MM;
 
+    const bool technicians = names_technicians(sheet.lines);
     PagedTable document((QStringLiteral("Rechnung ") + to_qstring(sheet.number)).trimmed(),
-                        line_columns(sheet.currency));
+                        line_columns(sheet.currency, technicians));
     document.keep_first_page_top((LETTERHEAD_HEIGHT_MM - PAGE_MARGIN_MM) * PX_PER_MM);
     document.add_text(details_text(sheet));
-    document.add_table(sheet.lines.size(),
-                       [&sheet](std::size_t row) { return line_cells(sheet.lines[row]); });
+    document.add_table(sheet.lines.size(), [&sheet, technicians](std::size_t row) {
+        return line_cells(sheet.lines[row], technicians);
+    });
     document.add_figures(sums(sheet));
     document.add_text(payment_terms(sheet.payment_days));
     if (!to_qstring(sheet.sender.closing_text).trimmed().isEmpty()) {

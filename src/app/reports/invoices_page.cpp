@@ -1,6 +1,7 @@
 #include "app/reports/invoices_page.h"
 
 #include "app/common/accessible_names.h"
+#include "app/common/change_rights.h"
 #include "app/common/prompts.h"
 #include "app/common/qt_text.h"
 #include "app/common/reported_action.h"
@@ -85,6 +86,10 @@ InvoicesPage::InvoicesPage(QWidget* parent)
     bar->addWidget(pdf_button);
     bar->addWidget(paid_button);
     bar->addWidget(cancel_button);
+    // Marked paid or cancelled only by a login that may change data.
+    const bool changes = app::may_change();
+    paid_button->setVisible(changes);
+    cancel_button->setVisible(changes);
     layout->addLayout(bar);
 
     table = new QTableWidget(0, 5);

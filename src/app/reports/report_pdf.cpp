@@ -16,10 +16,14 @@ namespace app {
 namespace {
 const QByteArray PDF_SIGNATURE = QByteArrayLiteral("%PDF-");
 
-QStringList row_cells(const reports::Row& row) {
-    return {to_qstring(reports::date_text(row)), to_qstring(reports::start_text(row)),
-            to_qstring(reports::minutes_text(row)), to_qstring(row.session->customer),
-            to_qstring(row.session->note)};
+QStringList row_cells(const reports::Row& row, bool technician_column) {
+    QStringList cells{to_qstring(reports::date_text(row)), to_qstring(reports::start_text(row)),
+                      to_qstring(reports::minutes_text(row)), to_qstring(row.session->customer),
+                      to_qstring(row.session->note)};
+    if (technician_column) {
+        cells.insert(cells.size() - 1, to_qstring(row.session->technician));
+    }
+    return cells;
 }
 
 bool starts_as_pdf(const QString& path) {
@@ -39,17 +43,21 @@ QString report_range_text(QDate from, QDate to, const std::optional<QString>& cu
 }
 
 PagedTable report_document(const reports::Report& report, QDate from, QDate to,
-                           const std::optional<QString>& customer) {
-    PagedTable document(QStringLiteral("Rapport Fernwartung"),
-                        {{QStringLiteral("Datum")},
-                         {QStringLiteral("Start")},
-                         {QStringLiteral("Min."), true},
-                         {QStringLiteral("Kunde"), false, true},
-                         {QStringLiteral("Tätigkeit"), false, true}});
+                           const std::optional<QString>& customer, bool technician_column) {
+    std::vector<TableColumn> columns{{QStringLiteral("Datum")},
+                                     {QStringLiteral("Start")},
+                                     {QStringLiteral("Min."), true},
+                                     {QStringLiteral("Kunde"), false, true},
+                                     {QStringLiteral("Tätigkeit"), false, true}};
+    if (technician_column) {
+        columns.insert(columns.end() - 1, TableColumn{QStringLiteral("Techniker"), false, true});
+    }
+    PagedTable document(QStringLiteral("Rapport Fernwartung"), std::move(columns));
     document.add_text(report_range_text(from, to, customer));
     const std::vector<reports::Row>& rows = report.rows();
-    document.add_table(rows.size(),
-                       [&rows](std::size_t row) { return row_cells(rows[rows.size() - 1 - row]); });
+    document.add_table(rows.size(), [&rows, technician_column](std::size_t row) {
+        return row_cells(rows[rows.size() - 1 - row], technician_column);
+    });
     const reports::Totals sum = reports::totals(rows);
     document.add_text(QStringLiteral("Total: %1 (%2 Sitzungen)")
                           .arg(to_qstring(reports::duration_text(sum.minutes)))

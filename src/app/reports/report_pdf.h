@@ -19,10 +19,10 @@ inline constexpr qreal PAGE_MARGIN_MM = 15;
 QString report_range_text(QDate from, QDate to, const std::optional<QString>& customer);
 
 // The report: title, range, the customer line when one customer is chosen, one table row per
-// session oldest first (rows come newest first, as listed), and the total. Draws the rows of
-// `report`, which must outlive it.
+// session oldest first (rows come newest first, as listed), and the total; a team's report names
+// each session's technician too. Draws the rows of `report`, which must outlive it.
 PagedTable report_document(const reports::Report& report, QDate from, QDate to,
-                           const std::optional<QString>& customer);
+                           const std::optional<QString>& customer, bool technician_column = false);
 
 // Draws the document on A4 pages at PDF_DPI with margins of PAGE_MARGIN_MM into `path`. The file is
 // replaced only by the whole PDF; otherwise an earlier file stays as it was and the failure

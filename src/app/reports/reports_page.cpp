@@ -2,6 +2,7 @@
 
 #include "app/common/accessible_names.h"
 #include "app/common/busy_cursor.h"
+#include "app/common/change_rights.h"
 #include "app/common/file_dialogs.h"
 #include "app/common/prompts.h"
 #include "app/common/qt_text.h"
@@ -75,7 +76,8 @@ QLabel* label_for(const QString& text, QWidget* field) {
 } // namespace
 
 ReportsPage::ReportsPage(const SessionTimerBar& sessions, QWidget* parent)
-    : QWidget(parent), sessions_(sessions) {
+    : QWidget(parent), sessions_(sessions), team_(store::current().is_team()),
+      changes_(app::may_change()) {
     auto* layout = new QVBoxLayout(this);
     auto* title = new QLabel(QStringLiteral("Rapporte"));
     title->setObjectName("pageTitle");
@@ -95,6 +97,12 @@ ReportsPage::ReportsPage(const SessionTimerBar& sessions, QWidget* parent)
     customer->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     customer->setMinimumContentsLength(CUSTOMER_MIN_CHARS);
     connect(customer, &QComboBox::currentIndexChanged, this, &ReportsPage::refresh);
+    technician = new QComboBox;
+    app::name_combo(technician, QStringLiteral("Techniker"));
+    technician->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    technician->addItem(QStringLiteral("Alle"), QString());
+    technician->setVisible(team_);
+    connect(technician, &QComboBox::currentIndexChanged, this, &ReportsPage::refresh);
     open_only = new QCheckBox(QStringLiteral("Nur offene"));
     open_only->setToolTip(QStringLiteral("Nur Sitzungen, die noch nicht verrechnet sind"));
     connect(open_only, &QCheckBox::toggled, this, &ReportsPage::refresh);
@@ -129,6 +137,7 @@ ReportsPage::ReportsPage(const SessionTimerBar& sessions, QWidget* parent)
     range->addWidget(date_to);
     range->addStretch();
     filters->trailing()->addWidget(customer, 1);
+    filters->trailing()->addWidget(technician);
     filters->trailing()->addWidget(open_only);
     auto* bar = new AdaptiveRow;
     bar->layout()->setContentsMargins(0, 0, 0, 0);
@@ -138,6 +147,9 @@ ReportsPage::ReportsPage(const SessionTimerBar& sessions, QWidget* parent)
     bar->trailing()->addWidget(invoice);
     bar->trailing()->addWidget(create);
     bar->trailing()->addWidget(pdf);
+    for (QPushButton* change : {record, invoice, create}) {
+        change->setVisible(changes_);
+    }
     layout->addWidget(bar);
 
     model = new SessionTableModel(this);
@@ -259,6 +271,15 @@ void ReportsPage::refresh() {
     if (!read) {
         sessions.clear();
     }
+    if (team_) {
+        _offer_technicians(sessions);
+        if (const std::string chosen = to_utf8(technician->currentData().toString());
+            !chosen.empty()) {
+            std::erase_if(sessions, [&chosen](const db::Session& session) {
+                return session.technician != chosen;
+            });
+        }
+    }
     if (open_only->isChecked()) {
         std::erase_if(sessions,
                       [](const db::Session& session) { return session.invoiced_at.has_value(); });
@@ -268,7 +289,7 @@ void ReportsPage::refresh() {
         return rows().at(static_cast<std::size_t>(row)).id;
     };
     const KeptSelection kept(*table, session_id);
-    model->set_rows(std::move(sessions), rules);
+    model->set_rows(std::move(sessions), rules, team_);
     kept.restore(*table, session_id);
     rows_loaded_at_ = read ? std::optional(loading_at) : std::nullopt;
     rows_billed_with_ = rules;
@@ -294,6 +315,25 @@ void ReportsPage::refresh() {
     }
 }
 
+void ReportsPage::_offer_technicians(const std::vector<db::Session>& sessions) {
+    std::vector<std::string> found;
+    for (const db::Session& session : sessions) {
+        if (!session.technician.empty()) {
+            found.push_back(session.technician);
+        }
+    }
+    std::sort(found.begin(), found.end());
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+    const QVariant remembered = technician->currentData();
+    const QSignalBlocker blocker(technician);
+    technician->clear();
+    technician->addItem(QStringLiteral("Alle"), QString());
+    for (const std::string& name : found) {
+        technician->addItem(to_qstring(name), to_qstring(name));
+    }
+    technician->setCurrentIndex(std::max(0, technician->findData(remembered)));
+}
+
 const std::vector<db::Session>& ReportsPage::rows() const {
     return model->rows();
 }
@@ -304,6 +344,9 @@ QString ReportsPage::_why_locked(int row) const {
 }
 
 void ReportsPage::_edit_row(int row, int /*column*/) {
+    if (!changes_) {
+        return;
+    }
     const db::Session& session = rows().at(static_cast<std::size_t>(row));
     if (session.invoiced_at) {
         prompts::information(this, QStringLiteral("Sitzung bearbeiten"), _why_locked(row));
@@ -369,7 +412,8 @@ void ReportsPage::record_session() {
 
 void ReportsPage::_menu(const QPoint& position) {
     const int row = table->rowAt(position.y());
-    if (row < 0) {
+    // Every entry of the menu changes a session.
+    if (row < 0 || !changes_) {
         return;
     }
     // The menu acts on the selection; a row outside it becomes the selection first.
@@ -546,7 +590,7 @@ void ReportsPage::export_csv() {
     if (app::run_reported(this, QStringLiteral("Rapport speichern"),
                           QStringLiteral("Der Rapport konnte nicht gespeichert werden"), [&] {
                               const BusyCursor busy;
-                              reports::export_sessions_csv(model->report(), to_path(path));
+                              reports::export_sessions_csv(model->report(), to_path(path), team_);
                           })) {
         emit notice(QStringLiteral("Rapport gespeichert"));
     }
@@ -565,7 +609,7 @@ void ReportsPage::export_pdf() {
     const QVariant chosen = customer->currentData();
     const app::PagedTable document = app::report_document(
         model->report(), date_from->date(), date_to->date(),
-        chosen.isValid() ? std::optional<QString>(customer->currentText()) : std::nullopt);
+        chosen.isValid() ? std::optional<QString>(customer->currentText()) : std::nullopt, team_);
     if (!app::run_reported(this, QStringLiteral("PDF speichern"),
                            QStringLiteral("Das PDF konnte nicht gespeichert werden"), [&] {
                                const BusyCursor busy;

@@ -48,6 +48,9 @@ public:
     QDateEdit* date_from = nullptr;
     QDateEdit* date_to = nullptr;
     QComboBox* customer = nullptr;
+    // A team's filter by technician: "Alle" and each technician of the range's sessions; hidden
+    // outside a team.
+    QComboBox* technician = nullptr;
     QTableView* table = nullptr;
     SessionTableModel* model = nullptr;
     QCheckBox* open_only = nullptr;
@@ -68,6 +71,8 @@ protected:
 
 private:
     void _quick(int index);
+    // Offers the technicians of the sessions read, keeping the choice while one is among them.
+    void _offer_technicians(const std::vector<db::Session>& sessions);
     // Shares the room the other columns leave between the customer, connection and note columns.
     void _fit_text_columns();
     // A double-click: the session's dialog, or its note while it runs; an invoiced one says
@@ -95,6 +100,10 @@ private:
     void _catch_up();
 
     const SessionTimerBar& sessions_;
+    // The data store is a team's: sessions have technicians.
+    const bool team_;
+    // The login may change data: sessions are recorded, edited, deleted, marked and invoiced.
+    const bool changes_;
     // The data store's change count at the last successful load; nothing before the first.
     std::optional<std::uint64_t> customers_loaded_at_;
     std::optional<std::uint64_t> rows_loaded_at_;

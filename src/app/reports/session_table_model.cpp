@@ -26,6 +26,8 @@ enum class Shown {
     WithCalls,
     // While a listed session is billed by an invoice.
     WithInvoices,
+    // In a team, which has technicians.
+    WithTechnicians,
 };
 
 struct Column {
@@ -43,7 +45,7 @@ QString call_billing(const Cell& cell, const QString& text) {
     return cell.row.first_of_call ? text : QString();
 }
 
-const std::array<Column, 10> COLUMNS = {{
+const std::array<Column, 11> COLUMNS = {{
     {u"Datum",
      [](const Cell& cell) {
          const QString date = to_qstring(reports::date_text(cell.row));
@@ -86,6 +88,8 @@ const std::array<Column, 10> COLUMNS = {{
                     ? kind
                     : QStringLiteral("%1 %2").arg(kind, to_qstring(session.quick_address));
      }},
+    {u"Techniker", [](const Cell& cell) { return to_qstring(cell.session().technician); },
+     Shown::WithTechnicians},
     {u"Notiz (Doppelklick)", [](const Cell& cell) { return to_qstring(cell.session().note); },
      Shown::Always, true},
 }};
@@ -100,7 +104,8 @@ QString invoiced_tip(const std::string& stamp) {
 }
 } // namespace
 
-void SessionTableModel::set_rows(std::vector<db::Session> rows, const billing::Settings& settings) {
+void SessionTableModel::set_rows(std::vector<db::Session> rows, const billing::Settings& settings,
+                                 bool technician_column) {
     beginResetModel();
     report_ = reports::Report(std::move(rows), settings);
     currency_ = to_qstring(settings.currency);
@@ -112,7 +117,8 @@ void SessionTableModel::set_rows(std::vector<db::Session> rows, const billing::S
     for (std::size_t column = 0; column < COLUMNS.size(); ++column) {
         const Shown shown = COLUMNS[column].shown;
         if (shown == Shown::Always || (shown == Shown::WithBilling && shows_billing()) ||
-            (shown == Shown::WithCalls && calls) || (shown == Shown::WithInvoices && invoices)) {
+            (shown == Shown::WithCalls && calls) || (shown == Shown::WithInvoices && invoices) ||
+            (shown == Shown::WithTechnicians && technician_column)) {
             columns_.push_back(column);
         }
     }

@@ -19,8 +19,10 @@ class SessionTableModel : public QAbstractTableModel {
 public:
     using QAbstractTableModel::QAbstractTableModel;
 
-    // Replaces every row at once, billed under the given settings.
-    void set_rows(std::vector<db::Session> rows, const billing::Settings& settings = {});
+    // Replaces every row at once, billed under the given settings; a team's rows show their
+    // technician in a column of its own.
+    void set_rows(std::vector<db::Session> rows, const billing::Settings& settings = {},
+                  bool technician_column = false);
     const std::vector<db::Session>& rows() const { return report_.sessions(); }
     const reports::Report& report() const { return report_; }
     // Whether the billable minutes and amounts are shown (a rate is set).

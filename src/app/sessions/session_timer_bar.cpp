@@ -6,6 +6,7 @@
 #include "app/common/reported_action.h"
 #include "app/common/time_stamps.h"
 #include "app/sessions/assign_customer_dialog.h"
+#include "app/sessions/others_running.h"
 #include "app/sessions/session_caption.h"
 #include "app/widgets/elided_label.h"
 #include "core/billing_settings.h"
@@ -56,6 +57,10 @@ SessionTimerBar::SessionTimerBar(QWidget* parent) : QFrame(parent) {
     block_->setTextFormat(Qt::RichText);
     block_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     block_->hide();
+    others_ = new QLabel;
+    others_->setObjectName("othersRunning");
+    others_->setTextFormat(Qt::PlainText);
+    others_->hide();
     note_ = new QLineEdit;
     note_->setObjectName("timerNote");
     note_->setPlaceholderText(QStringLiteral("Was wird gemacht? (für den Rapport)"));
@@ -77,6 +82,7 @@ SessionTimerBar::SessionTimerBar(QWidget* parent) : QFrame(parent) {
     layout->addWidget(label_);
     layout->addWidget(time_);
     layout->addWidget(block_);
+    layout->addWidget(others_);
     layout->addWidget(assign_);
     layout->addWidget(note_, 1);
     layout->addWidget(stop_button_);
@@ -119,6 +125,10 @@ SessionTimerBar::SessionTimerBar(QWidget* parent) : QFrame(parent) {
     tick_->setObjectName("sessionTick");
     tick_->setInterval(TICK_MS);
     connect(tick_, &QTimer::timeout, this, &SessionTimerBar::_tick);
+
+    others_timer_ = new QTimer(this);
+    others_timer_->setInterval(app::OTHERS_RUNNING_MS);
+    connect(others_timer_, &QTimer::timeout, this, &SessionTimerBar::reread_others);
 }
 
 void SessionTimerBar::start(qint64 sid, const QString& customer_name) {
@@ -149,6 +159,8 @@ void SessionTimerBar::start(qint64 sid, const QString& customer_name) {
     show();
     _tick();
     tick_->start();
+    reread_others();
+    others_timer_->start();
 }
 
 void SessionTimerBar::_show_caption(const std::optional<db::Session>& row) {
@@ -221,6 +233,7 @@ void SessionTimerBar::follow_assignment() {
     assign_->hide();
     _show_caption(row);
     reread_blocks();
+    reread_others();
     _tick();
 }
 
@@ -236,6 +249,14 @@ void SessionTimerBar::reread_blocks() {
     if (!blocks_) {
         block_->hide();
     }
+}
+
+void SessionTimerBar::reread_others() {
+    const QString text = session_id_ && row_ && row_->customer_id
+                             ? app::others_running_of(*row_->customer_id)
+                             : QString();
+    others_->setText(text);
+    others_->setVisible(!text.isEmpty());
 }
 
 bool SessionTimerBar::runs_session_of(qint64 customer_id) const {
@@ -275,6 +296,8 @@ bool SessionTimerBar::_end(const std::optional<time_stamp::Stamp>& end) {
     assign_->hide();
     keep_note_->stop();
     tick_->stop();
+    others_timer_->stop();
+    others_->hide();
     long_running_->hide();
     hide();
     emit ended();

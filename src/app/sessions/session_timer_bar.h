@@ -40,6 +40,9 @@ public:
     // Reads the hour blocks of the running session's customer anew, as after a change of the
     // data; the bar shows what is left of them while the session runs.
     void reread_blocks();
+    // Reads anew which other technicians of the team are connected to the running session's
+    // customer; done every 30 s too while a session runs.
+    void reread_others();
 
     bool running() const;
     std::optional<qint64> session_id() const;
@@ -74,11 +77,14 @@ private:
     QLabel* time_ = nullptr;
     // What is left of the customer's hour blocks; hidden when it has none.
     QLabel* block_ = nullptr;
+    // Other technicians' running sessions of the customer; hidden when there are none.
+    QLabel* others_ = nullptr;
     QLineEdit* note_ = nullptr;
     QPushButton* assign_ = nullptr;
     QPushButton* stop_button_ = nullptr;
     QTimer* tick_ = nullptr;
     QTimer* keep_note_ = nullptr;
+    QTimer* others_timer_ = nullptr;
     // The question about a long-running session.
     QFrame* long_running_ = nullptr;
 

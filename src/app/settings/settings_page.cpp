@@ -1,6 +1,7 @@
 #include "app/settings/settings_page.h"
 
 #include "app/common/accessible_names.h"
+#include "app/common/change_rights.h"
 #include "app/common/file_dialogs.h"
 #include "app/common/prompts.h"
 #include "app/common/qt_text.h"
@@ -340,6 +341,9 @@ QWidget* SettingsPage::_data_group() {
     auto* legacy = new QPushButton(QStringLiteral("Altes Wartorium übernehmen (fernliste.db) …"));
     connect(legacy, &QPushButton::clicked, this, &SettingsPage::import_legacy);
     layout->addWidget(legacy);
+    // A login that may not change data imports nothing.
+    const bool imports = app::may_change();
+    legacy->setVisible(imports);
 
     auto* csv_row = new QHBoxLayout;
     imp_btn = new QPushButton(QStringLiteral("Importieren …"));
@@ -351,6 +355,7 @@ QWidget* SettingsPage::_data_group() {
     connect(imp_btn, &QPushButton::clicked, this, &SettingsPage::import_csv);
     connect(exp_btn, &QPushButton::clicked, this, &SettingsPage::export_csv);
     connect(exp_all_btn, &QPushButton::clicked, this, &SettingsPage::export_all);
+    imp_btn->setVisible(imports);
     csv_row->addWidget(imp_btn);
     csv_row->addWidget(exp_btn);
     csv_row->addWidget(exp_all_btn);

@@ -69,7 +69,8 @@ billing::InvoiceLine line_of(const reports::BlockLine& part) {
             reports::notes_text(call),
             reports::connections_text(call, constants::type_label),
             part.amount,
-            part.from_block};
+            part.from_block,
+            reports::technicians_text(call)};
 }
 
 } // namespace

@@ -139,6 +139,14 @@ std::string notes_text(const Call& call) {
     return joined_once(notes, "; ");
 }
 
+std::string technicians_text(const Call& call) {
+    std::vector<std::string> technicians;
+    for (const Row* row : call.rows) {
+        technicians.push_back(row->session->technician);
+    }
+    return joined_once(technicians, ", ");
+}
+
 Report::Report(std::vector<db::Session> sessions, const billing::Settings& settings)
     : sessions_(std::move(sessions)), currency_(settings.currency) {
     rows_.reserve(sessions_.size());

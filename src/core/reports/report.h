@@ -73,6 +73,9 @@ std::string connections_text(const Call& call,
                              std::string (*label)(std::string_view key) = nullptr);
 // The notes of the call's sessions that are not empty, each once, oldest first, joined by "; ".
 std::string notes_text(const Call& call);
+// The technicians of the call's sessions, each once, oldest first, joined by ", "; empty in the
+// local file.
+std::string technicians_text(const Call& call);
 
 // The rows of sessions, in their order, and the calls they form, billed under the settings.
 // Holds the sessions, so it moves but is not copied.

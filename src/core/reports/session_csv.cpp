@@ -18,15 +18,28 @@ constexpr std::string_view INVOICE_HEADER[] = {
     "Firma", "Verbindung", "Notiz", "Stundensatz", "Betrag",       "Währung", "Sitzungen",
 };
 
+// Before the note, the last column.
+constexpr std::string_view TECHNICIAN_HEADING = "Techniker";
+
 } // namespace
 
-void export_sessions_csv(const Report& report, const std::filesystem::path& path) {
-    csv_format::save(path, [&report](csv_format::Writer& file) {
-        file.write({std::begin(SESSION_HEADER), std::end(SESSION_HEADER)});
+void export_sessions_csv(const Report& report, const std::filesystem::path& path,
+                         bool technician_column) {
+    csv_format::save(path, [&report, technician_column](csv_format::Writer& file) {
+        std::vector<std::string> header(std::begin(SESSION_HEADER), std::end(SESSION_HEADER));
+        if (technician_column) {
+            header.insert(header.end() - 1, std::string(TECHNICIAN_HEADING));
+        }
+        file.write(header);
         for (const Row& row : report.rows()) {
             const db::Session& session = *row.session;
-            file.write({date_text(row), start_text(row), end_text(row), minutes_text(row),
-                        session.customer, session.company, session.conn_type, session.note});
+            std::vector<std::string> cells{date_text(row),    start_text(row),  end_text(row),
+                                           minutes_text(row), session.customer, session.company,
+                                           session.conn_type, session.note};
+            if (technician_column) {
+                cells.insert(cells.end() - 1, session.technician);
+            }
+            file.write(cells);
         }
     });
 }

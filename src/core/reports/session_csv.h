@@ -9,8 +9,10 @@
 
 namespace reports {
 
-// Writes the rows in their order as the session report.
-void export_sessions_csv(const Report& report, const std::filesystem::path& path);
+// Writes the rows in their order as the session report; a team's with the technician of each
+// session.
+void export_sessions_csv(const Report& report, const std::filesystem::path& path,
+                         bool technician_column = false);
 
 // Writes the calls in their order as the invoice list, one line each: the session report's
 // cells (the start of the first session, the end of the last, the minutes added up, the

@@ -13,6 +13,7 @@
 #include "platform/platform.h"
 #include "recorder/recording.h"
 #include "support/db_data.h"
+#include "support/team_double.h"
 #include "ui_test_support.h"
 
 #include <QClipboard>
@@ -164,6 +165,31 @@ private slots:
         QCoreApplication::processEvents();
         const QString line = label_texts(pane(window), "subtle").value(0);
         QVERIFY2(line.endsWith("  ·  0 min  ·  VNC – Drucker eingerichtet"), qPrintable(line));
+    }
+
+    // A login that may not change data starts the program and records nothing; the status bar
+    // says so at the first connect only.
+    void a_reader_connects_without_a_session() {
+        const db::Id cid = db::save_customer(customer_named("Anna Aebi"));
+        db::save_connection(cid, connection_to("vnc", "anna-pc"));
+        testing_support::TeamDoubleInUse team;
+        team->may_change = false;
+        MainWindow window;
+        window.show();
+
+        connect_button(window)->click();
+        QCOMPARE(recorded(), QStringList{"anna-pc"});
+        QCOMPARE(toast(window), QStringLiteral("Nur Lesezugriff: Das Programm ist gestartet, eine "
+                                               "Sitzung wird aber nicht erfasst."));
+        QVERIFY(!window.timer_bar->running());
+        QVERIFY(sessions_of(cid).empty());
+
+        window.statusBar()->clearMessage();
+        connect_button(window)->click();
+        QCOMPARE(recorded(), QStringList{"anna-pc"});
+        QCOMPARE(toast(window), QString());
+        QVERIFY(sessions_of(cid).empty());
+        QVERIFY(env.boxes(Kind::Critical).isEmpty());
     }
 
     void connecting_a_second_customer_ends_the_first() {

@@ -230,6 +230,24 @@ private slots:
         }
     }
 
+    // A team's invoice names who worked on each line; a local one has no such column.
+    void a_teams_lines_name_their_technicians() {
+        app::InvoiceSheet sheet = sample_sheet();
+        sheet.lines[0].technician = "Anna, Bruno";
+        const QString team = written(sheet, "team.pdf");
+        const QString local = written(sample_sheet(), "local.pdf");
+        QVERIFY(!team.isEmpty() && !local.isEmpty());
+        if (poppler_missing()) {
+            QSKIP(NO_POPPLER);
+        }
+        const QString text = text_of(team);
+        // The narrow column wraps the names.
+        QVERIFY2(in_order(text, {"Tätigkeit", "Verbindung", "Techniker", "Betrag CHF", "Neustart",
+                                 "Anna,", "1'000.00", "Bruno", "Drucker"}),
+                 qPrintable(text));
+        QVERIFY(!text_of(local).contains("Techniker"));
+    }
+
     void letterhead_lines_data() {
         QTest::addColumn<QString>("sender_country");
         QTest::addColumn<QString>("recipient_country");

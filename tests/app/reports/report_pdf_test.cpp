@@ -273,6 +273,29 @@ private slots:
         QCOMPARE(page_count(pdf), 1);
     }
 
+    // A team's report names each session's technician before what was done.
+    void a_teams_report_names_the_technicians() {
+        std::vector<db::Session> rows = {
+            session("2024-03-12T09:05:00", 20, "Müller & Söhne", "Drucker"),
+            session("2024-03-01T08:00:00", 45, "Bern AG", "Mail"),
+        };
+        rows[0].technician = "Anna";
+        rows[1].technician = "Bruno";
+        const reports::Report report(rows);
+        const QString pdf = file_in(env.folder, "team.pdf");
+        app::write_pdf(app::report_document(report, QDate(2024, 3, 1), QDate(2024, 3, 31), {},
+                                            /*technician_column=*/true),
+                       pdf);
+        QCOMPARE(a4_pages_in_file(pdf), 1);
+        if (poppler_missing()) {
+            QSKIP(NO_POPPLER);
+        }
+        const QString text = pdf_text(pdf);
+        QVERIFY2(in_order(text, {"Kunde", "Techniker", "Tätigkeit", "Bern AG", "Bruno", "Mail",
+                                 "Müller & Söhne", "Anna", "Drucker"}),
+                 qPrintable(text));
+    }
+
     void unreadable_times_are_marked_instead_of_minutes() {
         db::Session broken = session("2024-03-12T09:05:00", 0, "Bern AG", "x");
         broken.ended = "später";

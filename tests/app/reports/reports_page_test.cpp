@@ -10,6 +10,7 @@
 #include "core/db/customers.h"
 #include "core/db/sessions.h"
 #include "support/db_data.h"
+#include "support/team_double.h"
 #include "ui_test_support.h"
 
 #include <QButtonGroup>
@@ -839,6 +840,44 @@ private slots:
                 QStringLiteral("Das PDF konnte nicht gespeichert werden:\n").size());
         QCOMPARE(window.statusBar()->currentMessage(), QString());
         QVERIFY(!std::filesystem::exists(missing.parent_path()));
+    }
+
+    // A team's report names who worked, in the table and the CSV, and shows one technician's
+    // sessions when asked; the local one has neither column nor filter.
+    void a_team_report_names_and_filters_the_technicians() {
+        const db::Id cid = add_customer("Anna Aebi");
+        const db::Id early = add_session(cid, today_at(8), 30, "Drucker");
+        add_session(cid, today_at(10), 15, "Mail");
+        {
+            MainWindow local;
+            ReportsPage* page = show_reports(local);
+            QVERIFY(!headings(page->table).contains("Techniker"));
+            QVERIFY(page->technician->isHidden());
+        }
+        testing_support::TeamDoubleInUse team;
+        team->technicians = {{early, "Carl"}};
+        MainWindow window;
+        ReportsPage* page = show_reports(window);
+
+        const int technician = static_cast<int>(headings(page->table).indexOf("Techniker"));
+        QVERIFY(technician >= 0);
+        QCOMPARE(column(page->table, technician), (QStringList{"Bea", "Carl"}));
+        QCOMPARE(combo_texts(page->technician), (QStringList{"Alle", "Bea", "Carl"}));
+        QVERIFY(!page->technician->isHidden());
+
+        page->technician->setCurrentIndex(page->technician->findText("Carl"));
+        QCOMPARE(column(page->table, technician), QStringList{"Carl"});
+        const std::filesystem::path file = env.folder.root() / "team.csv";
+        env.answers[Kind::SaveFile] = QString::fromStdString(file.string());
+        page->export_csv();
+        const std::string written = testing_support::read_file(file);
+        QVERIFY2(
+            written.find("Datum;Start;Ende;Minuten;Kunde;Firma;Verbindung;Techniker;Notiz\r\n") !=
+                std::string::npos,
+            written.c_str());
+        QVERIFY2(written.find(";Anna Aebi;;anydesk;Carl;Drucker\r\n") != std::string::npos,
+                 written.c_str());
+        QVERIFY(written.find("Mail") == std::string::npos);
     }
 };
 
