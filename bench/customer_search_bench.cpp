@@ -5,6 +5,7 @@
 #include "core/db/customers.h"
 #include "core/db/database.h"
 #include "core/team/connection.h"
+#include "core/team/local_into_team.h"
 #include "core/team/team_store.h"
 #include "large_database.h"
 #include "support/team_database.h"
@@ -13,7 +14,6 @@
 #include <benchmark/benchmark.h>
 #include <memory>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -37,50 +37,13 @@ Workplace& workplace() {
     return *place;
 }
 
-// Copies the columns of a table of the local file into the team database, many rows a statement.
-void copy_table(team::Connection& team, const std::string& table, const std::string& columns,
-                int column_count) {
-    constexpr int ROWS_PER_INSERT = 500;
-    SQLite::Database local = db::open_connection();
-    SQLite::Statement rows(local, "SELECT " + columns + " FROM " + table);
-    std::vector<team::Param> values;
-    std::string sql;
-    const auto flush = [&] {
-        if (!values.empty()) {
-            team.exec("INSERT INTO " + table + " (" + columns + ") VALUES " + sql, values);
-        }
-        values.clear();
-        sql.clear();
-    };
-    while (rows.executeStep()) {
-        sql += sql.empty() ? "(" : ", (";
-        for (int column = 0; column < column_count; ++column) {
-            const SQLite::Column value = rows.getColumn(column);
-            values.push_back(value.isNull() ? team::Param(std::nullopt)
-                                            : team::Param(value.getString()));
-            sql += (column ? ", $" : "$") + std::to_string(values.size());
-        }
-        sql += ")";
-        if (values.size() >= static_cast<size_t>(ROWS_PER_INSERT * column_count)) {
-            flush();
-        }
-    }
-    flush();
-}
-
 struct TeamWorkplace {
     TeamWorkplace() {
         workplace();
         store = std::make_unique<team::TeamStore>(database.server());
         team::Connection team(database.server());
-        copy_table(team, "customers",
-                   "id, name, company, phone, email, tags, notes, favorite, created, updated, "
-                   "hourly_rate, street, postal_code, town, country",
-                   15);
-        copy_table(team, "connections",
-                   "id, customer_id, type, address, label, username, password_enc", 7);
-        copy_table(team, "sessions",
-                   "id, customer_id, connection_id, conn_type, started, ended, note", 7);
+        SQLite::Database local = db::open_connection();
+        team::move_local_into_team(local, team);
         team.exec("ANALYZE");
     }
     testing_support::TeamDatabase database;
