@@ -9,7 +9,6 @@
 #include "core/settings.h"
 #include "core/store/data_store.h"
 #include "core/team/server.h"
-#include "core/team/server_password.h"
 #include "core/team/snapshot_store.h"
 #include "core/team/team_store.h"
 #include "platform/platform.h"
@@ -53,12 +52,10 @@ void work_without_server(QWidget* parent, const team::TeamError& error) {
 
 void choose_store_at_start(QWidget* parent) {
     try {
-        std::optional<team::Server> server = team::load_server(settings::store());
-        if (!server) {
-            return;
+        if (std::unique_ptr<team::TeamStore> team_store =
+                team::open_configured_store(settings::store())) {
+            store::use(std::move(team_store));
         }
-        server->password = team::stored_password(settings::store());
-        store::use(std::make_unique<team::TeamStore>(std::move(*server)));
     } catch (const team::TeamError& error) {
         if (error.kind() == team::TeamError::Kind::unreachable) {
             work_without_server(parent, error);

@@ -12,6 +12,7 @@
 #include "core/paths.h"
 #include "core/settings.h"
 #include "core/store/data_store.h"
+#include "core/team/team_store.h"
 #include "core/vault.h"
 #include "platform/platform.h"
 
@@ -85,6 +86,12 @@ int run_command(const std::filesystem::path& file, std::ostream& out,
             // No lock file can be made: the window would run without one, and so does this.
         }
         db::init();
+        // In team mode the import goes to the team's server, as the window's does.
+        if (std::unique_ptr<team::TeamStore> team_store =
+                team::open_configured_store(settings::store())) {
+            out << "Import in die Team-Datenbank (" << team_store->technician() << ")\n";
+            store::use(std::move(team_store));
+        }
         import_file(file, out, password_file);
         return 0;
     } catch (const std::exception& error) {

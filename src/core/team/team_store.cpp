@@ -3,6 +3,7 @@
 #include "core/db/change_count.h"
 #include "core/team/roles.h"
 #include "core/team/schema.h"
+#include "core/team/server_password.h"
 
 #include <utility>
 
@@ -38,6 +39,15 @@ bool TeamStore::server_answers() {
 
 std::string TeamStore::technician() {
     return technician_;
+}
+
+std::unique_ptr<TeamStore> open_configured_store(settings::Store& settings) {
+    std::optional<Server> server = load_server(settings);
+    if (!server) {
+        return nullptr;
+    }
+    server->password = stored_password(settings);
+    return std::make_unique<TeamStore>(std::move(*server));
 }
 
 } // namespace team

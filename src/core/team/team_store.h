@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 
 namespace team {
@@ -139,5 +140,10 @@ private:
     // The state the status bar shows.
     std::atomic<bool> answered_{true};
 };
+
+// The team store of the server settings.json names (its password opened by the vault), or
+// nothing in local mode; throws SettingError, TeamError or OsError (a seal the vault cannot
+// open) when it cannot be used.
+std::unique_ptr<TeamStore> open_configured_store(settings::Store& settings);
 
 } // namespace team
