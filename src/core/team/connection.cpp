@@ -9,6 +9,9 @@ namespace team {
 namespace {
 
 constexpr const char* CONNECT_TIMEOUT_SECONDS = "5";
+// The program's statements are short: compiling them (JIT) would cost more than it saves, up
+// to a fifth of a second for the customer list.
+constexpr const char* SESSION_OPTIONS = "-c jit=off";
 
 // The connection failed, or the server is shutting down.
 bool is_connection_failure(const std::string& sqlstate) {
@@ -156,7 +159,7 @@ void Connection::_connect() {
     } else {
         const std::string port = server_.port ? std::to_string(*server_.port) : "";
         // Empty values leave libpq's defaults in force; an empty password, its password file.
-        const std::array<const char*, 10> keys = {"host",
+        const std::array<const char*, 11> keys = {"host",
                                                   "port",
                                                   "dbname",
                                                   "user",
@@ -165,8 +168,9 @@ void Connection::_connect() {
                                                   "client_encoding",
                                                   "connect_timeout",
                                                   "application_name",
+                                                  "options",
                                                   nullptr};
-        const std::array<const char*, 10> values = {server_.host.c_str(),
+        const std::array<const char*, 11> values = {server_.host.c_str(),
                                                     port.c_str(),
                                                     server_.database.c_str(),
                                                     server_.user.c_str(),
@@ -175,6 +179,7 @@ void Connection::_connect() {
                                                     "UTF8",
                                                     CONNECT_TIMEOUT_SECONDS,
                                                     "Wartorium",
+                                                    SESSION_OPTIONS,
                                                     nullptr};
         connection_ = PQconnectdbParams(keys.data(), values.data(), 0);
         if (connection_) {

@@ -139,11 +139,12 @@ END $$)",
     "hour_blocks FOR EACH STATEMENT EXECUTE FUNCTION wartorium_announce()",
     // The indexes of the local schema, and the reports' look-up by technician.
     "CREATE INDEX idx_conn_customer ON connections(customer_id)",
-    "CREATE INDEX idx_sess_started ON sessions(started)",
-    "CREATE INDEX idx_sess_customer ON sessions(customer_id, started)",
-    "CREATE INDEX idx_sess_running ON sessions(started) WHERE ended IS NULL",
+    // The stamps are compared byte for byte (COLLATE "C"), as the local file compares them.
+    "CREATE INDEX idx_sess_started ON sessions(started COLLATE \"C\")",
+    "CREATE INDEX idx_sess_customer ON sessions(customer_id, started COLLATE \"C\")",
+    "CREATE INDEX idx_sess_running ON sessions(started COLLATE \"C\") WHERE ended IS NULL",
     "CREATE INDEX idx_sess_invoice ON sessions(invoice_id) WHERE invoice_id IS NOT NULL",
-    "CREATE INDEX idx_sess_technician ON sessions(technician, started)",
+    "CREATE INDEX idx_sess_technician ON sessions(technician, started COLLATE \"C\")",
     "CREATE INDEX idx_invoice_customer ON invoices(customer_id)",
     "CREATE INDEX idx_block_customer ON hour_blocks(customer_id)",
 };
