@@ -6,10 +6,13 @@
 #include "app/customers/customer_list_model.h"
 #include "app/customers/customers_page.h"
 #include "app/main_window.h"
+#include "app/settings/settings_page.h"
+#include "core/paths.h"
 #include "core/store/data_store.h"
 #include "core/store/local_store.h"
 #include "core/team/connection.h"
 #include "core/team/roles.h"
+#include "core/team/team_stand.h"
 #include "core/team/team_store.h"
 #include "support/db_data.h"
 #include "support/team_database.h"
@@ -18,6 +21,8 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QTest>
+#include <SQLiteCpp/Database.h>
+#include <filesystem>
 #include <memory>
 
 using testing_support::customer_named;
@@ -124,6 +129,26 @@ private slots:
         const db::Customer stored = *beats->get_customer(cid);
         QCOMPARE(QString::fromStdString(stored.phone), QStringLiteral("044 333"));
         QCOMPARE(QString::fromStdString(stored.updated_by), QString::fromStdString(anna));
+    }
+
+    void backup_now_copies_the_teams_data_and_keeps_them_as_the_stand() {
+        beats->save_customer(customer_named("Aare AG"));
+        _work_as(anna);
+        MainWindow window;
+        window.show();
+        window.settings_page()->backup_now();
+        QCOMPARE(env.boxes(prompts::Kind::Critical).size(), 0);
+        std::vector<std::filesystem::path> made;
+        for (const auto& entry : std::filesystem::directory_iterator(paths::backup_dir())) {
+            made.push_back(entry.path());
+        }
+        QCOMPARE(made.size(), size_t{1});
+        for (const std::filesystem::path& copy :
+             {made.front(), team::stand_path(paths::user_data_dir())}) {
+            SQLite::Database backup(copy.string(), SQLite::OPEN_READONLY);
+            QCOMPARE(backup.execAndGet("SELECT group_concat(name) FROM customers").getString(),
+                     std::string("Aare AG"));
+        }
     }
 
     void a_reader_sees_everything_and_is_offered_no_change() {

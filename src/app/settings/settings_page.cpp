@@ -34,6 +34,8 @@
 #include "core/paths.h"
 #include "core/settings.h"
 #include "core/store/data_store.h"
+#include "core/team/team_stand.h"
+#include "core/team/team_store.h"
 #include "platform/platform.h"
 
 #include <QCheckBox>
@@ -612,13 +614,25 @@ void SettingsPage::_save_backup_folder() {
     }
 }
 
+// The local file, or in team mode the team's data, which need the server.
+std::filesystem::path SettingsPage::_backup_now_into(const std::filesystem::path& folder) {
+    if (const auto* team_store = dynamic_cast<const team::TeamStore*>(&store::current())) {
+        return team::backup_now(team_store->server(), folder, paths::user_data_dir());
+    }
+    if (store::current().is_team()) {
+        throw std::runtime_error("Der Team-Server ist nicht erreichbar: ein Backup der "
+                                 "Team-Daten geht erst wieder, wenn er erreichbar ist.");
+    }
+    return db::backup_now(folder);
+}
+
 void SettingsPage::backup_now() {
     backup_place::Place place;
     std::filesystem::path file;
     if (!app::run_reported(this, QStringLiteral("Backup"),
                            QStringLiteral("Das Backup ist fehlgeschlagen"), [&] {
                                place = backup_place::current(settings::store());
-                               file = db::backup_now(place.folder);
+                               file = _backup_now_into(place.folder);
                            })) {
         return;
     }

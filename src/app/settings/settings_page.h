@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QWidget>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -66,6 +67,7 @@ signals:
     void customers_changed();
 
 private:
+    std::filesystem::path _backup_now_into(const std::filesystem::path& folder);
     QWidget* _programs_group();
     QWidget* _data_group();
     QWidget* _billing_group();

@@ -445,9 +445,14 @@ backup_written_by(const WriteCopy& write, const std::filesystem::path& folder, i
 }
 
 std::filesystem::path backup_now(const std::filesystem::path& folder) {
+    return backup_now_written_by(copy_live_to, folder);
+}
+
+std::filesystem::path backup_now_written_by(const WriteCopy& write,
+                                            const std::filesystem::path& folder) {
     const std::filesystem::path target = backup_file(folder, date_and_time_stamp());
     remove_killed_copies(folder);
-    copy_live_to(target);
+    write(target);
     prune(folder, MANUAL_BACKUP_KEEP, is_manual_name);
     return target;
 }

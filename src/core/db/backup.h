@@ -64,6 +64,9 @@ backup_written_by(const WriteCopy& write, const std::filesystem::path& folder = 
 // A backup on demand, "wartorium_YYYY-MM-DD_HHMMSS.db" in `folder`, then pruning to the newest
 // MANUAL_BACKUP_KEEP of them; returns the file.
 std::filesystem::path backup_now(const std::filesystem::path& folder = paths::backup_dir());
+// The same backup on demand, written by `write`.
+std::filesystem::path backup_now_written_by(const WriteCopy& write,
+                                            const std::filesystem::path& folder);
 
 // A copy made before an import, "vor_import_YYYY-MM-DD_HHMMSS.db" in `folder` ("…_2.db" and
 // on when that name is taken); no pruning touches it. Returns the file.

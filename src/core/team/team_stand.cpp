@@ -46,6 +46,18 @@ std::optional<std::filesystem::path> backup_day(const Server& server,
     return made;
 }
 
+std::filesystem::path backup_now(const Server& server, const std::filesystem::path& folder,
+                                 const std::filesystem::path& data_folder) {
+    const std::filesystem::path made = db::backup_now_written_by(
+        [&server](const std::filesystem::path& target) {
+            Connection own(server);
+            write_snapshot(own, target);
+        },
+        folder);
+    keep_stand(made, data_folder);
+    return made;
+}
+
 std::optional<std::string> stand_of(const std::filesystem::path& data_folder) {
     std::error_code missing;
     const auto written = std::filesystem::last_write_time(stand_path(data_folder), missing);

@@ -33,6 +33,11 @@ std::optional<std::filesystem::path> backup_day(const Server& server,
                                                 const std::filesystem::path& folder,
                                                 const std::filesystem::path& data_folder);
 
+// A backup on demand of the team's data in `folder`, named and pruned as the local one
+// (db::backup_now), then kept as the newest snapshot; returns the file.
+std::filesystem::path backup_now(const Server& server, const std::filesystem::path& folder,
+                                 const std::filesystem::path& data_folder);
+
 // When the kept snapshot was taken, as "21.12.2026 18:05"; nothing when there is none.
 std::optional<std::string> stand_of(const std::filesystem::path& data_folder);
 

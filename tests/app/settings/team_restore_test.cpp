@@ -30,6 +30,22 @@ private slots:
 
     void cleanup() { store::use(std::make_unique<store::LocalStore>()); }
 
+    void a_backup_now_without_the_server_is_refused_and_copies_nothing() {
+        db::save_customer(customer_named("Im Team"));
+        std::filesystem::copy_file(paths::db_path(), team::stand_path(paths::user_data_dir()),
+                                   std::filesystem::copy_options::overwrite_existing);
+        store::use(team::open_snapshot_store(paths::user_data_dir()));
+        MainWindow window;
+        window.settings_page()->backup_now();
+        const QList<prompts::Request> failed = env.boxes(Kind::Critical);
+        QCOMPARE(failed.size(), 1);
+        QVERIFY2(failed[0].text.contains("Der Team-Server ist nicht erreichbar: ein Backup der "
+                                         "Team-Daten geht erst wieder, wenn er erreichbar ist."),
+                 qPrintable(failed[0].text));
+        QVERIFY(!std::filesystem::exists(paths::backup_dir()) ||
+                std::filesystem::is_empty(paths::backup_dir()));
+    }
+
     void a_restore_in_team_mode_replaces_the_local_data_only() {
         db::save_customer(customer_named("Im Backup"));
         const std::filesystem::path backup = db::backup_now();
