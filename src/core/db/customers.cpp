@@ -5,6 +5,7 @@
 #include "core/db/customer_rows.h"
 #include "core/db/database.h"
 #include "core/db/invoices.h"
+#include "core/db/statement_row.h"
 #include "core/db/tag_list.h"
 #include "core/text.h"
 
@@ -17,28 +18,12 @@ namespace db {
 
 namespace {
 
-// A row of a statement, read by column name.
-struct StatementRow {
-    const SQLite::Statement& statement;
-
-    std::string text(const char* column) const { return db::text(statement, column); }
-    std::optional<std::string> optional_text(const char* column) const {
-        return db::optional_text(statement, column);
-    }
-    std::int64_t integer(const char* column) const {
-        return statement.getColumn(column).getInt64();
-    }
-    std::optional<std::int64_t> rate(const char* column, Id customer_id) const {
-        return optional_rate(statement, column, customer_id);
-    }
-};
-
 Customer read_customer(const SQLite::Statement& row) {
-    return customer_from(StatementRow{row});
+    return customer_from(StatementRow{row, ColumnPlaces(row)});
 }
 
 Connection read_connection(const SQLite::Statement& row) {
-    return connection_from(StatementRow{row});
+    return connection_from(StatementRow{row, ColumnPlaces(row)});
 }
 
 void bind_optional(SQLite::Statement& statement, int index,
@@ -85,10 +70,12 @@ std::vector<Customer> list_customers(const std::string& search, const std::strin
         query.bind(":tag_pattern", "%," + text::without_spaces(tag) + ",%");
         query.bind(":favorites_only", favorites_only ? 1 : 0);
         std::vector<Customer> customers;
+        const ColumnPlaces places(query);
+        const StatementRow row{query, places};
         while (query.executeStep()) {
-            Customer customer = read_customer(query);
-            customer.conn_summary = optional_text(query, "conn_summary");
-            customer.last_session = optional_text(query, "last_session");
+            Customer customer = customer_from(row);
+            customer.conn_summary = row.optional_text("conn_summary");
+            customer.last_session = row.optional_text("last_session");
             customers.push_back(std::move(customer));
         }
         return in_list_order(std::move(customers));

@@ -16,7 +16,7 @@ constexpr const char* CUSTOMER_BLOCKS =
     "SELECT * FROM hour_blocks WHERE customer_id = ? ORDER BY start_day, id";
 
 HourBlock read_block(const SQLite::Statement& row) {
-    return hour_block_from(StatementRow{row});
+    return hour_block_from(StatementRow{row, ColumnPlaces(row)});
 }
 
 void bind_data(SQLite::Statement& statement, const HourBlockData& data) {

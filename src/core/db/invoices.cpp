@@ -36,7 +36,7 @@ constexpr const char* LIST_INVOICES =
 #undef INVOICES_WITH_CUSTOMER
 
 Invoice read_invoice(const SQLite::Statement& row) {
-    return invoice_from(StatementRow{row});
+    return invoice_from(StatementRow{row, ColumnPlaces(row)});
 }
 
 std::optional<Invoice> invoice_in(SQLite::Database& database, Id invoice_id) {
