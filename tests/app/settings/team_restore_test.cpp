@@ -44,6 +44,9 @@ private slots:
                  qPrintable(failed[0].text));
         QVERIFY(!std::filesystem::exists(paths::backup_dir()) ||
                 std::filesystem::is_empty(paths::backup_dir()));
+        // The stand is the next test's to make; nothing holds it open any more.
+        store::use(std::make_unique<store::LocalStore>());
+        std::filesystem::remove(team::stand_path(paths::user_data_dir()));
     }
 
     void a_restore_in_team_mode_replaces_the_local_data_only() {
