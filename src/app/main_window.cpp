@@ -10,6 +10,7 @@
 #include "app/common/qt_text.h"
 #include "app/common/team_changes.h"
 #include "app/common/team_status.h"
+#include "app/common/wheel_guard.h"
 #include "app/common/window_geometry.h"
 #include "app/customers/customers_page.h"
 #include "app/reports/invoices_page.h"
@@ -70,6 +71,7 @@ QString brand_html() {
 } // namespace
 
 MainWindow::MainWindow() {
+    app::guard_wheel_over_unfocused_fields();
     setWindowTitle(to_qstring(constants::APP_TITLE));
     // The smallest size at which every page shows its controls whole.
     setMinimumSize(MIN_SIZE);
