@@ -84,7 +84,6 @@ std::optional<db::Customer> TeamStore::get_customer(Id cid) {
 
 Id TeamStore::save_customer(const db::CustomerData& data, std::optional<Id> cid) {
     std::lock_guard lock(mutex_);
-    forget_cached();
     if (is_given(cid)) {
         const Result written = connection_.exec(
             "UPDATE customers SET name = $1, company = $2, phone = $3, email = $4, tags = $5, "
@@ -107,13 +106,11 @@ Id TeamStore::save_customer(const db::CustomerData& data, std::optional<Id> cid)
 void TeamStore::set_hourly_rate(Id cid, std::optional<std::int64_t> cents) {
     db::check_hourly_rate(cents);
     std::lock_guard lock(mutex_);
-    forget_cached();
     connection_.exec("UPDATE customers SET hourly_rate = $1 WHERE id = $2", {cents, cid});
 }
 
 void TeamStore::set_address(Id cid, const db::CustomerAddress& address) {
     std::lock_guard lock(mutex_);
-    forget_cached();
     connection_.exec(
         "UPDATE customers SET street = $1, postal_code = $2, town = $3, country = $4 WHERE id = $5",
         {address.street, address.postal_code, address.town, address.country, cid});
@@ -121,13 +118,11 @@ void TeamStore::set_address(Id cid, const db::CustomerAddress& address) {
 
 void TeamStore::set_favorite(Id cid, bool favorite) {
     std::lock_guard lock(mutex_);
-    forget_cached();
     connection_.exec("UPDATE customers SET favorite = $1 WHERE id = $2", {favorite ? 1 : 0, cid});
 }
 
 void TeamStore::delete_customer(Id cid, std::optional<std::int64_t> version) {
     std::lock_guard lock(mutex_);
-    forget_cached();
     connection_.transaction([&](Connection& deleting) {
         const std::int64_t invoices =
             deleting.exec("SELECT count(*) AS invoices FROM invoices WHERE customer_id = $1", {cid})
@@ -178,7 +173,6 @@ std::optional<db::Connection> TeamStore::get_connection(Id conn_id) {
 
 Id TeamStore::save_connection(Id cid, const db::ConnectionData& data, std::optional<Id> conn_id) {
     std::lock_guard lock(mutex_);
-    forget_cached();
     if (is_given(conn_id)) {
         const Result written = connection_.exec(
             "UPDATE connections SET type = $1, address = $2, label = $3, username = $4, "
@@ -197,7 +191,6 @@ Id TeamStore::save_connection(Id cid, const db::ConnectionData& data, std::optio
 
 void TeamStore::delete_connection(Id conn_id, std::optional<std::int64_t> version) {
     std::lock_guard lock(mutex_);
-    forget_cached();
     const Result deleted = connection_.exec(
         "DELETE FROM connections WHERE id = $1 AND ($2::bigint IS NULL OR version = $2)",
         {conn_id, version});

@@ -108,9 +108,9 @@ public:
     void write_kept_ends();
 
     // Customers and connections (team_customers.cpp). The store keeps the customer list it read
-    // for the searches that follow, until the data changes: its own writes forget it, and so
-    // must every other change of customers, connections or sessions (another technician's
-    // notice too). Safe from any thread.
+    // for the searches that follow, until the data changes: each committed write of its own
+    // forgets it (the connection's change hook), and another technician's notice must too.
+    // Safe from any thread.
     void forget_cached();
 
 private:
