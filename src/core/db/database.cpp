@@ -277,15 +277,18 @@ SQLite::Database open_database(const std::filesystem::path& file, int flags) {
 }
 
 namespace {
-thread_local std::optional<std::filesystem::path> file_read_instead;
+// A plain pointer to the path its ReadingFile holds: a thread-local with a destructor is torn
+// down at the thread's end, which mingw's runtime does after freeing its storage.
+thread_local const std::filesystem::path* file_read_instead = nullptr;
 } // namespace
 
-ReadingFile::ReadingFile(std::filesystem::path file) : before_(std::move(file_read_instead)) {
-    file_read_instead = std::move(file);
+ReadingFile::ReadingFile(std::filesystem::path file)
+    : file_(std::move(file)), before_(file_read_instead) {
+    file_read_instead = &file_;
 }
 
 ReadingFile::~ReadingFile() {
-    file_read_instead = std::move(before_);
+    file_read_instead = before_;
 }
 
 SQLite::Database open_connection() {

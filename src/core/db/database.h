@@ -36,7 +36,9 @@ public:
     ReadingFile& operator=(const ReadingFile&) = delete;
 
 private:
-    std::optional<std::filesystem::path> before_;
+    std::filesystem::path file_;
+    // The file of an enclosing ReadingFile of this thread, if any.
+    const std::filesystem::path* before_;
 };
 
 // Commits the operation's transaction and counts it when it changed a row.
