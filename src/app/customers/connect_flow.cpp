@@ -12,7 +12,6 @@
 #include "core/logfile.h"
 #include "core/secret.h"
 #include "core/store/data_store.h"
-#include "core/vault.h"
 #include "platform/platform.h"
 
 #include <exception>
@@ -90,7 +89,7 @@ bool start_unrecorded(QWidget* parent, const db::Customer& customer,
     std::string password;
     const secret::WipedOnExit wiped(password);
     try {
-        password = vault::decrypt(connection.password_enc);
+        password = store::current().open_password(connection);
     } catch (const platform::OsError&) {
         // A password made under another account: the program starts without it.
     }
@@ -124,7 +123,7 @@ std::optional<db::Id> launch_quick(QWidget* parent, const std::string& kind,
 bool copy_password(QWidget* parent, const db::Connection& connection) {
     QString password;
     try {
-        std::string plain = vault::decrypt(connection.password_enc);
+        std::string plain = store::current().open_password(connection);
         const secret::WipedOnExit wiped(plain);
         password = to_qstring(plain);
     } catch (const platform::OsError& error) {

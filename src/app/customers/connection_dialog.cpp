@@ -8,6 +8,7 @@
 #include "core/connectors/connection_kinds.h"
 #include "core/constants.h"
 #include "core/secret.h"
+#include "core/store/data_store.h"
 #include "core/vault.h"
 #include "platform/platform.h"
 
@@ -27,11 +28,11 @@ constexpr int MIN_WIDTH = 440;
 } // namespace
 
 ConnectionDialog::ConnectionDialog(QWidget* parent, const std::optional<db::Connection>& record)
-    : QDialog(parent), old_pw_enc_(record ? record->password_enc : std::string()) {
+    : QDialog(parent), loaded_(record.value_or(db::Connection{})) {
     setWindowTitle(record ? QStringLiteral("Verbindung bearbeiten")
                           : QStringLiteral("Neue Verbindung"));
     setMinimumWidth(MIN_WIDTH);
-    const db::Connection connection = record.value_or(db::Connection{});
+    const db::Connection& connection = loaded_;
 
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout;
@@ -70,7 +71,7 @@ ConnectionDialog::ConnectionDialog(QWidget* parent, const std::optional<db::Conn
     show_pw->setAccessibleName(QStringLiteral("Passwort anzeigen"));
     connect(show_pw, &QPushButton::toggled, this, &ConnectionDialog::_toggle_shown);
     password_actions->addWidget(show_pw);
-    if (!old_pw_enc_.empty()) {
+    if (!loaded_.password_enc.empty()) {
         password->setPlaceholderText(QStringLiteral("unverändert"));
         remove_pw = new QPushButton(QStringLiteral("Passwort entfernen"));
         connect(remove_pw, &QPushButton::clicked, this, &ConnectionDialog::_remove_password);
@@ -108,9 +109,9 @@ void ConnectionDialog::_accept() {
 
 void ConnectionDialog::_toggle_shown(bool shown) {
     show_pw->setText(shown ? QStringLiteral("verbergen") : QStringLiteral("anzeigen"));
-    if (shown && password->text().isEmpty() && !pw_removed_ && !old_pw_enc_.empty()) {
+    if (shown && password->text().isEmpty() && !pw_removed_ && !loaded_.password_enc.empty()) {
         try {
-            std::string plain = vault::decrypt(old_pw_enc_);
+            std::string plain = store::current().open_password(loaded_);
             const secret::WipedOnExit wiped(plain);
             password->setText(to_qstring(plain));
             shows_stored_ = true;
@@ -140,7 +141,7 @@ db::ConnectionData ConnectionDialog::values(bool others_stored) const {
     fields.label = to_utf8(label->text().trimmed());
     fields.username = to_utf8(username->text().trimmed());
     if (password->text().isEmpty() || shows_stored_) {
-        fields.password_enc = pw_removed_ ? std::string() : old_pw_enc_;
+        fields.password_enc = pw_removed_ ? std::string() : loaded_.password_enc;
     } else {
         std::string typed = to_utf8(password->text());
         const secret::WipedOnExit wiped(typed);

@@ -42,7 +42,8 @@ private:
     void _toggle_shown(bool shown);
     void _remove_password();
 
-    std::string old_pw_enc_;
+    // The connection as loaded; an empty one for a new connection.
+    db::Connection loaded_;
     bool pw_removed_ = false;
     // The field holds the stored password as opened, unedited.
     bool shows_stored_ = false;

@@ -1,6 +1,7 @@
 #include "core/store/data_store.h"
 
 #include "core/store/local_store.h"
+#include "core/vault.h"
 
 #include <utility>
 
@@ -12,6 +13,10 @@ ChangedMeanwhile::ChangedMeanwhile(std::string by, std::optional<db::Customer> c
                          : by.empty()           ? std::string("Wurde inzwischen gelöscht.")
                                                 : "Wurde inzwischen von " + by + " gelöscht."),
       by_(std::move(by)), customer_(std::move(customer)), connection_(std::move(connection)) {}
+
+std::string DataStore::open_password(const db::Connection& connection) {
+    return vault::decrypt(connection.password_enc);
+}
 
 namespace {
 std::unique_ptr<DataStore>& in_use() {

@@ -84,6 +84,9 @@ public:
                                std::optional<Id> conn_id = {}) = 0;
     virtual void delete_connection(Id conn_id, std::optional<std::int64_t> version = {}) = 0;
     virtual bool has_stored_passwords(std::optional<Id> apart_from = {}) = 0;
+    // The clear text of the connection's stored password, the empty text for none. The stores
+    // keep it sealed in their own way; throws platform::OsError when this PC cannot open it.
+    virtual std::string open_password(const db::Connection& connection);
 
     // The session log (db/sessions.h). Sessions a team store starts carry its technician. A
     // team store that cannot reach its server keeps a running session's end for later and
