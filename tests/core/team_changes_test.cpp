@@ -110,7 +110,8 @@ TEST_F(TeamChangesTest, EveryCommittedChangeNamesItsTablesOnceAndARolledBackOneN
     EXPECT_EQ(next_tables(listening), std::set<std::string>{"connections"});
     writer->exec("DELETE FROM customers WHERE id = $1", {other});
     EXPECT_EQ(next_tables(listening),
-              (std::set<std::string>{"customers", "connections", "sessions", "hour_blocks"}));
+              (std::set<std::string>{"customers", "connections", "credentials", "sessions",
+                                     "hour_blocks"}));
 }
 
 TEST_F(TeamChangesTest, TheListenerHearsAnotherConnectionsChangeAndStopsWithoutWaitingOut) {

@@ -80,7 +80,9 @@ TEST_F(TeamSchemaTest, HoldsEveryLocalColumnAndTheTeamsOwnAndASecondStartChanges
     team::Connection again(database->server());
     team::ensure_schema(again);
     EXPECT_EQ(catalog(), before);
-    EXPECT_EQ(owner->exec("SELECT count(*) AS n FROM schema_version").integer(0, "n"), 1);
+    // One row for each version it went through.
+    EXPECT_EQ(owner->exec("SELECT count(*) AS n FROM schema_version").integer(0, "n"),
+              team::SCHEMA_VERSION);
 }
 
 TEST_F(TeamSchemaTest, ASchemaOfANewerProgramIsLeftAloneWithAGermanMessage) {
@@ -96,6 +98,37 @@ TEST_F(TeamSchemaTest, ASchemaOfANewerProgramIsLeftAloneWithAGermanMessage) {
                       " einer neueren Wartorium-Version; diese kennt nur Schema " +
                       std::to_string(team::SCHEMA_VERSION));
     }
+}
+
+TEST_F(TeamSchemaTest, AFirstVersionSchemaIsBroughtUpByItsOwnerOnlyKeepingItsRows) {
+    team::ensure_schema(*owner);
+    // Back to the first version's shape, with a row in it.
+    owner->exec("ALTER TABLE connections DROP COLUMN credential_id");
+    owner->exec("DROP TABLE credentials");
+    owner->exec("DELETE FROM schema_version WHERE version > 1");
+    owner->exec("INSERT INTO customers (name, created, updated) VALUES ('Muster AG', '', '')");
+    owner->exec("GRANT SELECT ON ALL TABLES IN SCHEMA public TO PUBLIC");
+    ASSERT_EQ(team::schema_version(*owner), 1);
+
+    const std::string technician = database->add_login_role("upgrade_technician");
+    team::Connection theirs(database->server(technician));
+    try {
+        team::ensure_schema(theirs);
+        FAIL() << "a technician who does not own the tables upgraded them";
+    } catch (const team::TeamError& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "Die Team-Datenbank auf " + owner->server_name() + " braucht das Schema " +
+                      std::to_string(team::SCHEMA_VERSION) +
+                      " dieser Wartorium-Version; das kann nur der Besitzer der Datenbank mit "
+                      "„Team einrichten“ nachholen");
+    }
+    EXPECT_EQ(team::schema_version(*owner), 1);
+
+    team::ensure_schema(*owner);
+    EXPECT_EQ(team::schema_version(*owner), team::SCHEMA_VERSION);
+    EXPECT_TRUE(columns("connections").contains("credential_id"));
+    EXPECT_TRUE(columns("credentials").contains("password_enc"));
+    EXPECT_EQ(owner->exec("SELECT count(*) AS n FROM customers").integer(0, "n"), 1);
 }
 
 TEST_F(TeamSchemaTest, TwoFirstStartsAtOnceCreateItOnce) {

@@ -9,7 +9,8 @@ namespace team {
 
 namespace {
 
-constexpr const char* TABLES = "customers, connections, sessions, invoices, hour_blocks";
+constexpr const char* TABLES =
+    "customers, connections, sessions, invoices, hour_blocks, credentials";
 
 std::string group(Access access) {
     return std::string(access == Access::change ? WRITERS : READERS);

@@ -11,7 +11,7 @@ namespace team {
 
 class Connection;
 
-inline constexpr int SCHEMA_VERSION = 1;
+inline constexpr int SCHEMA_VERSION = 2;
 
 // The channel on which the schema's triggers name each table that a committed transaction
 // changed.
@@ -20,9 +20,9 @@ inline constexpr const char* CHANGES_CHANNEL = "wartorium_changes";
 // The version the database's schema has, or nothing when it has none yet.
 std::optional<int> schema_version(Connection& connection);
 
-// Creates the schema in a database without one, as the first start in team mode does; a
-// database that has it is only read. Two programs starting at once create it once. A schema of
-// a newer program throws.
+// Creates the schema in a database without one, as the first start in team mode does, and
+// brings an older one up to this version (only its owner may); a database that has it is only
+// read. Two programs starting at once create it once. A schema of a newer program throws.
 void ensure_schema(Connection& connection);
 
 } // namespace team

@@ -5,6 +5,7 @@
 #include "core/settings.h"
 #include "core/team/connection.h"
 #include "core/team/roles.h"
+#include "core/team/schema.h"
 #include "core/team/server_password.h"
 #include "support/team_database.h"
 #include "ui_test_support.h"
@@ -127,13 +128,15 @@ private slots:
                      .arg(superuser));
         group.set_up->click();
         QVERIFY2(group.result->text().startsWith(QStringLiteral("Team eingerichtet auf ")) &&
-                     group.result->text().contains(QStringLiteral(": Schema 1 angelegt, ")),
+                     group.result->text().contains(
+                         QStringLiteral(": Schema %1 angelegt, ").arg(team::SCHEMA_VERSION)),
                  qPrintable(group.result->text()));
         group.set_up->click();
         QVERIFY2(group.result->text().contains(
-                     QStringLiteral(": Schema 1 war schon da, Gruppe wartorium_team (darf "
+                     QStringLiteral(": Schema %1 war schon da, Gruppe wartorium_team (darf "
                                     "ändern) war schon da, Gruppe wartorium_readers (nur lesen) "
-                                    "war schon da;")),
+                                    "war schon da;")
+                         .arg(team::SCHEMA_VERSION)),
                  qPrintable(group.result->text()));
         group.check->click();
         QCOMPARE(group.result->text(),
