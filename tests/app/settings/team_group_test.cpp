@@ -139,8 +139,9 @@ private slots:
                          .arg(team::SCHEMA_VERSION)),
                  qPrintable(group.result->text()));
         group.check->click();
-        QCOMPARE(group.result->text(),
-                 QStringLiteral("Team: verbunden als %1, Schema 1").arg(superuser));
+        QCOMPARE(group.result->text(), QStringLiteral("Team: verbunden als %1, Schema %2")
+                                           .arg(superuser)
+                                           .arg(team::SCHEMA_VERSION));
 
         const std::string lena = database.add_login_role("lena");
         group.technician->setText(QString::fromStdString(" " + lena + " "));
@@ -155,7 +156,9 @@ private slots:
         group.user->setText(QString::fromStdString(lena));
         group.check->click();
         QCOMPARE(group.result->text(),
-                 QStringLiteral("Team: verbunden als %1, Schema 1 (nur lesen)").arg(lena.c_str()));
+                 QStringLiteral("Team: verbunden als %1, Schema %2 (nur lesen)")
+                     .arg(lena.c_str())
+                     .arg(team::SCHEMA_VERSION));
         for (QPushButton* refused : {group.set_up, group.admit}) {
             refused->click();
             QVERIFY2(
