@@ -1,8 +1,10 @@
 #include "platform/platform.h"
 
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <ctime>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -14,7 +16,8 @@ namespace {
 // once, not for every stamp. Each thread keeps its own view, so no lock is taken per stamp (tzset
 // and localtime_r are safe to call from several threads), and the coarse clock serves, since a
 // second is all that is asked of it.
-void follow_zone() {
+// Whether the zone was read again (then what was learnt of it is forgotten).
+bool follow_zone() {
     thread_local std::optional<std::string> zone_variable;
     thread_local std::int64_t read_at_ms = -1;
     const char* variable = std::getenv("TZ");
@@ -27,7 +30,27 @@ void follow_zone() {
         tzset();
         zone_variable = variable ? std::optional<std::string>(variable) : std::nullopt;
         read_at_ms = now_ms;
+        return true;
     }
+    return false;
+}
+
+// A UTC day whose first and last second have the same offset has it throughout: no zone turns
+// its clock and back within a day. A year's stamps so ask the zone about a few hundred days
+// instead of about every stamp.
+struct DayOffset {
+    std::int64_t day = std::numeric_limits<std::int64_t>::min();
+    long offset = 0;
+    bool throughout = false;
+};
+constexpr std::int64_t DAY_SECONDS = 24 * 3600;
+constexpr std::size_t KEPT_DAYS = 64;
+thread_local std::array<DayOffset, KEPT_DAYS> kept_days;
+
+long offset_of(std::time_t moment) {
+    std::tm local{};
+    localtime_r(&moment, &local);
+    return local.tm_gmtoff;
 }
 
 std::tm local_fields(std::time_t moment) {
@@ -43,7 +66,18 @@ std::tm local_calendar_time(std::time_t moment) {
 }
 
 long utc_offset_seconds(std::time_t moment) {
-    return local_fields(moment).tm_gmtoff;
+    if (follow_zone()) {
+        kept_days.fill(DayOffset{});
+    }
+    const std::int64_t seconds = moment;
+    const std::int64_t day = seconds / DAY_SECONDS - (seconds % DAY_SECONDS < 0 ? 1 : 0);
+    DayOffset& kept = kept_days[static_cast<std::uint64_t>(day) % KEPT_DAYS];
+    if (kept.day != day) {
+        const long first = offset_of(static_cast<std::time_t>(day * DAY_SECONDS));
+        const long last = offset_of(static_cast<std::time_t>(day * DAY_SECONDS + DAY_SECONDS - 1));
+        kept = DayOffset{day, first, first == last};
+    }
+    return kept.throughout ? kept.offset : offset_of(moment);
 }
 
 } // namespace platform
