@@ -96,6 +96,10 @@ std::optional<Stamp> Stamp::read_local(std::string_view text, std::optional<Mome
     // gives a reading where it is the offset in effect at the moment it yields.
     const std::int64_t before = offset_at(*clock - DAY_SECONDS);
     const std::int64_t after = offset_at(*clock + DAY_SECONDS);
+    if (before == after) {
+        // No change within a day on either side: the one offset holds at the reading's moment.
+        return Stamp(*clock, before);
+    }
     std::array<std::int64_t, 2> readings{};
     std::size_t count = 0;
     for (std::int64_t offset : {std::max(before, after), std::min(before, after)}) {
