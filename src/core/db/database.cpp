@@ -271,7 +271,9 @@ std::string now_text() {
 }
 
 SQLite::Database open_database(const std::filesystem::path& file, int flags) {
-    SQLite::Database database(platform::path_to_utf8(file), flags, BUSY_TIMEOUT_MS);
+    // A connection serves one thread only, so SQLite need not lock it for every column read.
+    SQLite::Database database(platform::path_to_utf8(file), flags | SQLite::OPEN_NOMUTEX,
+                              BUSY_TIMEOUT_MS);
     add_search_functions(database);
     return database;
 }
