@@ -3,6 +3,7 @@
 #include "app/common/prompts.h"
 #include "app/common/qt_text.h"
 #include "app/common/reported_action.h"
+#include "core/constants.h"
 #include "core/password_lock.h"
 #include "core/password_lock_settings.h"
 #include "core/secret.h"
@@ -20,6 +21,12 @@ namespace app {
 namespace {
 
 const QString TITLE = QStringLiteral("Gespeicherte Passwörter");
+
+// The lock of this run, on the wall clock.
+PasswordLock& stored_passwords_lock() {
+    static PasswordLock lock(wall_clock::now);
+    return lock;
+}
 
 enum class Method { account, team_passphrase, master_password, none };
 
@@ -52,7 +59,8 @@ platform::AccountAnswer ask_account(QWidget* parent) {
     }
     QWidget* window = parent != nullptr ? parent->window() : nullptr;
     return platform::ask_account_password(
-        window != nullptr ? static_cast<std::intptr_t>(window->winId()) : 0, "Wartorium",
+        window != nullptr ? static_cast<std::intptr_t>(window->winId()) : 0,
+        std::string(constants::APP_TITLE),
         "Gib das Passwort deines Windows-Kontos ein, um die gespeicherten "
         "Passwörter zu entsperren.");
 }
@@ -108,11 +116,6 @@ protected:
 };
 
 } // namespace
-
-PasswordLock& stored_passwords_lock() {
-    static PasswordLock lock(wall_clock::now);
-    return lock;
-}
 
 bool unlock_stored_passwords(QWidget* parent) {
     const Method method = unlock_method();

@@ -8,7 +8,6 @@
 #include <functional>
 #include <string>
 
-class PasswordLock;
 class QWidget;
 
 namespace app {
@@ -31,9 +30,6 @@ QString unlock_description();
 // Key presses and mouse clicks in any window of the program start the idle time anew; the
 // main window calls this, once is enough.
 void watch_program_input();
-
-// The lock of this run, on the wall clock.
-PasswordLock& stored_passwords_lock();
 
 // Answers in place of the system's account dialog; a null function gives it back. For tests.
 using AccountPrompt = std::function<platform::AccountAnswer(QWidget* parent)>;

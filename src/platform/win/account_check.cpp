@@ -18,6 +18,11 @@ namespace platform {
 
 namespace {
 
+// CRED_PACK_PROTECTED_CREDENTIALS and CRED_PACK_GENERIC_CREDENTIALS of the Windows SDK, which
+// mingw-w64's wincred.h lacks.
+constexpr DWORD PACK_PROTECTED = 0x1;
+constexpr DWORD PACK_GENERIC = 0x4;
+
 // The user SID of the token's account.
 std::vector<BYTE> user_sid_of(HANDLE token) {
     DWORD size = 0;
@@ -82,10 +87,9 @@ AccountAnswer account_answer_check(const void* packed, std::size_t size) {
     DWORD user_size = static_cast<DWORD>(user.size());
     DWORD domain_size = static_cast<DWORD>(domain.size());
     DWORD password_size = static_cast<DWORD>(password.size());
-    if (!CredUnPackAuthenticationBufferW(CRED_PACK_PROTECTED_CREDENTIALS, const_cast<void*>(packed),
-                                         static_cast<DWORD>(size), user.data(), &user_size,
-                                         domain.data(), &domain_size, password.data(),
-                                         &password_size)) {
+    if (!CredUnPackAuthenticationBufferW(
+            PACK_PROTECTED, const_cast<void*>(packed), static_cast<DWORD>(size), user.data(),
+            &user_size, domain.data(), &domain_size, password.data(), &password_size)) {
         throw win::last_error();
     }
     user.resize(wcslen(user.c_str()));
@@ -125,12 +129,10 @@ AccountAnswer ask_account_password(std::intptr_t owner_window, const std::string
     std::wstring account = own_account_name();
     wchar_t empty_password[] = L"";
     DWORD in_size = 0;
-    CredPackAuthenticationBufferW(CRED_PACK_GENERIC_CREDENTIALS, account.data(), empty_password,
-                                  nullptr, &in_size);
+    CredPackAuthenticationBufferW(PACK_GENERIC, account.data(), empty_password, nullptr, &in_size);
     std::vector<BYTE> in(in_size);
-    if (in_size == 0 ||
-        !CredPackAuthenticationBufferW(CRED_PACK_GENERIC_CREDENTIALS, account.data(),
-                                       empty_password, in.data(), &in_size)) {
+    if (in_size == 0 || !CredPackAuthenticationBufferW(PACK_GENERIC, account.data(), empty_password,
+                                                       in.data(), &in_size)) {
         throw win::last_error();
     }
 

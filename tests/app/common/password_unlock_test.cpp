@@ -12,13 +12,13 @@
 #include "app/settings/password_lock_group.h"
 #include "core/db/customers.h"
 #include "core/db/sessions.h"
-#include "core/password_lock.h"
 #include "core/password_lock_settings.h"
 #include "core/vault.h"
 #include "core/wall_clock.h"
 #include "platform/platform.h"
 #include "recorder/recording.h"
 #include "support/db_data.h"
+#include "support/team_double.h"
 #include "ui_test_support.h"
 
 #include <QCheckBox>
@@ -187,6 +187,34 @@ private slots:
         button(pane(window), "🔑")->click();
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Geheim 1"));
         QCOMPARE(asks(), 0);
+    }
+
+    // In team mode the lock is on unless turned off, and the team passphrase opens it.
+    void team_mode_unlocks_with_the_team_passphrase() {
+        if (by_account) {
+            QSKIP("Windows checks the account's password");
+        }
+        stored_connection("anydesk");
+        settings::store().remove(password_lock::ON);
+        testing_support::TeamDoubleInUse team;
+        QStringList checked;
+        app::set_team_passphrase_check([&](const std::string& typed) {
+            checked << QString::fromStdString(typed);
+            return typed == "Team-Satz 3";
+        });
+        MainWindow window;
+        window.show();
+
+        env.answers[Kind::Text] = QString::fromStdString(MASTER);
+        button(pane(window), "🔑")->click();
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("vorher"));
+        env.answers[Kind::Text] = QStringLiteral("Team-Satz 3");
+        button(pane(window), "🔑")->click();
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Geheim 1"));
+        QCOMPARE(checked, (QStringList{QString::fromStdString(MASTER), "Team-Satz 3"}));
+        QCOMPARE(env.boxes(Kind::Text).value(0).text, QStringLiteral("Team-Passphrase:"));
+        QCOMPARE(env.boxes(Kind::Warning).value(0).text, LOCKED_OUT);
+        app::set_team_passphrase_check({});
     }
 
     void showing_the_stored_password_asks_first() {
