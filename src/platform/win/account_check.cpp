@@ -12,6 +12,7 @@
 #include <wincred.h>
 // clang-format on
 
+#include <algorithm>
 #include <vector>
 
 namespace platform {
@@ -125,7 +126,8 @@ AccountAnswer ask_account_password(std::intptr_t owner_window, const std::string
     info.pszCaptionText = wide_caption.c_str();
     info.pszMessageText = wide_message.c_str();
 
-    // The account's name filled in, the password left for the user.
+    // The account's name filled in, the password left for the user; without it where it cannot
+    // be packed.
     std::wstring account = own_account_name();
     wchar_t empty_password[] = L"";
     DWORD in_size = 0;
@@ -133,16 +135,17 @@ AccountAnswer ask_account_password(std::intptr_t owner_window, const std::string
     std::vector<BYTE> in(in_size);
     if (in_size == 0 || !CredPackAuthenticationBufferW(PACK_GENERIC, account.data(), empty_password,
                                                        in.data(), &in_size)) {
-        throw win::last_error();
+        in.clear();
     }
+    in.resize(std::min<std::size_t>(in.size(), in_size));
 
     ULONG package = 0;
     void* out = nullptr;
     ULONG out_size = 0;
     BOOL save = FALSE;
     const DWORD result = CredUIPromptForWindowsCredentialsW(
-        &info, 0, &package, in.data(), in_size, &out, &out_size, &save,
-        CREDUIWIN_ENUMERATE_CURRENT_USER | CREDUIWIN_GENERIC);
+        &info, 0, &package, in.empty() ? nullptr : in.data(), static_cast<ULONG>(in.size()), &out,
+        &out_size, &save, CREDUIWIN_ENUMERATE_CURRENT_USER | CREDUIWIN_GENERIC);
     if (result == ERROR_CANCELLED) {
         return AccountAnswer::cancelled;
     }
