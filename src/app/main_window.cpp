@@ -6,6 +6,7 @@
 #include "app/common/global_hotkey.h"
 #include "app/common/html.h"
 #include "app/common/password_clipboard.h"
+#include "app/common/password_unlock.h"
 #include "app/common/prompts.h"
 #include "app/common/qt_text.h"
 #include "app/common/team_changes.h"
@@ -72,6 +73,7 @@ QString brand_html() {
 
 MainWindow::MainWindow() {
     app::guard_wheel_over_unfocused_fields();
+    app::watch_program_input();
     setWindowTitle(to_qstring(constants::APP_TITLE));
     // The smallest size at which every page shows its controls whole.
     setMinimumSize(MIN_SIZE);

@@ -276,6 +276,29 @@ public:
 // A null keeper leaves the key file alone in charge.
 void set_key_keeper(std::shared_ptr<KeyKeeper> keeper);
 
+// Whether this build can keep a password as a hash (Argon2id) to check it against later.
+bool password_hash_available();
+// The password as an Argon2id hash in libsodium's string form, salted anew each time. Throws
+// OsError where the build cannot hash (code 50) or the system gives too little memory.
+std::string hash_password(std::string_view password);
+// Whether the password gives the hash; false for a hash that is not of this form.
+bool password_matches_hash(std::string_view hash, std::string_view password);
+
+// What the user answered when asked for the password of the account running the program.
+enum class AccountAnswer { right, wrong, cancelled };
+// Whether the system can ask for and check the account's password (Windows can).
+bool account_check_available();
+// Asks in the system's own dialog, over the given window (an HWND), with the account's user name
+// filled in, and checks the answer as account_answer_check does. Throws OsError when the dialog
+// cannot be shown; code 50 where the system has none.
+AccountAnswer ask_account_password(std::intptr_t owner_window, const std::string& caption,
+                                   const std::string& message);
+// Checks an answer packed as the system's credential dialog gives it: right only when its user
+// name and password log on as the account running the program. The unpacked password is wiped.
+// Throws OsError when the answer cannot be unpacked or the check cannot be made; code 50 where
+// the system has no such check.
+AccountAnswer account_answer_check(const void* packed, std::size_t size);
+
 // What protects data on this system now, as one sentence for the user.
 std::string protection_description();
 

@@ -1,6 +1,7 @@
 #include "app/customers/connect_flow.h"
 
 #include "app/common/password_clipboard.h"
+#include "app/common/password_unlock.h"
 #include "app/common/prompts.h"
 #include "app/common/qt_text.h"
 #include "app/common/reported_action.h"
@@ -86,6 +87,10 @@ namespace connect_flow {
 
 bool start_unrecorded(QWidget* parent, const db::Customer& customer,
                       const db::Connection& connection) {
+    // The stored password waits for the lock; without the right answer nothing starts.
+    if (!connection.password_enc.empty() && !app::unlock_stored_passwords(parent)) {
+        return false;
+    }
     std::string password;
     const secret::WipedOnExit wiped(password);
     try {
@@ -121,6 +126,9 @@ std::optional<db::Id> launch_quick(QWidget* parent, const std::string& kind,
 }
 
 bool copy_password(QWidget* parent, const db::Connection& connection) {
+    if (!app::unlock_stored_passwords(parent)) {
+        return false;
+    }
     QString password;
     try {
         std::string plain = store::current().open_password(connection);

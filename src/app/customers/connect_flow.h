@@ -21,13 +21,14 @@ std::optional<db::Id> launch_quick(QWidget* parent, const std::string& kind,
                                    const std::string& address);
 
 // Starts the program only, for a login that may not change data: no session is recorded.
-// Whether it started; what fails is told as by launch.
+// Whether it started; what fails is told as by launch. A stored password first asks the lock
+// (password_unlock.h), and nothing starts without its answer.
 bool start_unrecorded(QWidget* parent, const db::Customer& customer,
                       const db::Connection& connection);
 bool start_quick_unrecorded(QWidget* parent, const std::string& kind, const std::string& address);
 
-// Puts the connection's password on the clipboard for 30 s. A password made under another
-// account is told in a box; returns whether it was copied.
+// Puts the connection's password on the clipboard for 30 s, once the lock lets it. A password
+// made under another account is told in a box; returns whether it was copied.
 bool copy_password(QWidget* parent, const db::Connection& connection);
 
 } // namespace connect_flow

@@ -2,6 +2,7 @@
 
 #include "app/common/accessible_names.h"
 #include "app/common/dialog_helpers.h"
+#include "app/common/password_unlock.h"
 #include "app/common/prompts.h"
 #include "app/common/qt_text.h"
 #include "app/common/vault_failure.h"
@@ -110,15 +111,22 @@ void ConnectionDialog::_accept() {
 void ConnectionDialog::_toggle_shown(bool shown) {
     show_pw->setText(shown ? QStringLiteral("verbergen") : QStringLiteral("anzeigen"));
     if (shown && password->text().isEmpty() && !pw_removed_ && !loaded_.password_enc.empty()) {
+        const auto stay_hidden = [this] {
+            const QSignalBlocker unchanged(show_pw);
+            show_pw->setChecked(false);
+            show_pw->setText(QStringLiteral("anzeigen"));
+        };
+        if (!app::unlock_stored_passwords(this)) {
+            stay_hidden();
+            return;
+        }
         try {
             std::string plain = store::current().open_password(loaded_);
             const secret::WipedOnExit wiped(plain);
             password->setText(to_qstring(plain));
             shows_stored_ = true;
         } catch (const platform::OsError& error) {
-            const QSignalBlocker unchanged(show_pw);
-            show_pw->setChecked(false);
-            show_pw->setText(QStringLiteral("anzeigen"));
+            stay_hidden();
             prompts::warning(this, QStringLiteral("Tresor"), app::undecryptable_text(error));
             return;
         }

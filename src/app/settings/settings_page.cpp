@@ -11,6 +11,7 @@
 #include "app/settings/hotkey_group.h"
 #include "app/settings/import_preview_dialog.h"
 #include "app/settings/invoice_group.h"
+#include "app/settings/password_lock_group.h"
 #include "app/settings/peer_import.h"
 #include "app/settings/team_group.h"
 #include "core/backup_place.h"
@@ -124,6 +125,7 @@ SettingsPage::SettingsPage(SessionTimerBar& sessions, GlobalHotkey& hotkey, QWid
     body_layout->addWidget(_data_group());
     body_layout->addWidget(new HotkeyGroup(hotkey));
     body_layout->addWidget(new InvoiceGroup);
+    body_layout->addWidget(new PasswordLockGroup);
     body_layout->addWidget(new TeamGroup);
     scroll->setWidget(body);
     layout->addWidget(scroll, 1);
