@@ -46,6 +46,8 @@ struct ConnectionData {
     std::string password_enc;
     // The row version the data was loaded at (a team's check against lost updates).
     std::optional<std::int64_t> version;
+    // The credential entry used instead of username and password; those stay in the row.
+    std::optional<Id> credential_id;
 };
 
 // Customers that pass the search text, the tag and the favourites filter, favourites first,
