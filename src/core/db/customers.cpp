@@ -288,6 +288,18 @@ void Inserter::address(Id cid, const CustomerAddress& address) {
     update.exec();
 }
 
+std::optional<Id> Inserter::credential_named(Id cid, const std::string& name) {
+    SQLite::Statement query(database_, "SELECT id FROM credentials WHERE name = ? AND "
+                                       "(customer_id = ? OR customer_id IS NULL) "
+                                       "ORDER BY customer_id IS NULL, id LIMIT 1");
+    query.bind(1, name);
+    query.bind(2, cid);
+    if (!query.executeStep()) {
+        return std::nullopt;
+    }
+    return query.getColumn(0).getInt64();
+}
+
 void Inserter::hourly_rate(Id cid, std::optional<std::int64_t> cents) {
     check_hourly_rate(cents);
     SQLite::Statement update(database_, "UPDATE customers SET hourly_rate = ? WHERE id = ?");

@@ -103,6 +103,7 @@ public:
     Id connection(Id cid, const ConnectionData& data) override;
     void hourly_rate(Id cid, std::optional<std::int64_t> cents) override;
     void address(Id cid, const CustomerAddress& address) override;
+    std::optional<Id> credential_named(Id cid, const std::string& name) override;
 
 private:
     SQLite::Database& database_;
