@@ -1,10 +1,13 @@
 #include "app/customers/connection_dialog.h"
 
 #include "app/common/accessible_names.h"
+#include "app/common/change_rights.h"
 #include "app/common/dialog_helpers.h"
 #include "app/common/prompts.h"
 #include "app/common/qt_text.h"
+#include "app/common/reported_action.h"
 #include "app/common/vault_failure.h"
+#include "app/customers/credentials_dialog.h"
 #include "core/connectors/connection_kinds.h"
 #include "core/constants.h"
 #include "core/secret.h"
@@ -27,8 +30,10 @@ namespace {
 constexpr int MIN_WIDTH = 440;
 } // namespace
 
-ConnectionDialog::ConnectionDialog(QWidget* parent, const std::optional<db::Connection>& record)
-    : QDialog(parent), loaded_(record.value_or(db::Connection{})) {
+ConnectionDialog::ConnectionDialog(QWidget* parent, const std::optional<db::Connection>& record,
+                                   db::Id customer_id)
+    : QDialog(parent), loaded_(record.value_or(db::Connection{})),
+      customer_id_(record ? record->customer_id : customer_id) {
     setWindowTitle(record ? QStringLiteral("Verbindung bearbeiten")
                           : QStringLiteral("Neue Verbindung"));
     setMinimumWidth(MIN_WIDTH);
@@ -60,6 +65,16 @@ ConnectionDialog::ConnectionDialog(QWidget* parent, const std::optional<db::Conn
 
     auto* credentials = new QGroupBox(QStringLiteral("Zugangsdaten"));
     auto* credentials_form = new QFormLayout(credentials);
+    auto* choice = new QHBoxLayout;
+    credential = new QComboBox;
+    app::name_combo(credential, QStringLiteral("Zugangsdaten"));
+    choice->addWidget(credential, 1);
+    manage_credentials = new QPushButton(QStringLiteral("Zugangsdaten verwalten …"));
+    manage_credentials->setVisible(app::may_change());
+    connect(manage_credentials, &QPushButton::clicked, this,
+            &ConnectionDialog::_manage_credentials);
+    choice->addWidget(manage_credentials);
+    credentials_form->addRow(QStringLiteral("Verwenden"), choice);
     username = dialogs::form_row(credentials_form, QStringLiteral("Benutzer"),
                                  new QLineEdit(to_qstring(connection.username)));
     password = dialogs::form_row(credentials_form, QStringLiteral("Passwort"), new QLineEdit);
@@ -92,6 +107,49 @@ ConnectionDialog::ConnectionDialog(QWidget* parent, const std::optional<db::Conn
 
     connect(type, &QComboBox::currentIndexChanged, this, &ConnectionDialog::_type_changed);
     _type_changed();
+    connect(credential, &QComboBox::currentIndexChanged, this,
+            &ConnectionDialog::_credential_chosen);
+    _load_credentials(loaded_.credential_id);
+}
+
+void ConnectionDialog::_load_credentials(std::optional<db::Id> chosen) {
+    std::vector<db::Credential> entries;
+    if (customer_id_ != 0) {
+        app::run_reported(this, QStringLiteral("Zugangsdaten"),
+                          QStringLiteral("Die Zugangsdaten konnten nicht gelesen werden"),
+                          [&] { entries = store::current().list_credentials(customer_id_); });
+    }
+    const QSignalBlocker quiet(credential);
+    credential->clear();
+    credential->addItem(QStringLiteral("Eigene Angaben"));
+    for (const db::Credential& entry : entries) {
+        credential->addItem(QStringLiteral("🔑 ") + to_qstring(entry.name),
+                            QVariant::fromValue<qlonglong>(entry.id));
+    }
+    const int found = chosen ? credential->findData(QVariant::fromValue<qlonglong>(*chosen)) : -1;
+    credential->setCurrentIndex(found < 0 ? 0 : found);
+    _credential_chosen();
+}
+
+void ConnectionDialog::_credential_chosen() {
+    const bool own = !credential->currentData().isValid();
+    for (QWidget* field : {static_cast<QWidget*>(username), static_cast<QWidget*>(password),
+                           static_cast<QWidget*>(show_pw)}) {
+        field->setEnabled(own);
+    }
+    if (remove_pw) {
+        remove_pw->setEnabled(own && !pw_removed_);
+    }
+}
+
+void ConnectionDialog::_manage_credentials() {
+    const std::optional<db::Id> chosen =
+        credential->currentData().isValid()
+            ? std::optional<db::Id>(credential->currentData().toLongLong())
+            : std::nullopt;
+    CredentialsDialog manage(this, customer_id_, {});
+    manage.exec();
+    _load_credentials(chosen);
 }
 
 void ConnectionDialog::_type_changed() {
@@ -140,6 +198,9 @@ db::ConnectionData ConnectionDialog::values(bool others_stored) const {
     fields.address = to_utf8(address->text().trimmed());
     fields.label = to_utf8(label->text().trimmed());
     fields.username = to_utf8(username->text().trimmed());
+    if (credential->currentData().isValid()) {
+        fields.credential_id = credential->currentData().toLongLong();
+    }
     if (password->text().isEmpty() || shows_stored_) {
         fields.password_enc = pw_removed_ ? std::string() : loaded_.password_enc;
     } else {
