@@ -3,16 +3,13 @@
 #include "app/common/accessible_names.h"
 #include "app/common/change_rights.h"
 #include "app/common/dialog_helpers.h"
-#include "app/common/prompts.h"
 #include "app/common/qt_text.h"
 #include "app/common/reported_action.h"
-#include "app/common/vault_failure.h"
 #include "app/customers/credentials_dialog.h"
+#include "app/customers/stored_password_field.h"
 #include "core/connectors/connection_kinds.h"
 #include "core/constants.h"
-#include "core/secret.h"
 #include "core/store/data_store.h"
-#include "core/vault.h"
 #include "platform/platform.h"
 
 #include <QComboBox>
@@ -77,23 +74,12 @@ ConnectionDialog::ConnectionDialog(QWidget* parent, const std::optional<db::Conn
     credentials_form->addRow(QStringLiteral("Verwenden"), choice);
     username = dialogs::form_row(credentials_form, QStringLiteral("Benutzer"),
                                  new QLineEdit(to_qstring(connection.username)));
-    password = dialogs::form_row(credentials_form, QStringLiteral("Passwort"), new QLineEdit);
-    password->setEchoMode(QLineEdit::Password);
-    connect(password, &QLineEdit::textEdited, this, [this] { shows_stored_ = false; });
-    auto* password_actions = new QHBoxLayout;
-    show_pw = new QPushButton(QStringLiteral("anzeigen"));
-    show_pw->setCheckable(true);
-    show_pw->setAccessibleName(QStringLiteral("Passwort anzeigen"));
-    connect(show_pw, &QPushButton::toggled, this, &ConnectionDialog::_toggle_shown);
-    password_actions->addWidget(show_pw);
-    if (!loaded_.password_enc.empty()) {
-        password->setPlaceholderText(QStringLiteral("unverändert"));
-        remove_pw = new QPushButton(QStringLiteral("Passwort entfernen"));
-        connect(remove_pw, &QPushButton::clicked, this, &ConnectionDialog::_remove_password);
-        password_actions->addWidget(remove_pw);
-    }
-    password_actions->addStretch();
-    credentials_form->addRow(QString(), password_actions);
+    password_field_ = new StoredPasswordField(this, credentials_form, loaded_.password_enc, [this] {
+        return store::current().open_password(loaded_);
+    });
+    password = password_field_->edit;
+    show_pw = password_field_->show;
+    remove_pw = password_field_->remove;
     auto* hint = new QLabel(to_qstring(platform::protection_description()));
     hint->setObjectName("subtle");
     hint->setWordWrap(true);
@@ -133,13 +119,8 @@ void ConnectionDialog::_load_credentials(std::optional<db::Id> chosen) {
 
 void ConnectionDialog::_credential_chosen() {
     const bool own = !credential->currentData().isValid();
-    for (QWidget* field : {static_cast<QWidget*>(username), static_cast<QWidget*>(password),
-                           static_cast<QWidget*>(show_pw)}) {
-        field->setEnabled(own);
-    }
-    if (remove_pw) {
-        remove_pw->setEnabled(own && !pw_removed_);
-    }
+    username->setEnabled(own);
+    password_field_->set_enabled(own);
 }
 
 void ConnectionDialog::_manage_credentials() {
@@ -165,33 +146,6 @@ void ConnectionDialog::_accept() {
     accept();
 }
 
-void ConnectionDialog::_toggle_shown(bool shown) {
-    show_pw->setText(shown ? QStringLiteral("verbergen") : QStringLiteral("anzeigen"));
-    if (shown && password->text().isEmpty() && !pw_removed_ && !loaded_.password_enc.empty()) {
-        try {
-            std::string plain = store::current().open_password(loaded_);
-            const secret::WipedOnExit wiped(plain);
-            password->setText(to_qstring(plain));
-            shows_stored_ = true;
-        } catch (const platform::OsError& error) {
-            const QSignalBlocker unchanged(show_pw);
-            show_pw->setChecked(false);
-            show_pw->setText(QStringLiteral("anzeigen"));
-            prompts::warning(this, QStringLiteral("Tresor"), app::undecryptable_text(error));
-            return;
-        }
-    }
-    password->setEchoMode(shown ? QLineEdit::Normal : QLineEdit::Password);
-}
-
-void ConnectionDialog::_remove_password() {
-    pw_removed_ = true;
-    shows_stored_ = false;
-    password->clear();
-    password->setPlaceholderText(QStringLiteral("wird entfernt"));
-    remove_pw->setEnabled(false);
-}
-
 db::ConnectionData ConnectionDialog::values(bool others_stored) const {
     db::ConnectionData fields;
     fields.type = to_utf8(type->currentData().toString());
@@ -201,12 +155,6 @@ db::ConnectionData ConnectionDialog::values(bool others_stored) const {
     if (credential->currentData().isValid()) {
         fields.credential_id = credential->currentData().toLongLong();
     }
-    if (password->text().isEmpty() || shows_stored_) {
-        fields.password_enc = pw_removed_ ? std::string() : loaded_.password_enc;
-    } else {
-        std::string typed = to_utf8(password->text());
-        const secret::WipedOnExit wiped(typed);
-        fields.password_enc = vault::encrypt(typed, others_stored);
-    }
+    fields.password_enc = password_field_->sealed(others_stored);
     return fields;
 }

@@ -8,6 +8,7 @@
 #include <string>
 
 class QComboBox;
+class StoredPasswordField;
 class QLineEdit;
 class QPushButton;
 
@@ -46,8 +47,6 @@ public:
 private:
     void _type_changed();
     void _accept();
-    void _toggle_shown(bool shown);
-    void _remove_password();
     // Fills the choice of entries anew, keeping the one chosen while it still exists.
     void _load_credentials(std::optional<db::Id> chosen);
     void _credential_chosen();
@@ -56,7 +55,5 @@ private:
     // The connection as loaded; an empty one for a new connection.
     db::Connection loaded_;
     db::Id customer_id_ = 0;
-    bool pw_removed_ = false;
-    // The field holds the stored password as opened, unedited.
-    bool shows_stored_ = false;
+    StoredPasswordField* password_field_ = nullptr;
 };

@@ -10,6 +10,7 @@
 class QCheckBox;
 class QLineEdit;
 class QPushButton;
+class StoredPasswordField;
 
 class CredentialForm : public QDialog {
     Q_OBJECT
@@ -33,11 +34,8 @@ public:
 
 private:
     void _accept();
-    void _toggle_shown(bool shown);
-    void _remove_password();
 
     db::Id customer_id_ = 0;
     db::Credential loaded_;
-    bool pw_removed_ = false;
-    bool shows_stored_ = false;
+    StoredPasswordField* password_field_ = nullptr;
 };
