@@ -13,8 +13,6 @@ class QPushButton;
 class QWidget;
 
 class StoredPasswordField : public QObject {
-    Q_OBJECT
-
 public:
     // Adds the field and its buttons to the form. `stored`: the sealed password kept now, empty
     // for none; `open_stored` opens it (throws platform::OsError when this PC cannot).
