@@ -1,14 +1,13 @@
 #include "app/customers/credentials_dialog.h"
 
 #include "app/common/change_rights.h"
+#include "app/common/dialog_helpers.h"
 #include "app/common/prompts.h"
 #include "app/common/qt_text.h"
 #include "app/common/reported_action.h"
 #include "app/customers/credential_form.h"
 #include "core/store/data_store.h"
 
-#include <QDialogButtonBox>
-#include <QHBoxLayout>
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -59,24 +58,13 @@ CredentialsDialog::CredentialsDialog(QWidget* parent, db::Id customer_id,
     if (changes) {
         connect(list, &QListWidget::itemDoubleClicked, this, &CredentialsDialog::edit_credential);
     }
-    auto* actions = new QHBoxLayout;
-    add_button = new QPushButton(QStringLiteral("Hinzufügen …"));
+    const dialogs::ListActions actions = dialogs::add_list_actions(this, layout, changes);
+    add_button = actions.add;
+    edit_button = actions.edit;
+    delete_button = actions.remove;
     connect(add_button, &QPushButton::clicked, this, &CredentialsDialog::add_credential);
-    edit_button = new QPushButton(QStringLiteral("Bearbeiten …"));
     connect(edit_button, &QPushButton::clicked, this, &CredentialsDialog::edit_credential);
-    delete_button = new QPushButton(QStringLiteral("Löschen"));
-    delete_button->setObjectName("danger");
     connect(delete_button, &QPushButton::clicked, this, &CredentialsDialog::delete_credential);
-    for (QPushButton* change : {add_button, edit_button, delete_button}) {
-        actions->addWidget(change);
-        change->setVisible(changes);
-    }
-    actions->addStretch();
-    auto* close = new QDialogButtonBox(QDialogButtonBox::Close);
-    close->button(QDialogButtonBox::Close)->setText(QStringLiteral("Schliessen"));
-    connect(close, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    actions->addWidget(close);
-    layout->addLayout(actions);
 
     connect(list, &QListWidget::itemSelectionChanged, this, [this] {
         edit_button->setEnabled(_selected().has_value());
