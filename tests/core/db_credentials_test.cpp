@@ -189,6 +189,18 @@ TEST_P(CredentialsTest, ASaveOrDeleteOverAStaleVersionIsRefusedByTheTeamAndTaken
     EXPECT_EQ(store().get_credential(id)->username, "first");
 }
 
+TEST_P(CredentialsTest, AnEntrysPasswordCountsAmongTheStoredOnes) {
+    const Id cid = store().save_customer(customer_named("Praxis"));
+    db::ConnectionData data = connection_to("rdp", "server");
+    data.password_enc = vault::encrypt("eigenes", false);
+    const Id conn = store().save_connection(cid, data);
+    EXPECT_FALSE(store().has_stored_passwords(conn));
+    const Id id = store().save_credential(entry(cid, "Admin", "", vault::encrypt("geheim", false)));
+    EXPECT_TRUE(store().has_stored_passwords(conn));
+    store().save_credential(entry(cid, "Admin"), id);
+    EXPECT_FALSE(store().has_stored_passwords(conn));
+}
+
 TEST_P(CredentialsTest, AConnectionLogsInWithItsEntryWhileItHasOneElseWithItsOwnFields) {
     const Id cid = store().save_customer(customer_named("Praxis"));
     const Id id = store().save_credential(

@@ -236,7 +236,8 @@ void delete_connection(Id conn_id) {
 bool has_stored_passwords(std::optional<Id> apart_from) {
     return with_database([&](SQLite::Database& database) {
         SQLite::Statement query(database, "SELECT EXISTS (SELECT 1 FROM connections WHERE "
-                                          "password_enc != '' AND id IS NOT ?)");
+                                          "password_enc != '' AND id IS NOT ?) OR EXISTS "
+                                          "(SELECT 1 FROM credentials WHERE password_enc != '')");
         if (apart_from) {
             query.bind(1, *apart_from);
         }

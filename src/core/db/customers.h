@@ -87,7 +87,8 @@ std::optional<Connection> get_connection(Id conn_id);
 // Updates the connection when conn_id is given (not 0), else inserts one for cid.
 Id save_connection(Id cid, const ConnectionData& data, std::optional<Id> conn_id = std::nullopt);
 void delete_connection(Id conn_id);
-// Whether a connection, apart from the given one, holds a protected password.
+// Whether a connection, apart from the given one, or a credential entry holds a protected
+// password.
 bool has_stored_passwords(std::optional<Id> apart_from = std::nullopt);
 
 // Inserts on a connection the caller holds open, for operations made of many saves; each

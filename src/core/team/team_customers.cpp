@@ -211,7 +211,8 @@ bool TeamStore::has_stored_passwords(std::optional<Id> apart_from) {
     std::lock_guard lock(mutex_);
     return connection_
         .exec("SELECT EXISTS (SELECT 1 FROM connections WHERE password_enc != '' AND "
-              "id IS DISTINCT FROM $1::bigint) AS stored",
+              "id IS DISTINCT FROM $1::bigint) OR EXISTS (SELECT 1 FROM credentials WHERE "
+              "password_enc != '') AS stored",
               {apart_from})
         .boolean(0, "stored");
 }
