@@ -1,4 +1,7 @@
 #include "core/db/credentials.h"
+#include "core/importing/column_mapping.h"
+#include "core/importing/csv_table.h"
+#include "core/paths.h"
 #include "core/store/connection_login.h"
 #include "core/store/data_store.h"
 #include "core/vault.h"
@@ -199,6 +202,29 @@ TEST_P(CredentialsTest, AnEntrysPasswordCountsAmongTheStoredOnes) {
     EXPECT_TRUE(store().has_stored_passwords(conn));
     store().save_credential(entry(cid, "Admin"), id);
     EXPECT_FALSE(store().has_stored_passwords(conn));
+}
+
+TEST_P(CredentialsTest, AnImportLinksTheEntryItNamesInEitherStore) {
+    const Id cid = store().save_customer(customer_named("Kuhn"));
+    const Id own = store().save_credential(entry(cid, "Admin"));
+    const Id global = store().save_credential(entry(std::nullopt, "Admin"));
+    const importing::Table table = importing::read_table(
+        "name;type;address;credential\r\nKuhn;rdp;eins;Admin\r\nNeu AG;rdp;zwei;Admin\r\n"
+        "Neu AG;rdp;drei;Keins\r\n");
+    const importing::Form form = importing::read_rows(
+        table.records, importing::propose_mapping(table.records.front().cells));
+
+    const db::ImportOutcome outcome =
+        store().write_import(form, db::ExistingCustomers::Complete, paths::backup_dir());
+
+    EXPECT_EQ(store().list_connections(cid).at(0).credential_id, own);
+    const Id created = store().list_customer_names().at(1).id;
+    const std::vector<db::Connection> connections = store().list_connections(created);
+    ASSERT_EQ(connections.size(), 2u);
+    EXPECT_EQ(connections[0].credential_id, global);
+    EXPECT_EQ(connections[1].credential_id, std::nullopt);
+    ASSERT_EQ(outcome.skipped.size(), 1u);
+    EXPECT_NE(outcome.skipped[0].reason.find("„Keins“"), std::string::npos);
 }
 
 TEST_P(CredentialsTest, AConnectionLogsInWithItsEntryWhileItHasOneElseWithItsOwnFields) {
