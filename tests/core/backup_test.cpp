@@ -1,4 +1,5 @@
 #include "core/db/backup.h"
+#include "core/db/credentials.h"
 #include "core/db/customers.h"
 #include "core/db/database.h"
 #include "core/db/invoices.h"
@@ -506,8 +507,16 @@ TEST_F(BackupTest, RestoreTakesTheProgramsOwnSchemaOfEveryVersion) {
         EXPECT_EQ(db::list_sessions("2000-01-01", "2999-12-31", 5).size(), 1u);
         // Restored, the sessions may be without a customer, and a backup of that restores too.
         const db::Id quick = db::start_quick_session("anydesk", "123 456 789");
+        // And it takes credential entries, which a backup of it keeps.
+        db::CredentialData admin;
+        admin.name = "Admin";
+        const db::Id credential = db::save_credential(admin);
+        db::ConnectionData using_admin = testing_support::connection_to("rdp", "server");
+        using_admin.credential_id = credential;
+        const db::Id conn = db::save_connection(5, using_admin);
         db::restore(db::backup_now());
         EXPECT_EQ(db::get_session(quick)->quick_address, "123 456 789");
+        EXPECT_EQ(db::get_connection(conn)->credential_id, credential);
     }
 }
 

@@ -1,4 +1,5 @@
 #include "core/db/backup.h"
+#include "core/db/credentials.h"
 #include "core/db/csv.h"
 #include "core/db/customers.h"
 #include "core/db/full_export.h"
@@ -273,6 +274,11 @@ TEST_F(CustomerImportTest, FullExportReadsBackToTheSameCustomersAndConnections) 
     db::ConnectionData server = testing_support::connection_to("rdp", "10.0.0.2:3389", "Server");
     server.username = "KUHN\\admin";
     server.password_enc = "c2VjcmV0LXNlYWxlZA==";
+    db::CredentialData admin;
+    admin.customer_id = kuhn_id;
+    admin.name = "Admin Kuhn";
+    admin.password_enc = "ZW50cnktc2VhbGVk";
+    server.credential_id = db::save_credential(admin);
     db::save_connection(kuhn_id, server);
     db::save_connection(kuhn_id, testing_support::connection_to("anydesk", "123 456 789"));
     db::save_customer(testing_support::customer_named("Anna Alt"));
@@ -284,8 +290,14 @@ TEST_F(CustomerImportTest, FullExportReadsBackToTheSameCustomersAndConnections) 
     const std::string exported = read_file(file);
     EXPECT_TRUE(exported.starts_with("\xEF\xBB\xBFname;company;phone;email;tags;notes;favorite;"
                                      "hourly_rate;street;postal_code;town;country;type;address;"
-                                     "label;username\r\n"));
+                                     "label;username;credential\r\n"));
     EXPECT_EQ(exported.find(server.password_enc), std::string::npos);
+    // The entry by its name in the last column, without its password.
+    EXPECT_NE(exported.find(";rdp;10.0.0.2:3389;Server;KUHN\\admin;Admin Kuhn\r\n"),
+              std::string::npos)
+        << exported;
+    EXPECT_NE(exported.find(";anydesk;123 456 789;;;\r\n"), std::string::npos) << exported;
+    EXPECT_EQ(exported.find(admin.password_enc), std::string::npos);
     EXPECT_FALSE(db::is_own_layout(exported));
 
     // What the file is to bring back: everything but the password.
@@ -302,14 +314,57 @@ TEST_F(CustomerImportTest, FullExportReadsBackToTheSameCustomersAndConnections) 
     };
     const Lines before = state();
     empty_database();
+    // The entry, here for every customer, links again by its name.
+    admin.customer_id.reset();
+    const db::Id admin_here = db::save_credential(admin);
     const db::ImportOutcome outcome = write(exported);
     EXPECT_TRUE(outcome.skipped.empty()) << importing::report_text(outcome);
+    std::vector<std::optional<db::Id>> linked;
+    for (const db::Customer& customer : db::list_customers()) {
+        for (const db::Connection& connection : db::list_connections(customer.id)) {
+            linked.push_back(connection.credential_id);
+        }
+    }
+    EXPECT_EQ(linked, (std::vector<std::optional<db::Id>>{admin_here, std::nullopt, std::nullopt}));
     Lines after = state();
     // Read back in the export's order, by name.
     std::sort(after.begin(), after.end());
     Lines sorted_before = before;
     std::sort(sorted_before.begin(), sorted_before.end());
     EXPECT_EQ(after, sorted_before);
+}
+
+TEST_F(CustomerImportTest, AnImportLinksTheNamedEntryOfTheCustomerOrForEveryCustomer) {
+    const db::Id kuhn = db::save_customer(testing_support::customer_named("Kuhn"));
+    const db::Id other = db::save_customer(testing_support::customer_named("Andere"));
+    const auto add = [](std::optional<db::Id> customer, const char* name) {
+        db::CredentialData data;
+        data.customer_id = customer;
+        data.name = name;
+        return db::save_credential(data);
+    };
+    const db::Id global_admin = add(std::nullopt, "Admin");
+    const db::Id own_admin = add(kuhn, "Admin");
+    const db::Id global_only = add(std::nullopt, "Techniker");
+    add(other, "Fremd");
+
+    const db::ImportOutcome outcome =
+        write("name;type;address;credential\r\nKuhn;rdp;eins;Admin\r\nKuhn;rdp;zwei;Techniker\r\n"
+              "Kuhn;rdp;drei;Fremd\r\nKuhn;rdp;vier;\r\nAndere;rdp;fuenf;Admin\r\n");
+
+    std::vector<std::optional<db::Id>> linked;
+    for (const db::Id customer : {kuhn, other}) {
+        for (const db::Connection& connection : db::list_connections(customer)) {
+            linked.push_back(connection.credential_id);
+        }
+    }
+    EXPECT_EQ(linked, (std::vector<std::optional<db::Id>>{own_admin, global_only, std::nullopt,
+                                                          std::nullopt, global_admin}));
+    ASSERT_EQ(outcome.skipped.size(), 1u) << importing::report_text(outcome);
+    EXPECT_EQ(outcome.skipped[0].origin, "Zeile 2");
+    EXPECT_EQ(outcome.skipped[0].reason, "Zugangsdaten „Fremd“ zu „drei“ gibt es nicht; die "
+                                         "Verbindung ist ohne sie übernommen");
+    EXPECT_EQ(outcome.connections, 5);
 }
 
 TEST_F(CustomerImportTest, CommandLineImportsReportsAndRefusesWhileTheProgramRuns) {

@@ -59,10 +59,21 @@ protected:
 };
 
 const std::vector<std::string> FULL_SCHEMA = {
-    "index idx_block_customer", "index idx_conn_customer", "index idx_invoice_customer",
-    "index idx_sess_customer",  "index idx_sess_invoice",  "index idx_sess_running",
-    "index idx_sess_started",   "table connections",       "table customers",
-    "table hour_blocks",        "table invoices",          "table sessions",
+    "index idx_block_customer",
+    "index idx_conn_credential",
+    "index idx_conn_customer",
+    "index idx_cred_customer",
+    "index idx_invoice_customer",
+    "index idx_sess_customer",
+    "index idx_sess_invoice",
+    "index idx_sess_running",
+    "index idx_sess_started",
+    "table connections",
+    "table credentials",
+    "table customers",
+    "table hour_blocks",
+    "table invoices",
+    "table sessions",
 };
 
 TEST_F(SchemaTest, InitCreatesTheWholeSchemaAndKeepsRowsAndIdsWhenRunAgain) {
@@ -84,11 +95,13 @@ TEST_F(SchemaTest, InitAddsAMissingIndexOrTableAndKeepsTheOtherRows) {
     const Id cid = db::save_customer(customer_named("Hans"));
     db::save_connection(cid, connection_to("ssh", "host"));
     const std::vector<std::string> kept = {"customers", "connections", "sqlite_sequence"};
-    for (const char* drop : {"DROP INDEX idx_conn_customer", "DROP INDEX idx_sess_started",
-                             "DROP INDEX idx_sess_customer", "DROP INDEX idx_sess_running",
-                             "DROP INDEX idx_sess_invoice", "DROP INDEX idx_invoice_customer",
-                             "DROP INDEX idx_block_customer", "DROP TABLE hour_blocks",
-                             "DROP TABLE invoices", "DROP TABLE sessions"}) {
+    for (const char* drop :
+         {"DROP INDEX idx_conn_customer", "DROP INDEX idx_sess_started",
+          "DROP INDEX idx_sess_customer", "DROP INDEX idx_sess_running",
+          "DROP INDEX idx_sess_invoice", "DROP INDEX idx_invoice_customer",
+          "DROP INDEX idx_block_customer", "DROP TABLE hour_blocks",
+          "DROP INDEX idx_conn_credential", "DROP INDEX idx_cred_customer",
+          "DROP TABLE credentials", "DROP TABLE invoices", "DROP TABLE sessions"}) {
         SCOPED_TRACE(drop);
         db::open_connection().exec(drop);
         ASSERT_NE(schema_objects(), FULL_SCHEMA);
@@ -151,7 +164,12 @@ TEST_F(SchemaTest, AnOlderDatabaseGainsTheRateInvoiceAndOffsetColumnsAndKeepsRow
     std::string expected = before;
     expected.replace(expected.find("'2024-01-02T08:00:00' \n") + 22, 0, "NULL '' '' '' '' ");
     expected.replace(expected.find("'Drucker' \n") + 10, 0, "NULL NULL NULL NULL NULL ");
+    expected.replace(expected.find("'root' '' \n") + 10, 0, "NULL ");
     EXPECT_EQ(dump(), expected);
+    EXPECT_EQ(columns("connections"),
+              "id,customer_id,type,address,label,username,password_enc,credential_id");
+    EXPECT_EQ(columns("credentials"),
+              "id,customer_id,name,username,password_enc,version,updated_by");
     EXPECT_EQ(db::get_customer(7)->hourly_rate, std::nullopt);
     EXPECT_EQ(db::save_customer(customer_named("Erna")), 8);
 }
@@ -231,6 +249,8 @@ TEST_F(SchemaTest, SessionsOfAnOlderDatabaseMayGoWithoutCustomerOnceAndKeepEvery
     for (const char* end : {"'2024-01-02T08:00:00' NULL ", "'2024-01-04T08:00:00' '9000' "}) {
         expected.replace(expected.find(end) + std::string(end).size(), 0, "'' '' '' '' ");
     }
+    // The connection uses no credential entry.
+    expected.replace(expected.find("'root' '' \n") + 10, 0, "NULL ");
     EXPECT_EQ(dump(), expected);
     SQLite::Database database = db::open_connection();
     EXPECT_EQ(database.execAndGet("PRAGMA integrity_check").getString(), "ok");

@@ -81,6 +81,8 @@ TEST_F(TeamChangesTest, EveryCommittedChangeNamesItsTablesOnceAndARolledBackOneN
          "('2024-001', 2024, 1, $1, '2024-05-31', '2024-06-30', '2024-05-01', '2024-05-31', "
          "100, 0, 0, 100, 'CHF', 'offen')",
          {"invoices"}},
+        {"INSERT INTO credentials (customer_id, name) VALUES ($1, 'Admin Praxis')",
+         {"credentials"}},
     };
     for (const Change& change : changes) {
         writer->exec(change.sql, {cid});

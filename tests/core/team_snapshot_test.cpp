@@ -298,6 +298,12 @@ TEST_F(TeamSnapshotTest, TheDaysBackupIsASnapshotNamedAndPrunedAsLocalAndKeptAsT
 TEST_F(TeamSnapshotTest, TheSnapshotStoreReadsTheKeptStandAndRefusesEveryChange) {
     EXPECT_EQ(team::open_snapshot_store(data->data_dir()), nullptr);
     fill_both();
+    const db::Id admin =
+        owner
+            ->exec("INSERT INTO credentials (customer_id, name, username) VALUES (1, 'Admin', "
+                   "'admin') RETURNING id")
+            .integer(0, 0);
+    owner->exec("UPDATE connections SET credential_id = $1 WHERE id = 1", {admin});
     team::keep_stand_of(*team_store, data->data_dir());
     // The local live data are another set of rows from here on.
     db::delete_customer(2);
@@ -316,6 +322,10 @@ TEST_F(TeamSnapshotTest, TheSnapshotStoreReadsTheKeptStandAndRefusesEveryChange)
     EXPECT_EQ(offline->list_hour_blocks(4).size(), 1u);
     EXPECT_EQ(offline->list_invoices({}).size(), 1u);
     EXPECT_TRUE(offline->list_running_sessions().empty());
+    ASSERT_EQ(offline->list_credentials(1).size(), 1u);
+    EXPECT_EQ(offline->list_credentials(1)[0].username, "admin");
+    EXPECT_EQ(offline->get_connection(1)->credential_id, admin);
+    EXPECT_EQ(offline->credential_uses(admin).size(), 1u);
     offline->export_csv(in_data("offline.csv"));
     EXPECT_NE(read_file(in_data("offline.csv")).find("ärztehaus"), std::string::npos);
 
@@ -327,6 +337,8 @@ TEST_F(TeamSnapshotTest, TheSnapshotStoreReadsTheKeptStandAndRefusesEveryChange)
         [&] { offline->set_favorite(1, false); },
         [&] { offline->delete_customer(1, {}); },
         [&] { offline->save_connection(1, db::ConnectionData(), {}); },
+        [&] { offline->save_credential(db::CredentialData(), {}); },
+        [&] { offline->delete_credential(admin, {}); },
         [&] { offline->start_session(1, 1, "rdp"); },
         [&] { offline->end_session(7, ""); },
         [&] { offline->set_invoiced({2}, true); },

@@ -1,10 +1,13 @@
-// Pieces shared by the customer and the connection dialog.
+// Pieces shared by the dialogs.
 #pragma once
 
 #include <QFormLayout>
 #include <QString>
 
+class QDialog;
 class QDialogButtonBox;
+class QPushButton;
+class QVBoxLayout;
 
 namespace dialogs {
 
@@ -21,5 +24,14 @@ void repolish(QDialogButtonBox* box);
 
 // The Save and Cancel box of both dialogs: "Speichern" as the primary button, "Abbrechen".
 QDialogButtonBox* save_cancel_box();
+
+// The buttons under the list of a dialog that keeps a list of rows: "Hinzufügen …",
+// "Bearbeiten …" and "Löschen", shown only when `changes`, then "Schliessen", which rejects.
+struct ListActions {
+    QPushButton* add = nullptr;
+    QPushButton* edit = nullptr;
+    QPushButton* remove = nullptr;
+};
+ListActions add_list_actions(QDialog* dialog, QVBoxLayout* layout, bool changes);
 
 } // namespace dialogs

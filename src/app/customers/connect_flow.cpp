@@ -12,6 +12,7 @@
 #include "core/db/sessions.h"
 #include "core/logfile.h"
 #include "core/secret.h"
+#include "core/store/connection_login.h"
 #include "core/store/data_store.h"
 #include "platform/platform.h"
 
@@ -87,19 +88,21 @@ namespace connect_flow {
 
 bool start_unrecorded(QWidget* parent, const db::Customer& customer,
                       const db::Connection& connection) {
+    store::DataStore& data = store::current();
+    const store::Login login = store::login_of(data, connection);
     // The stored password waits for the lock; without the right answer nothing starts.
-    if (!connection.password_enc.empty() && !app::unlock_stored_passwords(parent)) {
+    if (store::has_stored_password(connection, login) && !app::unlock_stored_passwords(parent)) {
         return false;
     }
     std::string password;
     const secret::WipedOnExit wiped(password);
     try {
-        password = store::current().open_password(connection);
+        password = store::open_password(data, connection, login);
     } catch (const platform::OsError&) {
         // A password made under another account: the program starts without it.
     }
-    return start_program(parent, customer.name, connection.type, connection.address,
-                         connection.username, password);
+    return start_program(parent, customer.name, connection.type, connection.address, login.username,
+                         password);
 }
 
 bool start_quick_unrecorded(QWidget* parent, const std::string& kind, const std::string& address) {
@@ -131,7 +134,9 @@ bool copy_password(QWidget* parent, const db::Connection& connection) {
     }
     QString password;
     try {
-        std::string plain = store::current().open_password(connection);
+        store::DataStore& data = store::current();
+        std::string plain =
+            store::open_password(data, connection, store::login_of(data, connection));
         const secret::WipedOnExit wiped(plain);
         password = to_qstring(plain);
     } catch (const platform::OsError& error) {

@@ -1,16 +1,15 @@
 #include "app/customers/connection_dialog.h"
 
 #include "app/common/accessible_names.h"
+#include "app/common/change_rights.h"
 #include "app/common/dialog_helpers.h"
-#include "app/common/password_unlock.h"
-#include "app/common/prompts.h"
 #include "app/common/qt_text.h"
-#include "app/common/vault_failure.h"
+#include "app/common/reported_action.h"
+#include "app/customers/credentials_dialog.h"
+#include "app/customers/stored_password_field.h"
 #include "core/connectors/connection_kinds.h"
 #include "core/constants.h"
-#include "core/secret.h"
 #include "core/store/data_store.h"
-#include "core/vault.h"
 #include "platform/platform.h"
 
 #include <QComboBox>
@@ -28,8 +27,10 @@ namespace {
 constexpr int MIN_WIDTH = 440;
 } // namespace
 
-ConnectionDialog::ConnectionDialog(QWidget* parent, const std::optional<db::Connection>& record)
-    : QDialog(parent), loaded_(record.value_or(db::Connection{})) {
+ConnectionDialog::ConnectionDialog(QWidget* parent, const std::optional<db::Connection>& record,
+                                   db::Id customer_id)
+    : QDialog(parent), loaded_(record.value_or(db::Connection{})),
+      customer_id_(record ? record->customer_id : customer_id) {
     setWindowTitle(record ? QStringLiteral("Verbindung bearbeiten")
                           : QStringLiteral("Neue Verbindung"));
     setMinimumWidth(MIN_WIDTH);
@@ -61,25 +62,24 @@ ConnectionDialog::ConnectionDialog(QWidget* parent, const std::optional<db::Conn
 
     auto* credentials = new QGroupBox(QStringLiteral("Zugangsdaten"));
     auto* credentials_form = new QFormLayout(credentials);
+    auto* choice = new QHBoxLayout;
+    credential = new QComboBox;
+    app::name_combo(credential, QStringLiteral("Zugangsdaten"));
+    choice->addWidget(credential, 1);
+    manage_credentials = new QPushButton(QStringLiteral("Zugangsdaten verwalten …"));
+    manage_credentials->setVisible(app::may_change());
+    connect(manage_credentials, &QPushButton::clicked, this,
+            &ConnectionDialog::_manage_credentials);
+    choice->addWidget(manage_credentials);
+    credentials_form->addRow(QStringLiteral("Verwenden"), choice);
     username = dialogs::form_row(credentials_form, QStringLiteral("Benutzer"),
                                  new QLineEdit(to_qstring(connection.username)));
-    password = dialogs::form_row(credentials_form, QStringLiteral("Passwort"), new QLineEdit);
-    password->setEchoMode(QLineEdit::Password);
-    connect(password, &QLineEdit::textEdited, this, [this] { shows_stored_ = false; });
-    auto* password_actions = new QHBoxLayout;
-    show_pw = new QPushButton(QStringLiteral("anzeigen"));
-    show_pw->setCheckable(true);
-    show_pw->setAccessibleName(QStringLiteral("Passwort anzeigen"));
-    connect(show_pw, &QPushButton::toggled, this, &ConnectionDialog::_toggle_shown);
-    password_actions->addWidget(show_pw);
-    if (!loaded_.password_enc.empty()) {
-        password->setPlaceholderText(QStringLiteral("unverändert"));
-        remove_pw = new QPushButton(QStringLiteral("Passwort entfernen"));
-        connect(remove_pw, &QPushButton::clicked, this, &ConnectionDialog::_remove_password);
-        password_actions->addWidget(remove_pw);
-    }
-    password_actions->addStretch();
-    credentials_form->addRow(QString(), password_actions);
+    password_field_ = new StoredPasswordField(this, credentials_form, loaded_.password_enc, [this] {
+        return store::current().open_password(loaded_);
+    });
+    password = password_field_->edit;
+    show_pw = password_field_->show;
+    remove_pw = password_field_->remove;
     auto* hint = new QLabel(to_qstring(platform::protection_description()));
     hint->setObjectName("subtle");
     hint->setWordWrap(true);
@@ -93,6 +93,44 @@ ConnectionDialog::ConnectionDialog(QWidget* parent, const std::optional<db::Conn
 
     connect(type, &QComboBox::currentIndexChanged, this, &ConnectionDialog::_type_changed);
     _type_changed();
+    connect(credential, &QComboBox::currentIndexChanged, this,
+            &ConnectionDialog::_credential_chosen);
+    _load_credentials(loaded_.credential_id);
+}
+
+void ConnectionDialog::_load_credentials(std::optional<db::Id> chosen) {
+    std::vector<db::Credential> entries;
+    if (customer_id_ != 0) {
+        app::run_reported(this, QStringLiteral("Zugangsdaten"),
+                          QStringLiteral("Die Zugangsdaten konnten nicht gelesen werden"),
+                          [&] { entries = store::current().list_credentials(customer_id_); });
+    }
+    const QSignalBlocker quiet(credential);
+    credential->clear();
+    credential->addItem(QStringLiteral("Eigene Angaben"));
+    for (const db::Credential& entry : entries) {
+        credential->addItem(QStringLiteral("🔑 ") + to_qstring(entry.name),
+                            QVariant::fromValue<qlonglong>(entry.id));
+    }
+    const int found = chosen ? credential->findData(QVariant::fromValue<qlonglong>(*chosen)) : -1;
+    credential->setCurrentIndex(found < 0 ? 0 : found);
+    _credential_chosen();
+}
+
+void ConnectionDialog::_credential_chosen() {
+    const bool own = !credential->currentData().isValid();
+    username->setEnabled(own);
+    password_field_->set_enabled(own);
+}
+
+void ConnectionDialog::_manage_credentials() {
+    const std::optional<db::Id> chosen =
+        credential->currentData().isValid()
+            ? std::optional<db::Id>(credential->currentData().toLongLong())
+            : std::nullopt;
+    CredentialsDialog manage(this, customer_id_, {});
+    manage.exec();
+    _load_credentials(chosen);
 }
 
 void ConnectionDialog::_type_changed() {
@@ -108,52 +146,15 @@ void ConnectionDialog::_accept() {
     accept();
 }
 
-void ConnectionDialog::_toggle_shown(bool shown) {
-    show_pw->setText(shown ? QStringLiteral("verbergen") : QStringLiteral("anzeigen"));
-    if (shown && password->text().isEmpty() && !pw_removed_ && !loaded_.password_enc.empty()) {
-        const auto stay_hidden = [this] {
-            const QSignalBlocker unchanged(show_pw);
-            show_pw->setChecked(false);
-            show_pw->setText(QStringLiteral("anzeigen"));
-        };
-        if (!app::unlock_stored_passwords(this)) {
-            stay_hidden();
-            return;
-        }
-        try {
-            std::string plain = store::current().open_password(loaded_);
-            const secret::WipedOnExit wiped(plain);
-            password->setText(to_qstring(plain));
-            shows_stored_ = true;
-        } catch (const platform::OsError& error) {
-            stay_hidden();
-            prompts::warning(this, QStringLiteral("Tresor"), app::undecryptable_text(error));
-            return;
-        }
-    }
-    password->setEchoMode(shown ? QLineEdit::Normal : QLineEdit::Password);
-}
-
-void ConnectionDialog::_remove_password() {
-    pw_removed_ = true;
-    shows_stored_ = false;
-    password->clear();
-    password->setPlaceholderText(QStringLiteral("wird entfernt"));
-    remove_pw->setEnabled(false);
-}
-
 db::ConnectionData ConnectionDialog::values(bool others_stored) const {
     db::ConnectionData fields;
     fields.type = to_utf8(type->currentData().toString());
     fields.address = to_utf8(address->text().trimmed());
     fields.label = to_utf8(label->text().trimmed());
     fields.username = to_utf8(username->text().trimmed());
-    if (password->text().isEmpty() || shows_stored_) {
-        fields.password_enc = pw_removed_ ? std::string() : loaded_.password_enc;
-    } else {
-        std::string typed = to_utf8(password->text());
-        const secret::WipedOnExit wiped(typed);
-        fields.password_enc = vault::encrypt(typed, others_stored);
+    if (credential->currentData().isValid()) {
+        fields.credential_id = credential->currentData().toLongLong();
     }
+    fields.password_enc = password_field_->sealed(others_stored);
     return fields;
 }

@@ -8,6 +8,7 @@
 #include <string>
 
 class QComboBox;
+class StoredPasswordField;
 class QLineEdit;
 class QPushButton;
 
@@ -15,9 +16,11 @@ class ConnectionDialog : public QDialog {
     Q_OBJECT
 
 public:
-    // Edits the given connection, or makes a new one.
+    // Edits the given connection, or makes a new one for the customer; its credential entries
+    // are offered beside its own user name and password.
     explicit ConnectionDialog(QWidget* parent,
-                              const std::optional<db::Connection>& record = std::nullopt);
+                              const std::optional<db::Connection>& record = std::nullopt,
+                              db::Id customer_id = 0);
 
     // The fields as save_connection takes them. A typed password is encrypted here, so it
     // leaves the dialog only protected; an empty password field keeps the stored one unless
@@ -27,6 +30,11 @@ public:
     db::ConnectionData values(bool others_stored) const;
 
     QComboBox* type = nullptr;
+    // "Eigene Angaben", then the entries by name; the own fields are disabled while an entry
+    // is chosen.
+    QComboBox* credential = nullptr;
+    // Opens the customer's entries; hidden for a login that may not change data.
+    QPushButton* manage_credentials = nullptr;
     QLineEdit* address = nullptr;
     QLineEdit* label = nullptr;
     QLineEdit* username = nullptr;
@@ -39,12 +47,13 @@ public:
 private:
     void _type_changed();
     void _accept();
-    void _toggle_shown(bool shown);
-    void _remove_password();
+    // Fills the choice of entries anew, keeping the one chosen while it still exists.
+    void _load_credentials(std::optional<db::Id> chosen);
+    void _credential_chosen();
+    void _manage_credentials();
 
     // The connection as loaded; an empty one for a new connection.
     db::Connection loaded_;
-    bool pw_removed_ = false;
-    // The field holds the stored password as opened, unedited.
-    bool shows_stored_ = false;
+    db::Id customer_id_ = 0;
+    StoredPasswordField* password_field_ = nullptr;
 };

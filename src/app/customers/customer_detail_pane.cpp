@@ -74,21 +74,31 @@ QString contact_html(const db::Customer& customer) {
     return pieces.join(QStringLiteral("   "));
 }
 
-// The address in bold on the first line; label and user name share a grey second line.
+// What the connection logs in with, as its row shows it: "🔑 Admin Praxis" for the entry it
+// uses, else "👤 " and its own user name; empty for neither.
+QString login_shown(const db::Connection& connection, const db::Credential* used) {
+    if (used) {
+        return QStringLiteral("🔑 ") + to_qstring(used->name);
+    }
+    return connection.username.empty() ? QString()
+                                       : QStringLiteral("👤 ") + to_qstring(connection.username);
+}
+
+// The address in bold on the first line; label and login share a grey second line.
 // Lines that do not fit the width end in "…".
-QString address_html(const db::Connection& connection, const QFont& font, int width) {
+QString address_html(const db::Connection& connection, const QString& login, const QFont& font,
+                     int width) {
     QFont bold = font;
     bold.setBold(true);
     const QString address =
         QFontMetrics(bold).elidedText(to_qstring(connection.address), Qt::ElideRight, width);
     QString html = QStringLiteral("<b>%1</b>").arg(html_escape(address));
-    if (connection.label.empty() && connection.username.empty()) {
+    if (connection.label.empty() && login.isEmpty()) {
         return html;
     }
     QString second = to_qstring(connection.label);
-    if (!connection.username.empty()) {
-        second += (connection.label.empty() ? QString() : QStringLiteral("  · ")) +
-                  QStringLiteral("👤 ") + to_qstring(connection.username);
+    if (!login.isEmpty()) {
+        second += (connection.label.empty() ? QString() : QStringLiteral("  · ")) + login;
     }
     const QString shown = QFontMetrics(font).elidedText(second, Qt::ElideRight, width);
     if (shown != second) {
@@ -99,10 +109,10 @@ QString address_html(const db::Connection& connection, const QFont& font, int wi
         html += QStringLiteral("<br><span style='color:#8d93a0'>%1</span>")
                     .arg(html_escape(to_qstring(connection.label)));
     }
-    if (!connection.username.empty()) {
-        html += QStringLiteral("<span style='color:#8d93a0'>%1👤 %2</span>")
+    if (!login.isEmpty()) {
+        html += QStringLiteral("<span style='color:#8d93a0'>%1%2</span>")
                     .arg(connection.label.empty() ? QStringLiteral("<br>") : QStringLiteral("  · "),
-                         html_escape(to_qstring(connection.username)));
+                         html_escape(login));
     }
     return html;
 }
@@ -255,7 +265,8 @@ void CustomerDetailPane::show_notice(const QString& text) {
 void CustomerDetailPane::show_customer(const db::Customer& customer,
                                        const std::vector<db::Connection>& connections,
                                        const std::vector<db::Session>& sessions,
-                                       std::optional<std::int64_t> block_left) {
+                                       std::optional<std::int64_t> block_left,
+                                       const std::vector<db::Credential>& credentials) {
     QVBoxLayout* layout = _begin();
     const db::Customer& shown = customer;
 
@@ -316,12 +327,21 @@ void CustomerDetailPane::show_customer(const db::Customer& customer,
     QPushButton* manage = button(QStringLiteral("Kontingent …"), {}, "flat");
     connect(manage, &QPushButton::clicked, this, &CustomerDetailPane::manage_blocks_requested);
     blocks->addWidget(manage);
+    QPushButton* credentials_button = button(QStringLiteral("Zugangsdaten …"), {}, "flat");
+    connect(credentials_button, &QPushButton::clicked, this,
+            &CustomerDetailPane::manage_credentials_requested);
+    blocks->addWidget(credentials_button);
     blocks->addStretch();
     layout->addLayout(blocks);
 
     layout->addWidget(plain_label(QStringLiteral("Verbindungen"), "sectionTitle"));
     for (const db::Connection& connection : connections) {
-        layout->addWidget(_connection_row(shown, connection));
+        const auto used =
+            std::find_if(credentials.begin(), credentials.end(), [&](const db::Credential& entry) {
+                return entry.id == connection.credential_id;
+            });
+        layout->addWidget(
+            _connection_row(shown, connection, used == credentials.end() ? nullptr : &*used));
     }
     if (changes_offered_) {
         QPushButton* add = button(QStringLiteral("＋ Verbindung hinzufügen"), {}, "flat");
@@ -371,7 +391,8 @@ void CustomerDetailPane::show_others_running(const QString& text) {
 }
 
 QFrame* CustomerDetailPane::_connection_row(const db::Customer& customer,
-                                            const db::Connection& connection) {
+                                            const db::Connection& connection,
+                                            const db::Credential* used) {
     auto* row = new AdaptiveRow;
     row->setObjectName("connRow");
 
@@ -382,25 +403,30 @@ QFrame* CustomerDetailPane::_connection_row(const db::Customer& customer,
     badge->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     row->leading()->addWidget(badge, 0, Qt::AlignVCenter);
 
+    const QString login = login_shown(connection, used);
     QStringList second_line;
-    for (const std::string* piece : {&connection.label, &connection.username}) {
-        if (!piece->empty()) {
-            second_line << to_qstring(*piece);
-        }
+    if (!connection.label.empty()) {
+        second_line << to_qstring(connection.label);
+    }
+    if (used) {
+        second_line << login;
+    } else if (!connection.username.empty()) {
+        second_line << to_qstring(connection.username);
     }
     QString whole = to_qstring(connection.address);
     if (!second_line.isEmpty()) {
         whole += '\n' + second_line.join(QStringLiteral(" · "));
     }
-    auto* address =
-        new ElidedLabel([connection](const QFont& font,
-                                     int width) { return address_html(connection, font, width); },
-                        whole, Qt::RichText);
+    auto* address = new ElidedLabel(
+        [connection, login](const QFont& font, int width) {
+            return address_html(connection, login, font, width);
+        },
+        whole, Qt::RichText);
     address->setTextInteractionFlags(Qt::TextSelectableByMouse);
     row->leading()->addWidget(address, 1);
 
     const QString named = connection_name(connection);
-    if (!connection.password_enc.empty()) {
+    if (!(used ? used->password_enc : connection.password_enc).empty()) {
         QPushButton* key = button(
             QStringLiteral("🔑"),
             QStringLiteral("Passwort kopieren (wird nach 30 s aus der Zwischenablage gelöscht)"));

@@ -23,11 +23,13 @@ public:
     // Without changes the pane offers no button that changes data: only copying and connecting.
     // Takes effect with the next customer shown.
     void set_changes_offered(bool offered);
-    // The customer with connections and sessions (newest first; the first few are listed), and
-    // what is left of its prepaid hour blocks when it has any.
+    // The customer with connections and sessions (newest first; the first few are listed),
+    // what is left of its prepaid hour blocks when it has any, and the credential entries its
+    // connections may use (a connection using one shows the entry's name).
     void show_customer(const db::Customer& customer, const std::vector<db::Connection>& connections,
                        const std::vector<db::Session>& sessions,
-                       std::optional<std::int64_t> block_left = std::nullopt);
+                       std::optional<std::int64_t> block_left = std::nullopt,
+                       const std::vector<db::Credential>& credentials = {});
     // Other technicians' running sessions of the customer shown, over its last sessions;
     // nothing shows for an empty text.
     void show_others_running(const QString& text);
@@ -57,13 +59,16 @@ signals:
     void copy_password_requested(const db::Connection& connection);
     void favorite_toggled(db::Id customer_id, bool favorite);
     void manage_blocks_requested();
+    void manage_credentials_requested();
 
 private:
     static std::vector<QWidget*> _stops_of(const QWidget& content);
     // Starts a new, empty content; shown by _put in place of the old one.
     QVBoxLayout* _begin();
     void _put();
-    QFrame* _connection_row(const db::Customer& customer, const db::Connection& connection);
+    // `used`: the credential entry the connection uses, if any.
+    QFrame* _connection_row(const db::Customer& customer, const db::Connection& connection,
+                            const db::Credential* used);
 
     QWidget* content_ = nullptr;
     QWidget* next_ = nullptr;

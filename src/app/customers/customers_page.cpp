@@ -8,6 +8,7 @@
 #include "app/common/reported_action.h"
 #include "app/customers/connect_flow.h"
 #include "app/customers/connection_dialog.h"
+#include "app/customers/credentials_dialog.h"
 #include "app/customers/customer_detail_pane.h"
 #include "app/customers/customer_dialog.h"
 #include "app/customers/customer_list_model.h"
@@ -161,6 +162,8 @@ CustomersPage::CustomersPage(const SessionTimerBar& sessions, QWidget* parent)
     connect(detail, &CustomerDetailPane::favorite_toggled, this, &CustomersPage::_set_favorite);
     connect(detail, &CustomerDetailPane::manage_blocks_requested, this,
             &CustomersPage::manage_blocks);
+    connect(detail, &CustomerDetailPane::manage_credentials_requested, this,
+            &CustomersPage::manage_credentials);
 
     splitter = new QSplitter(Qt::Horizontal);
     splitter->addWidget(left);
@@ -324,6 +327,7 @@ void CustomersPage::_show_detail() {
     shown_customer_.reset();
     std::optional<db::Customer> customer;
     std::vector<db::Connection> connections;
+    std::vector<db::Credential> credentials;
     std::vector<db::Session> sessions;
     std::optional<std::int64_t> block_left;
     const bool read =
@@ -331,6 +335,7 @@ void CustomersPage::_show_detail() {
             customer = store::current().get_customer(*current_id);
             if (customer) {
                 connections = store::current().list_connections(customer->id);
+                credentials = store::current().list_credentials(customer->id);
                 sessions = store::current().list_sessions(
                     SESSIONS_SINCE, to_utf8(source->day.toString(Qt::ISODate)), customer->id);
                 if (const std::optional<reports::BlockAccount> account =
@@ -345,7 +350,7 @@ void CustomersPage::_show_detail() {
     } else if (!customer) {
         detail->show_empty();
     } else {
-        detail->show_customer(*customer, connections, sessions, block_left);
+        detail->show_customer(*customer, connections, sessions, block_left, credentials);
         pane_source_ = source;
         shown_customer_ = customer;
         _show_others_running();
@@ -370,7 +375,7 @@ void CustomersPage::new_customer() {
     search->clear();
     reload();
 
-    ConnectionDialog first(this);
+    ConnectionDialog first(this, std::nullopt, cid);
     if (first.exec() != QDialog::Accepted) {
         return;
     }
@@ -406,6 +411,17 @@ void CustomersPage::manage_blocks() {
         return;
     }
     HourBlocksDialog dialog(this, customer->id, to_qstring(customer->name));
+    dialog.exec();
+    refresh();
+}
+
+void CustomersPage::manage_credentials() {
+    std::optional<db::Customer> customer;
+    if (!current_id || !_guarded([&] { customer = store::current().get_customer(*current_id); }) ||
+        !customer) {
+        return;
+    }
+    CredentialsDialog dialog(this, customer->id, to_qstring(customer->name));
     dialog.exec();
     refresh();
 }
@@ -468,7 +484,7 @@ void CustomersPage::edit_connection(const std::optional<db::Connection>& connect
         return;
     }
     const db::Id cid = *current_id;
-    ConnectionDialog dialog(this, connection);
+    ConnectionDialog dialog(this, connection, cid);
     if (dialog.exec() != QDialog::Accepted) {
         return;
     }

@@ -49,6 +49,7 @@ public:
     void delete_connection(const db::Connection& connection);
     // Opens the current customer's prepaid hour blocks.
     void manage_blocks();
+    void manage_credentials();
 
     // Connects the current customer's first connection.
     void launch_first();

@@ -2,6 +2,7 @@
 
 #include "app/common/block_balance.h"
 #include "app/common/change_rights.h"
+#include "app/common/dialog_helpers.h"
 #include "app/common/prompts.h"
 #include "app/common/qt_text.h"
 #include "app/common/reported_action.h"
@@ -14,8 +15,6 @@
 #include "core/store/data_store.h"
 
 #include <QDate>
-#include <QDialogButtonBox>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTableWidget>
@@ -55,26 +54,12 @@ HourBlocksDialog::HourBlocksDialog(QWidget* parent, db::Id customer_id,
     }
     layout->addWidget(table);
 
-    auto* actions = new QHBoxLayout;
-    auto* add = new QPushButton(QStringLiteral("Hinzufügen …"));
-    connect(add, &QPushButton::clicked, this, &HourBlocksDialog::add_block);
-    edit_button = new QPushButton(QStringLiteral("Bearbeiten …"));
+    const dialogs::ListActions actions = dialogs::add_list_actions(this, layout, changes);
+    edit_button = actions.edit;
+    delete_button = actions.remove;
+    connect(actions.add, &QPushButton::clicked, this, &HourBlocksDialog::add_block);
     connect(edit_button, &QPushButton::clicked, this, &HourBlocksDialog::edit_block);
-    delete_button = new QPushButton(QStringLiteral("Löschen"));
-    delete_button->setObjectName("danger");
     connect(delete_button, &QPushButton::clicked, this, &HourBlocksDialog::delete_block);
-    actions->addWidget(add);
-    actions->addWidget(edit_button);
-    actions->addWidget(delete_button);
-    for (QPushButton* change : {add, edit_button, delete_button}) {
-        change->setVisible(changes);
-    }
-    actions->addStretch();
-    auto* close = new QDialogButtonBox(QDialogButtonBox::Close);
-    close->button(QDialogButtonBox::Close)->setText(QStringLiteral("Schliessen"));
-    connect(close, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    actions->addWidget(close);
-    layout->addLayout(actions);
 
     connect(table, &QTableWidget::itemSelectionChanged, this, [this] {
         edit_button->setEnabled(_selected().has_value());

@@ -102,6 +102,7 @@ db::Connection as_edited(const db::ConnectionData& fields, db::Connection connec
     connection.label = fields.label;
     connection.username = fields.username;
     connection.password_enc = fields.password_enc;
+    connection.credential_id = fields.credential_id;
     return connection;
 }
 } // namespace

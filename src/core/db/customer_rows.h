@@ -43,6 +43,7 @@ template <class Row> Connection connection_from(const Row& row) {
     connection.label = row.text("label");
     connection.username = row.text("username");
     connection.password_enc = row.text("password_enc");
+    connection.credential_id = row.optional_integer("credential_id");
     return connection;
 }
 

@@ -46,13 +46,18 @@ void bind_customer(SQLite::Statement& statement, const CustomerData& data) {
     statement.bind(7, data.favorite);
 }
 
-// Binds the five connection fields to the parameters 1 to 5.
+// Binds the six connection fields to the parameters 1 to 6.
 void bind_connection(SQLite::Statement& statement, const ConnectionData& data) {
     statement.bind(1, data.type);
     bind_optional(statement, 2, data.address);
     statement.bind(3, data.label);
     statement.bind(4, data.username);
     statement.bind(5, data.password_enc);
+    if (data.credential_id) {
+        statement.bind(6, *data.credential_id);
+    } else {
+        statement.bind(6);
+    }
 }
 
 bool is_given(std::optional<Id> id) {
@@ -209,9 +214,10 @@ Id save_connection(Id cid, const ConnectionData& data, std::optional<Id> conn_id
         if (is_given(conn_id)) {
             SQLite::Statement update(database,
                                      "UPDATE connections SET type = ?1, address = ?2, label = ?3, "
-                                     "username = ?4, password_enc = ?5 WHERE id = ?6");
+                                     "username = ?4, password_enc = ?5, credential_id = ?6 "
+                                     "WHERE id = ?7");
             bind_connection(update, data);
-            update.bind(6, *conn_id);
+            update.bind(7, *conn_id);
             update.exec();
             return *conn_id;
         }
@@ -230,7 +236,8 @@ void delete_connection(Id conn_id) {
 bool has_stored_passwords(std::optional<Id> apart_from) {
     return with_database([&](SQLite::Database& database) {
         SQLite::Statement query(database, "SELECT EXISTS (SELECT 1 FROM connections WHERE "
-                                          "password_enc != '' AND id IS NOT ?)");
+                                          "password_enc != '' AND id IS NOT ?) OR EXISTS "
+                                          "(SELECT 1 FROM credentials WHERE password_enc != '')");
         if (apart_from) {
             query.bind(1, *apart_from);
         }
@@ -261,12 +268,12 @@ Id Inserter::connection(Id cid, const ConnectionData& data) {
     if (!connection_insert_) {
         connection_insert_ = std::make_unique<SQLite::Statement>(
             database_, "INSERT INTO connections (type, address, label, username, password_enc, "
-                       "customer_id) VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
+                       "credential_id, customer_id) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
     }
     SQLite::Statement& insert = *connection_insert_;
     insert.reset();
     bind_connection(insert, data);
-    insert.bind(6, cid);
+    insert.bind(7, cid);
     insert.exec();
     return database_.getLastInsertRowid();
 }
@@ -280,6 +287,18 @@ void Inserter::address(Id cid, const CustomerAddress& address) {
     update.bind(4, address.country);
     update.bind(5, cid);
     update.exec();
+}
+
+std::optional<Id> Inserter::credential_named(Id cid, const std::string& name) {
+    SQLite::Statement query(database_, "SELECT id FROM credentials WHERE name = ? AND "
+                                       "(customer_id = ? OR customer_id IS NULL) "
+                                       "ORDER BY customer_id IS NULL, id LIMIT 1");
+    query.bind(1, name);
+    query.bind(2, cid);
+    if (!query.executeStep()) {
+        return std::nullopt;
+    }
+    return query.getColumn(0).getInt64();
 }
 
 void Inserter::hourly_rate(Id cid, std::optional<std::int64_t> cents) {

@@ -46,6 +46,8 @@ struct ConnectionData {
     std::string password_enc;
     // The row version the data was loaded at (a team's check against lost updates).
     std::optional<std::int64_t> version;
+    // The credential entry used instead of username and password; those stay in the row.
+    std::optional<Id> credential_id;
 };
 
 // Customers that pass the search text, the tag and the favourites filter, favourites first,
@@ -85,7 +87,8 @@ std::optional<Connection> get_connection(Id conn_id);
 // Updates the connection when conn_id is given (not 0), else inserts one for cid.
 Id save_connection(Id cid, const ConnectionData& data, std::optional<Id> conn_id = std::nullopt);
 void delete_connection(Id conn_id);
-// Whether a connection, apart from the given one, holds a protected password.
+// Whether a connection, apart from the given one, or a credential entry holds a protected
+// password.
 bool has_stored_passwords(std::optional<Id> apart_from = std::nullopt);
 
 // Inserts on a connection the caller holds open, for operations made of many saves; each
@@ -101,6 +104,7 @@ public:
     Id connection(Id cid, const ConnectionData& data) override;
     void hourly_rate(Id cid, std::optional<std::int64_t> cents) override;
     void address(Id cid, const CustomerAddress& address) override;
+    std::optional<Id> credential_named(Id cid, const std::string& name) override;
 
 private:
     SQLite::Database& database_;

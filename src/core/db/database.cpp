@@ -184,6 +184,38 @@ void add_hour_blocks(SQLite::Database& database) {
     database.exec(HOUR_BLOCKS_INDEX);
 }
 
+// Since credential entries: named user names and passwords, one customer's or (no customer)
+// every customer's, and a connection's link to the entry it uses instead of its own.
+constexpr const char* CREDENTIALS = R"(CREATE TABLE IF NOT EXISTS credentials (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    customer_id INTEGER REFERENCES customers(id) ON DELETE CASCADE,
+    name TEXT NOT NULL,
+    username TEXT DEFAULT '',
+    password_enc TEXT DEFAULT '',
+    version INTEGER NOT NULL DEFAULT 0,
+    updated_by TEXT NOT NULL DEFAULT ''
+))";
+constexpr const char* CREDENTIALS_INDEX =
+    "CREATE INDEX IF NOT EXISTS idx_cred_customer ON credentials(customer_id)";
+constexpr AddedColumn CREDENTIAL_LINK = {
+    "connections", "credential_id",
+    "ALTER TABLE connections ADD COLUMN credential_id INTEGER REFERENCES credentials(id) "
+    "ON DELETE SET NULL"};
+constexpr const char* CREDENTIAL_LINK_INDEX =
+    "CREATE INDEX IF NOT EXISTS idx_conn_credential ON connections(credential_id) "
+    "WHERE credential_id IS NOT NULL";
+
+void add_credentials(SQLite::Database& database, bool link) {
+    database.exec(CREDENTIALS);
+    database.exec(CREDENTIALS_INDEX);
+    if (link) {
+        if (!has_column(database, CREDENTIAL_LINK.table, CREDENTIAL_LINK.column)) {
+            database.exec(CREDENTIAL_LINK.definition);
+        }
+        database.exec(CREDENTIAL_LINK_INDEX);
+    }
+}
+
 bool has_table(SQLite::Database& database, const char* table) {
     SQLite::Statement query(database,
                             "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?");
@@ -353,6 +385,7 @@ void upgrade_schema(SQLite::Database& database) {
     add_invoices(database, true, true, true);
     add_missing_columns(database, ADDRESS_COLUMNS);
     add_hour_blocks(database);
+    add_credentials(database, true);
 }
 
 void create_schema(SQLite::Database& database) {
@@ -372,6 +405,9 @@ void create_schema_like(SQLite::Database& database, SQLite::Database& like) {
     add_columns_of(database, like, ADDRESS_COLUMNS);
     if (has_table(like, "hour_blocks")) {
         add_hour_blocks(database);
+    }
+    if (has_table(like, "credentials")) {
+        add_credentials(database, has_column(like, CREDENTIAL_LINK.table, CREDENTIAL_LINK.column));
     }
 }
 

@@ -75,8 +75,9 @@ template <class Operation> auto with_writing_database(Operation&& operation) {
 // Creates every missing table and index of the original schema, without the added columns.
 void create_tables(SQLite::Database& database);
 // Adds the rate, invoice and offset columns a database lacks, then lets sessions be without a
-// customer where they cannot yet, then adds the invoices and the sessions' link to them and
-// the hour blocks; keeps every row and id. Runs outside a transaction.
+// customer where they cannot yet, then adds the invoices and the sessions' link to them, the
+// hour blocks and the credential entries with the connections' link to them; keeps every row
+// and id. Runs outside a transaction.
 void upgrade_schema(SQLite::Database& database);
 // Creates every missing table, index and column of the program's schema in that database.
 void create_schema(SQLite::Database& database);

@@ -19,14 +19,24 @@ struct Column {
 };
 
 constexpr Column COLUMNS[] = {
-    {"name", "cu.name"},         {"company", "cu.company"},
-    {"phone", "cu.phone"},       {"email", "cu.email"},
-    {"tags", "cu.tags"},         {"notes", "cu.notes"},
-    {"favorite", "cu.favorite"}, {"hourly_rate", "cu.hourly_rate"},
-    {"street", "cu.street"},     {"postal_code", "cu.postal_code"},
-    {"town", "cu.town"},         {"country", "cu.country"},
-    {"type", "co.type"},         {"address", "co.address"},
-    {"label", "co.label"},       {"username", "co.username"},
+    {"name", "cu.name"},
+    {"company", "cu.company"},
+    {"phone", "cu.phone"},
+    {"email", "cu.email"},
+    {"tags", "cu.tags"},
+    {"notes", "cu.notes"},
+    {"favorite", "cu.favorite"},
+    {"hourly_rate", "cu.hourly_rate"},
+    {"street", "cu.street"},
+    {"postal_code", "cu.postal_code"},
+    {"town", "cu.town"},
+    {"country", "cu.country"},
+    {"type", "co.type"},
+    {"address", "co.address"},
+    {"label", "co.label"},
+    {"username", "co.username"},
+    // The credential entry by its name, never its password.
+    {"credential", "cr.name"},
 };
 
 constexpr std::string_view RATE_HEADER = "hourly_rate";
@@ -38,7 +48,8 @@ std::string query_text() {
     }
     return "SELECT " + columns +
            " FROM customers AS cu LEFT JOIN connections AS co ON co.customer_id = cu.id "
-           "ORDER BY cu.name COLLATE NOCASE, cu.id, co.id";
+           "LEFT JOIN credentials AS cr ON cr.id = co.credential_id ORDER BY cu.name COLLATE "
+           "NOCASE, cu.id, co.id";
 }
 
 } // namespace

@@ -43,7 +43,8 @@ ImportOutcome write_form(const importing::Form& form, StoredForImport stored, Ro
             writer.address(id, customer.address);
             ++outcome.created;
         }
-        for (const ConnectionData& connection : customer.connections) {
+        for (std::size_t place = 0; place < customer.connections.size(); ++place) {
+            ConnectionData connection = customer.connections[place];
             const std::string address = connection.address.value_or("");
             if (matched &&
                 !stored.connections_
@@ -53,6 +54,16 @@ ImportOutcome write_form(const importing::Form& form, StoredForImport stored, Ro
                                                                 "“ gibt es bei „" +
                                                                 *customer.data.name + "“ schon"});
                 continue;
+            }
+            if (const auto named = customer.credentials.find(place);
+                named != customer.credentials.end()) {
+                connection.credential_id = writer.credential_named(id, named->second);
+                if (!connection.credential_id) {
+                    outcome.skipped.push_back(
+                        {customer.origin, "Zugangsdaten „" + named->second + "“ zu „" + address +
+                                              "“ gibt es nicht; die Verbindung ist ohne sie "
+                                              "übernommen"});
+                }
             }
             writer.connection(id, connection);
             ++outcome.connections;

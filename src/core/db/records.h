@@ -52,6 +52,30 @@ struct Connection {
     // A team's row version and the technician who wrote the row last; 0 and empty locally.
     std::int64_t version = 0;
     std::string updated_by;
+    // The credential entry whose user name and password it uses instead of its own.
+    std::optional<Id> credential_id;
+};
+
+// A named user name and password ("Zugangsdaten") that connections use instead of their own:
+// one customer's, or for every customer's connections (the technician's own accounts).
+struct Credential {
+    Id id = 0;
+    // Nothing: for every customer.
+    std::optional<Id> customer_id;
+    std::string name;
+    std::string username;
+    std::string password_enc;
+    // A team's row version and the technician who wrote the row last; 0 and empty locally.
+    std::int64_t version = 0;
+    std::string updated_by;
+};
+
+// A connection that uses a credential entry, as the question before its delete names it.
+struct CredentialUse {
+    Id connection_id = 0;
+    std::string customer;
+    // The connection's label, or its address when it has none.
+    std::string connection;
 };
 
 struct Session {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 namespace db {
 
@@ -23,6 +24,9 @@ public:
     // As set_hourly_rate and set_address.
     virtual void hourly_rate(Id cid, std::optional<std::int64_t> cents) = 0;
     virtual void address(Id cid, const CustomerAddress& address) = 0;
+    // The credential entry of that name the customer's connections may use: its own first,
+    // else one for every customer; nothing when there is none.
+    virtual std::optional<Id> credential_named(Id cid, const std::string& name) = 0;
 };
 
 } // namespace db

@@ -68,12 +68,19 @@ constexpr Named FIELD_NAMES[] = {
 
 // The parts of a connection by the normalised word after the kind's name, and without one.
 constexpr Named PART_WORDS[] = {
-    {"", Field::Address},          {"id", Field::Address},
-    {"adresse", Field::Address},   {"address", Field::Address},
-    {"bezeichnung", Field::Label}, {"label", Field::Label},
-    {"benutzer", Field::Username}, {"benutzername", Field::Username},
-    {"user", Field::Username},     {"username", Field::Username},
+    {"", Field::Address},
+    {"id", Field::Address},
+    {"adresse", Field::Address},
+    {"address", Field::Address},
+    {"bezeichnung", Field::Label},
+    {"label", Field::Label},
+    {"benutzer", Field::Username},
+    {"benutzername", Field::Username},
+    {"user", Field::Username},
+    {"username", Field::Username},
     {"login", Field::Username},
+    {"credential", Field::Credential},
+    {"zugangsdaten", Field::Credential},
 };
 
 // Further names of kinds beside their keys and labels.
@@ -148,7 +155,8 @@ std::string quoted(const std::string& value) {
 }
 
 bool is_connection_part(Field field) {
-    return field == Field::Address || field == Field::Label || field == Field::Username;
+    return field == Field::Address || field == Field::Label || field == Field::Username ||
+           field == Field::Credential;
 }
 
 // For each column of a label or a user name, the column of the address it belongs to.
@@ -276,6 +284,7 @@ private:
 
     void add_connections(Customer& customer, const std::string& origin) {
         std::map<std::size_t, db::ConnectionData> of_column;
+        std::map<std::size_t, std::string> credential_of;
         for (std::size_t column = 0; column < mapping_.size(); ++column) {
             const Target& target = mapping_[column];
             if (target.field == Field::Address && !values_[column].empty()) {
@@ -288,7 +297,7 @@ private:
         for (std::size_t column = 0; column < mapping_.size(); ++column) {
             const Target& target = mapping_[column];
             const std::string& value = values_[column];
-            if ((target.field != Field::Label && target.field != Field::Username) ||
+            if (!is_connection_part(target.field) || target.field == Field::Address ||
                 value.empty()) {
                 continue;
             }
@@ -299,10 +308,17 @@ private:
                                                      " ohne Adresse nicht übernommen"});
                 continue;
             }
+            if (target.field == Field::Credential) {
+                credential_of[connection->first] = value;
+                continue;
+            }
             (target.field == Field::Label ? connection->second.label
                                           : connection->second.username) = value;
         }
         for (auto& [column, connection] : of_column) {
+            if (const auto named = credential_of.find(column); named != credential_of.end()) {
+                customer.credentials[customer.connections.size()] = named->second;
+            }
             customer.connections.push_back(std::move(connection));
         }
     }
@@ -326,11 +342,12 @@ std::vector<Target> all_targets() {
           Field::Town, Field::Country, Field::Kind}) {
         targets.push_back({field, {}});
     }
-    for (const Field part : {Field::Address, Field::Label, Field::Username}) {
+    for (const Field part : {Field::Address, Field::Label, Field::Username, Field::Credential}) {
         targets.push_back({part, {}});
     }
     for (const connectors::ConnectionKind& kind : connectors::CONNECTION_KINDS) {
-        for (const Field part : {Field::Address, Field::Label, Field::Username}) {
+        for (const Field part :
+             {Field::Address, Field::Label, Field::Username, Field::Credential}) {
             targets.push_back({part, std::string(kind.key)});
         }
     }
@@ -380,6 +397,8 @@ std::string target_label(const Target& target) {
         return part("Bezeichnung");
     case Field::Username:
         return part("Benutzername");
+    case Field::Credential:
+        return part("Zugangsdaten");
     }
     return {};
 }

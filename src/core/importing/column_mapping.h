@@ -30,12 +30,14 @@ enum class Field {
     Address,
     Label,
     Username,
+    // The name of the credential entry the connection uses.
+    Credential,
 };
 
 struct Target {
     Field field = Field::Ignore;
-    // Of an address, label or user name: the connection kind's key; empty: the kind the row's
-    // Kind column names ("anydesk" when it names none).
+    // Of an address, label, user name or entry: the connection kind's key; empty: the kind the
+    // row's Kind column names ("anydesk" when it names none).
     std::string kind;
     bool operator==(const Target&) const = default;
 };

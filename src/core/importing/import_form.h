@@ -6,6 +6,7 @@
 #include "core/db/customers.h"
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,6 +23,8 @@ struct Customer {
     std::optional<std::int64_t> hourly_rate;
     db::CustomerAddress address;
     std::vector<db::ConnectionData> connections;
+    // The name of the credential entry a connection uses, by its place in connections.
+    std::map<std::size_t, std::string> credentials;
     // Where in the file it begins, for messages: "Zeile 4".
     std::string origin;
 };

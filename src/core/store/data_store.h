@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/billing_settings.h"
+#include "core/db/credentials.h"
 #include "core/db/customers.h"
 #include "core/db/hour_blocks.h"
 #include "core/db/import_store.h"
@@ -34,17 +35,21 @@ class ChangedMeanwhile : public std::runtime_error {
 public:
     ChangedMeanwhile(std::string by, std::optional<db::Customer> customer,
                      std::optional<db::Connection> connection);
+    // The same for a credential entry.
+    ChangedMeanwhile(std::string by, std::optional<db::Credential> credential);
 
     // The technician who changed it last; empty when it was deleted by someone unknown.
     const std::string& by() const { return by_; }
     // The row now; nothing when it was deleted meanwhile. One of the two is the saved kind.
     const std::optional<db::Customer>& customer() const { return customer_; }
     const std::optional<db::Connection>& connection() const { return connection_; }
+    const std::optional<db::Credential>& credential() const { return credential_; }
 
 private:
     std::string by_;
     std::optional<db::Customer> customer_;
     std::optional<db::Connection> connection_;
+    std::optional<db::Credential> credential_;
 };
 
 // The defaults of the arguments are those of the db:: operations.
@@ -87,6 +92,18 @@ public:
     // The clear text of the connection's stored password, the empty text for none. The stores
     // keep it sealed in their own way; throws platform::OsError when this PC cannot open it.
     virtual std::string open_password(const db::Connection& connection);
+
+    // Credential entries (db/credentials.h). `version` as in save_connection. Deleting an
+    // entry leaves its connections with their own user name and password.
+    virtual std::vector<db::Credential> list_credentials(Id cid) = 0;
+    virtual std::vector<db::Credential> list_global_credentials() = 0;
+    virtual std::optional<db::Credential> get_credential(Id credential_id) = 0;
+    virtual Id save_credential(const db::CredentialData& data,
+                               std::optional<Id> credential_id = {}) = 0;
+    virtual void delete_credential(Id credential_id, std::optional<std::int64_t> version = {}) = 0;
+    virtual std::vector<db::CredentialUse> credential_uses(Id credential_id) = 0;
+    // The entry's password as open_password gives a connection's.
+    virtual std::string open_password(const db::Credential& credential);
 
     // The session log (db/sessions.h). Sessions a team store starts carry its technician. A
     // team store that cannot reach its server keeps a running session's end for later and

@@ -67,6 +67,30 @@ bool LocalStore::has_stored_passwords(std::optional<Id> apart_from) {
     return db::has_stored_passwords(apart_from);
 }
 
+std::vector<db::Credential> LocalStore::list_credentials(Id cid) {
+    return db::list_credentials(cid);
+}
+
+std::vector<db::Credential> LocalStore::list_global_credentials() {
+    return db::list_global_credentials();
+}
+
+std::optional<db::Credential> LocalStore::get_credential(Id credential_id) {
+    return db::get_credential(credential_id);
+}
+
+Id LocalStore::save_credential(const db::CredentialData& data, std::optional<Id> credential_id) {
+    return db::save_credential(data, credential_id);
+}
+
+void LocalStore::delete_credential(Id credential_id, std::optional<std::int64_t>) {
+    db::delete_credential(credential_id);
+}
+
+std::vector<db::CredentialUse> LocalStore::credential_uses(Id credential_id) {
+    return db::credential_uses(credential_id);
+}
+
 Id LocalStore::start_session(Id cid, std::optional<Id> conn_id, const std::string& conn_type) {
     return db::start_session(cid, conn_id, conn_type);
 }

@@ -16,8 +16,8 @@ namespace team {
 namespace {
 
 // In the order the references between them allow.
-constexpr const char* TABLES[] = {"customers", "connections", "invoices", "sessions",
-                                  "hour_blocks"};
+constexpr const char* TABLES[] = {"customers", "credentials", "connections",
+                                  "invoices",  "sessions",    "hour_blocks"};
 
 struct Column {
     std::string name;

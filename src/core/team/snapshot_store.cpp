@@ -85,6 +85,30 @@ bool SnapshotStore::has_stored_passwords(std::optional<Id> apart_from) {
     return _read([&] { return db::has_stored_passwords(apart_from); });
 }
 
+std::vector<db::Credential> SnapshotStore::list_credentials(Id cid) {
+    return _read([&] { return db::list_credentials(cid); });
+}
+
+std::vector<db::Credential> SnapshotStore::list_global_credentials() {
+    return _read([] { return db::list_global_credentials(); });
+}
+
+std::optional<db::Credential> SnapshotStore::get_credential(Id credential_id) {
+    return _read([&] { return db::get_credential(credential_id); });
+}
+
+Id SnapshotStore::save_credential(const db::CredentialData&, std::optional<Id>) {
+    _refuse();
+}
+
+void SnapshotStore::delete_credential(Id, std::optional<std::int64_t>) {
+    _refuse();
+}
+
+std::vector<db::CredentialUse> SnapshotStore::credential_uses(Id credential_id) {
+    return _read([&] { return db::credential_uses(credential_id); });
+}
+
 Id SnapshotStore::start_session(Id, std::optional<Id>, const std::string&) {
     _refuse();
 }

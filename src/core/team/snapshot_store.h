@@ -43,6 +43,13 @@ public:
     void delete_connection(Id conn_id, std::optional<std::int64_t> version) override;
     bool has_stored_passwords(std::optional<Id> apart_from) override;
 
+    std::vector<db::Credential> list_credentials(Id cid) override;
+    std::vector<db::Credential> list_global_credentials() override;
+    std::optional<db::Credential> get_credential(Id credential_id) override;
+    Id save_credential(const db::CredentialData& data, std::optional<Id> credential_id) override;
+    void delete_credential(Id credential_id, std::optional<std::int64_t> version) override;
+    std::vector<db::CredentialUse> credential_uses(Id credential_id) override;
+
     Id start_session(Id cid, std::optional<Id> conn_id, const std::string& conn_type) override;
     Id start_quick_session(const std::string& conn_type, const std::string& address) override;
     bool assign_session(Id sid, Id cid, std::optional<Id> conn_id) override;

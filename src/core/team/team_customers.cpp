@@ -48,6 +48,10 @@ void check_connection_written(Connection& connection, const Result& written, Id 
 
 } // namespace
 
+std::string TeamStore::_sealed_for(std::string_view, Id, const std::string& token) {
+    return token;
+}
+
 void TeamStore::forget_cached() {
     ++forgotten_;
 }
@@ -176,17 +180,23 @@ Id TeamStore::save_connection(Id cid, const db::ConnectionData& data, std::optio
     if (is_given(conn_id)) {
         const Result written = connection_.exec(
             "UPDATE connections SET type = $1, address = $2, label = $3, username = $4, "
-            "password_enc = $5 WHERE id = $6 AND ($7::bigint IS NULL OR version = $7)",
-            {data.type, data.address, data.label, data.username, data.password_enc, *conn_id,
+            "password_enc = $5, credential_id = $6 "
+            "WHERE id = $7 AND ($8::bigint IS NULL OR version = $8)",
+            {data.type, data.address, data.label, data.username,
+             _sealed_for("connections", *conn_id, data.password_enc), data.credential_id, *conn_id,
              data.version});
         check_connection_written(connection_, written, *conn_id, data.version);
         return *conn_id;
     }
-    return connection_
-        .exec("INSERT INTO connections (type, address, label, username, password_enc, "
-              "customer_id) VALUES ($1, $2, $3, $4, $5, $6) RETURNING id",
-              {data.type, data.address, data.label, data.username, data.password_enc, cid})
-        .integer(0, "id");
+    // The id first: the password is sealed for its row.
+    const Id id =
+        connection_.exec("SELECT nextval(pg_get_serial_sequence('connections', 'id')) AS id")
+            .integer(0, "id");
+    connection_.exec("INSERT INTO connections (id, type, address, label, username, password_enc, "
+                     "credential_id, customer_id) VALUES ($1, $2, $3, $4, $5, $6, $7, $8)",
+                     {id, data.type, data.address, data.label, data.username,
+                      _sealed_for("connections", id, data.password_enc), data.credential_id, cid});
+    return id;
 }
 
 void TeamStore::delete_connection(Id conn_id, std::optional<std::int64_t> version) {
@@ -201,7 +211,8 @@ bool TeamStore::has_stored_passwords(std::optional<Id> apart_from) {
     std::lock_guard lock(mutex_);
     return connection_
         .exec("SELECT EXISTS (SELECT 1 FROM connections WHERE password_enc != '' AND "
-              "id IS DISTINCT FROM $1::bigint) AS stored",
+              "id IS DISTINCT FROM $1::bigint) OR EXISTS (SELECT 1 FROM credentials WHERE "
+              "password_enc != '') AS stored",
               {apart_from})
         .boolean(0, "stored");
 }

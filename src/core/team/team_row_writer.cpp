@@ -18,8 +18,9 @@ db::Id TeamRowWriter::customer(const db::CustomerData& data) {
 db::Id TeamRowWriter::connection(db::Id cid, const db::ConnectionData& data) {
     return connection_
         .exec("INSERT INTO connections (type, address, label, username, password_enc, "
-              "customer_id) VALUES ($1, $2, $3, $4, $5, $6) RETURNING id",
-              {data.type, data.address, data.label, data.username, data.password_enc, cid})
+              "credential_id, customer_id) VALUES ($1, $2, $3, $4, $5, $6, $7) RETURNING id",
+              {data.type, data.address, data.label, data.username, data.password_enc,
+               data.credential_id, cid})
         .integer(0, 0);
 }
 
@@ -32,6 +33,14 @@ void TeamRowWriter::address(db::Id cid, const db::CustomerAddress& address) {
     connection_.exec("UPDATE customers SET street = $1, postal_code = $2, town = $3, "
                      "country = $4 WHERE id = $5",
                      {address.street, address.postal_code, address.town, address.country, cid});
+}
+
+std::optional<db::Id> TeamRowWriter::credential_named(db::Id cid, const std::string& name) {
+    const Result found = connection_.exec(
+        "SELECT id FROM credentials WHERE name = $1 AND (customer_id = $2 OR customer_id IS "
+        "NULL) ORDER BY customer_id IS NULL, id LIMIT 1",
+        {name, cid});
+    return found.rows() ? std::optional<db::Id>(found.integer(0, 0)) : std::nullopt;
 }
 
 } // namespace team

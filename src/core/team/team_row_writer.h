@@ -15,6 +15,7 @@ public:
     db::Id connection(db::Id cid, const db::ConnectionData& data) override;
     void hourly_rate(db::Id cid, std::optional<std::int64_t> cents) override;
     void address(db::Id cid, const db::CustomerAddress& address) override;
+    std::optional<db::Id> credential_named(db::Id cid, const std::string& name) override;
 
 private:
     Connection& connection_;

@@ -45,6 +45,14 @@ public:
     void delete_connection(Id conn_id, std::optional<std::int64_t> version) override;
     bool has_stored_passwords(std::optional<Id> apart_from) override;
 
+    // Credential entries (team_credentials.cpp); saves check the row version as connections do.
+    std::vector<db::Credential> list_credentials(Id cid) override;
+    std::vector<db::Credential> list_global_credentials() override;
+    std::optional<db::Credential> get_credential(Id credential_id) override;
+    Id save_credential(const db::CredentialData& data, std::optional<Id> credential_id) override;
+    void delete_credential(Id credential_id, std::optional<std::int64_t> version) override;
+    std::vector<db::CredentialUse> credential_uses(Id credential_id) override;
+
     // A running session's end (end_session, end_session_at, end_same_session) that cannot reach
     // the server is kept in the data folder (core/team/kept_ends.h) and the call throws
     // store::EndKept. It is written when the server is back, by the first call that finds it
@@ -114,6 +122,10 @@ public:
     void forget_cached();
 
 private:
+    // Stored passwords (team_customers.cpp): the value a row of the table keeps for the local
+    // token a save brings; the token as it is for now.
+    static std::string _sealed_for(std::string_view table, Id id, const std::string& token);
+
     // Customers and connections (team_customers.cpp): the list kept, and the count of
     // forget_cached at its read, which a later forget_cached makes stale.
     std::optional<CustomerList> customers_;

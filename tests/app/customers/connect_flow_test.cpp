@@ -6,6 +6,7 @@
 #include "app/main_window.h"
 #include "app/sessions/session_timer_bar.h"
 #include "core/connectors/connectors.h"
+#include "core/db/credentials.h"
 #include "core/db/customers.h"
 #include "core/db/sessions.h"
 #include "core/logfile.h"
@@ -564,6 +565,46 @@ private slots:
                  QStringLiteral(
                      "Das Passwort kann auf diesem Windows-Konto nicht entschlüsselt werden."));
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("vorher"));
+    }
+
+    // A connection with a credential entry hands over the entry's user name and password, and
+    // its key copies the entry's password; the connection's own ones stay in its row unused.
+    void a_credential_entry_logs_in_in_place_of_the_own_fields_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QStringList>("handed");
+        QTest::newRow("anydesk") << "anydesk"
+                                 << QStringList{"123456789", "--with-password",
+                                                "stdin:", "aus Eintrag\n"};
+#ifndef _WIN32
+        QTest::newRow("rdp") << "rdp" << QStringList{"/v:123456789", "/u:admin", "/d:PRAXIS",
+                                                     "/from-stdin",  "stdin:",   "aus Eintrag\n"};
+#endif
+    }
+    void a_credential_entry_logs_in_in_place_of_the_own_fields() {
+        QFETCH(QString, kind);
+        QFETCH(QStringList, handed);
+        use_recorder_for({"anydesk", "rdp"});
+        const db::Id cid = db::save_customer(customer_named("Praxis Aebi"));
+        db::CredentialData entry;
+        entry.customer_id = cid;
+        entry.name = "Admin Praxis";
+        entry.username = "PRAXIS\\admin";
+        entry.password_enc = vault::encrypt("aus Eintrag", false);
+        db::ConnectionData data = connection_to(kind.toStdString(), "123456789");
+        data.username = "eigener";
+        data.password_enc = vault::encrypt("eigenes", false);
+        data.credential_id = db::save_credential(entry);
+        db::save_connection(cid, data);
+        MainWindow window;
+        window.show();
+
+        QVERIFY(
+            label_texts(pane(window), {}).join('\n').contains(QStringLiteral("🔑 Admin Praxis")));
+        connect_button(window)->click();
+        QCOMPARE(recorded(), handed);
+        button(pane(window), "🔑")->click();
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("aus Eintrag"));
+        QVERIFY(env.requests.isEmpty());
     }
 };
 

@@ -70,6 +70,51 @@ private slots:
         QCOMPARE(connects.size() + edits.size() + deletes.size() + copies.size(), 4);
     }
 
+    // A connection that uses a credential entry names it in place of its own user name, and
+    // offers the entry's password for copying.
+    void aConnectionShowsTheCredentialEntryItUses_data() {
+        QTest::addColumn<bool>("uses_entry");
+        QTest::addColumn<bool>("entry_listed");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("hidden");
+        QTest::addColumn<bool>("key");
+        QTest::newRow("entry") << true << true << "🔑 Admin Praxis"
+                               << "👤 eigener" << true;
+        QTest::newRow("own fields") << false << true << "👤 eigener"
+                                    << "🔑" << false;
+        QTest::newRow("entry not listed") << true << false << "👤 eigener"
+                                          << "🔑" << false;
+    }
+    void aConnectionShowsTheCredentialEntryItUses() {
+        QFETCH(bool, uses_entry);
+        QFETCH(bool, entry_listed);
+        QFETCH(QString, shown);
+        QFETCH(QString, hidden);
+        QFETCH(bool, key);
+        db::Credential entry;
+        entry.id = 4;
+        entry.customer_id = 7;
+        entry.name = "Admin Praxis";
+        entry.password_enc = "c2VhbGVk";
+        db::Connection used = connection(1, "rdp", "pc-1");
+        used.username = "eigener";
+        if (uses_entry) {
+            used.credential_id = entry.id;
+        }
+        CustomerDetailPane pane;
+        pane.resize(900, 600);
+        pane.show_customer(anna(), {used}, {}, std::nullopt,
+                           entry_listed ? std::vector<db::Credential>{entry}
+                                        : std::vector<db::Credential>{});
+        const QString texts = ui_test::label_texts(pane.content(), {}).join('\n');
+        QVERIFY2(texts.contains(shown), qPrintable(texts));
+        QVERIFY2(!texts.contains(hidden), qPrintable(texts));
+        QCOMPARE(ui_test::button(pane.content(), "🔑") != nullptr, key);
+        QSignalSpy manages(&pane, &CustomerDetailPane::manage_credentials_requested);
+        ui_test::button(pane.content(), "Zugangsdaten …")->click();
+        QCOMPARE(manages.size(), 1);
+    }
+
     void aNoticeReplacesTheCustomerAndTheOldContentWaitsForItsDeletion() {
         CustomerDetailPane pane;
         pane.show_customer(anna(), {}, {});

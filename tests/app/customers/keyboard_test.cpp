@@ -99,6 +99,7 @@ private slots:
             "Bearbeiten",
             "Löschen",
             "Kontingent …",
+            "Zugangsdaten …",
             "Passwort kopieren: AnyDesk 123 456 789",
             "ID / Adresse kopieren: AnyDesk 123 456 789",
             "Bearbeiten: AnyDesk 123 456 789",

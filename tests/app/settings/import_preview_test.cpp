@@ -168,8 +168,8 @@ private slots:
         QCOMPARE(testing_support::read_file(file),
                  std::string("\xEF\xBB\xBFname;company;phone;email;tags;notes;favorite;"
                              "hourly_rate;street;postal_code;town;country;type;address;label;"
-                             "username\r\n"
-                             "Kuhn;;;;;;0;;;;;;ssh;srv;Server;\r\n"));
+                             "username;credential\r\n"
+                             "Kuhn;;;;;;0;;;;;;ssh;srv;Server;;\r\n"));
     }
 };
 
