@@ -36,6 +36,9 @@ void work_without_server(QWidget* parent, const team::TeamError& error) {
         stay_local(parent, QString::fromUtf8(error.what()));
         return;
     }
+    if (const std::optional<team::Server> server = team::load_server(settings::store())) {
+        stand->use_key(team::kept_key_or_none(settings::store(), *server));
+    }
     const QString when = QString::fromStdString(stand->stand());
     logfile::warning("Team-Server nicht erreichbar, dieser Start zeigt den Stand vom " +
                      stand->stand() + " nur zum Lesen: " + error.what());

@@ -5,6 +5,7 @@
 #include "core/db/tag_list.h"
 #include "core/team/result_row.h"
 #include "core/team/team_store.h"
+#include "core/team/team_vault.h"
 
 #include <set>
 
@@ -173,20 +174,25 @@ std::optional<db::Connection> TeamStore::get_connection(Id conn_id) {
 
 Id TeamStore::save_connection(Id cid, const db::ConnectionData& data, std::optional<Id> conn_id) {
     std::lock_guard lock(mutex_);
-    if (is_given(conn_id)) {
-        const Result written = connection_.exec(
-            "UPDATE connections SET type = $1, address = $2, label = $3, username = $4, "
-            "password_enc = $5 WHERE id = $6 AND ($7::bigint IS NULL OR version = $7)",
-            {data.type, data.address, data.label, data.username, data.password_enc, *conn_id,
-             data.version});
-        check_connection_written(connection_, written, *conn_id, data.version);
-        return *conn_id;
-    }
-    return connection_
-        .exec("INSERT INTO connections (type, address, label, username, password_enc, "
-              "customer_id) VALUES ($1, $2, $3, $4, $5, $6) RETURNING id",
-              {data.type, data.address, data.label, data.username, data.password_enc, cid})
-        .integer(0, "id");
+    return connection_.transaction([&](Connection& connection) {
+        RowSealer sealer(connection, key_);
+        if (is_given(conn_id)) {
+            const Result written = connection.exec(
+                "UPDATE connections SET type = $1, address = $2, label = $3, username = $4, "
+                "password_enc = $5 WHERE id = $6 AND ($7::bigint IS NULL OR version = $7)",
+                {data.type, data.address, data.label, data.username,
+                 sealer.seal(CONNECTIONS_TABLE, *conn_id, data.password_enc), *conn_id,
+                 data.version});
+            check_connection_written(connection, written, *conn_id, data.version);
+            return *conn_id;
+        }
+        const Id id = next_row_id(connection, CONNECTIONS_TABLE);
+        connection.exec("INSERT INTO connections (id, type, address, label, username, "
+                        "password_enc, customer_id) VALUES ($1, $2, $3, $4, $5, $6, $7)",
+                        {id, data.type, data.address, data.label, data.username,
+                         sealer.seal(CONNECTIONS_TABLE, id, data.password_enc), cid});
+        return id;
+    });
 }
 
 void TeamStore::delete_connection(Id conn_id, std::optional<std::int64_t> version) {
