@@ -77,13 +77,13 @@ TEST(TeamKeyTest, DamagedTokensDoNotOpen) {
         return "wt1:" + base64::encode(changed);
     };
     const std::string cases[] = {
-        flipped(0),                                    // nonce
-        flipped(bytes.size() / 2 + 12),                // ciphertext
-        flipped(bytes.size() - 1),                     // tag
-        "wt1:" + base64::encode(bytes.substr(0, 30)),  // cut short
-        "wt1:",                                        // nothing
-        "wt1:***",                                     // no Base64
-        token.substr(4),                               // no prefix: a local token
+        flipped(0),                                   // nonce
+        flipped(bytes.size() / 2 + 12),               // ciphertext
+        flipped(bytes.size() - 1),                    // tag
+        "wt1:" + base64::encode(bytes.substr(0, 30)), // cut short
+        "wt1:",                                       // nothing
+        "wt1:***",                                    // no Base64
+        token.substr(4),                              // no prefix: a local token
     };
     for (const std::string& damaged : cases) {
         EXPECT_EQ(team_key::open(key, damaged, "credentials/3"), std::nullopt) << damaged;

@@ -117,7 +117,8 @@ TEST_F(TeamVaultTest, ASecondTechnicianOpensWhatTheFirstSealed) {
         opened_by(*ben, conn);
         FAIL() << "opened without the key";
     } catch (const platform::OsError& error) {
-        EXPECT_STREQ(error.what(), "Die Team-Passphrase wurde auf diesem PC noch nicht eingegeben.");
+        EXPECT_STREQ(error.what(),
+                     "Die Team-Passphrase wurde auf diesem PC noch nicht eingegeben.");
     }
     try {
         save_password(*ben, "Neu", "srv2");
@@ -135,6 +136,7 @@ TEST_F(TeamVaultTest, ASecondTechnicianOpensWhatTheFirstSealed) {
 
     // Ben enters it; his settings keep the key for the next start.
     const std::filesystem::path ben_settings = data_dir.root() / "ben" / "settings.json";
+    std::filesystem::create_directories(ben_settings.parent_path());
     {
         settings::Store settings(ben_settings);
         team::keep_key(settings, database->server(ben_role), ben->unlock(PASSPHRASE));
@@ -226,8 +228,9 @@ TEST_F(TeamVaultTest, RemovingATechnicianMakesANewKeyThatHisOldOneCannotOpen) {
     EXPECT_EQ(by_owner.team_logins(), std::vector<std::string>{anna_role});
 
     // The old key opens nothing now, and Anna is asked for the new passphrase.
-    EXPECT_EQ(team_key::open(bens_old.key, stored(conn), team_key::row_identity("connections", conn)),
-              std::nullopt);
+    EXPECT_EQ(
+        team_key::open(bens_old.key, stored(conn), team_key::row_identity("connections", conn)),
+        std::nullopt);
     EXPECT_FALSE(anna->has_current_key());
     EXPECT_THROW(anna->unlock(PASSPHRASE), team::WrongPassphrase);
     anna->unlock("Neue Passphrase");
@@ -248,9 +251,9 @@ TEST_F(TeamVaultTest, ANewKeyThatFailsHalfwayLeavesTheOldKeyAndEveryValue) {
                                      "VALUES ('Domäne', $1) RETURNING id",
                                      {"wt1:placeholder"})
                               .integer(0, 0);
-    owner->exec("UPDATE credentials SET password_enc = $1 WHERE id = $2",
-                {team_key::seal(key.key, "D", team_key::row_identity("credentials", shared)),
-                 shared});
+    owner->exec(
+        "UPDATE credentials SET password_enc = $1 WHERE id = $2",
+        {team_key::seal(key.key, "D", team_key::row_identity("credentials", shared)), shared});
     // The credentials are written after the connections: their write fails.
     owner->exec(R"(CREATE FUNCTION refuse() RETURNS trigger LANGUAGE plpgsql AS $$
 BEGIN RAISE EXCEPTION 'kaputt'; END $$)");
@@ -258,10 +261,10 @@ BEGIN RAISE EXCEPTION 'kaputt'; END $$)");
                 "EXECUTE FUNCTION refuse()");
     const auto all_values = [&] {
         std::map<std::string, std::string> values;
-        const team::Result rows = owner->exec(
-            "SELECT 'c' || id AS row, password_enc FROM connections UNION ALL "
-            "SELECT 'k' || id, password_enc FROM credentials UNION ALL "
-            "SELECT 'v', key_id || wrapped_key || salt FROM team_vault");
+        const team::Result rows =
+            owner->exec("SELECT 'c' || id AS row, password_enc FROM connections UNION ALL "
+                        "SELECT 'k' || id, password_enc FROM credentials UNION ALL "
+                        "SELECT 'v', key_id || wrapped_key || salt FROM team_vault");
         for (int row = 0; row < rows.rows(); ++row) {
             values[rows.text(row, 0)] = rows.text(row, 1);
         }
@@ -292,9 +295,9 @@ TEST_F(TeamVaultTest, TheServerHoldsNoSecret) {
     anna->save_connection(customer, changed, first);
     anna->change_passphrase(PASSPHRASE, PASSPHRASE + " 2", QUICK);
 
-    const std::vector<std::string> secrets = {passwords[0],       passwords[1], passwords[2],
-                                              PASSPHRASE,         made.key.key,
-                                              base64::encode(made.key.key)};
+    const std::vector<std::string> secrets = {passwords[0], passwords[1],
+                                              passwords[2], PASSPHRASE,
+                                              made.key.key, base64::encode(made.key.key)};
     const team::Result columns = owner->exec(
         "SELECT table_name, column_name FROM information_schema.columns WHERE table_schema = "
         "current_schema() AND data_type IN ('text', 'bytea', 'character varying') "
@@ -304,10 +307,9 @@ TEST_F(TeamVaultTest, TheServerHoldsNoSecret) {
     for (int column = 0; column < columns.rows(); ++column) {
         const std::string table = columns.text(column, 0);
         const std::string name = columns.text(column, 1);
-        const team::Result rows =
-            owner->exec("SELECT " + owner->identifier(name) + "::text AS value FROM " +
-                        owner->identifier(table) + " WHERE " + owner->identifier(name) +
-                        " IS NOT NULL");
+        const team::Result rows = owner->exec("SELECT " + owner->identifier(name) +
+                                              "::text AS value FROM " + owner->identifier(table) +
+                                              " WHERE " + owner->identifier(name) + " IS NOT NULL");
         for (int row = 0; row < rows.rows(); ++row) {
             const std::string value = rows.text(row, 0);
             ++values;

@@ -6,15 +6,16 @@
 #include "core/team/connection.h"
 #include "core/team/roles.h"
 #include "core/vault.h"
-
 #include "platform/platform.h"
+
 #include <utility>
 
 namespace team {
 
 namespace {
 
-constexpr const char* NOT_ENTERED = "Die Team-Passphrase wurde auf diesem PC noch nicht eingegeben.";
+constexpr const char* NOT_ENTERED =
+    "Die Team-Passphrase wurde auf diesem PC noch nicht eingegeben.";
 
 VaultRow vault_at(const Result& rows) {
     const auto bytes = [&](std::string_view column) {
@@ -111,8 +112,8 @@ void reseal(Connection& connection, std::string_view table, bool team_tokens, Op
             result.not_opened.push_back(stored.name);
             continue;
         }
-        values.emplace_back(stored.id, team_key::seal(key, *plain,
-                                                      team_key::row_identity(table, stored.id)));
+        values.emplace_back(stored.id,
+                            team_key::seal(key, *plain, team_key::row_identity(table, stored.id)));
         secret::wipe(*plain);
     }
     write_values(connection, table, values);
@@ -181,8 +182,7 @@ void change_passphrase(Connection& connection, const std::string& old_passphrase
                                 " hat noch keine Team-Passphrase.");
         }
         const KeptKey key = opened(*row, old_passphrase);
-        std::vector<Param> params =
-            wrapped_params(team_key::wrap(key.key, new_passphrase, limits));
+        std::vector<Param> params = wrapped_params(team_key::wrap(key.key, new_passphrase, limits));
         params.emplace_back(db::now_text());
         locked.exec("UPDATE team_vault SET salt = $1, ops_limit = $2, mem_limit = $3, "
                     "nonce = $4, wrapped_key = $5, changed = $6",
@@ -236,8 +236,8 @@ std::vector<std::string> team_logins(Connection& connection) {
 void revoke_technician(Connection& connection, const std::string& login) {
     const std::string quoted = connection.identifier(login);
     try {
-        connection.exec("REVOKE " + std::string(WRITERS) + ", " + std::string(READERS) +
-                        " FROM " + quoted);
+        connection.exec("REVOKE " + std::string(WRITERS) + ", " + std::string(READERS) + " FROM " +
+                        quoted);
     } catch (const TeamError& error) {
         if (error.kind() != TeamError::Kind::not_allowed) {
             throw;
@@ -248,15 +248,14 @@ void revoke_technician(Connection& connection, const std::string& login) {
                       "WHERE datname = current_database()")
                 .text(0, "owner");
         throw TeamError(TeamError::Kind::not_allowed, error.sqlstate(),
-                        "„" + login + "“ aus dem Team nehmen kann auf " +
-                            connection.server_name() + " nur der Besitzer der Datenbank („" +
-                            owner + "“) oder wer Rollen verwalten darf.");
+                        "„" + login + "“ aus dem Team nehmen kann auf " + connection.server_name() +
+                            " nur der Besitzer der Datenbank („" + owner +
+                            "“) oder wer Rollen verwalten darf.");
     }
 }
 
 std::int64_t next_row_id(Connection& connection, std::string_view table) {
-    return connection
-        .exec("SELECT nextval(pg_get_serial_sequence($1, 'id')) AS id", {table})
+    return connection.exec("SELECT nextval(pg_get_serial_sequence($1, 'id')) AS id", {table})
         .integer(0, "id");
 }
 
@@ -275,9 +274,9 @@ const std::string& RowSealer::_current_key() {
         }
         if (!key_ || key_->id != row->key_id) {
             throw TeamError(TeamError::Kind::failed, "",
-                            std::string(NOT_ENTERED) +
-                                " Das Passwort wird erst gespeichert, wenn du unter "
-                                "Einstellungen → Team die Team-Passphrase eingibst.");
+                            "Die Team-Passphrase wurde auf diesem PC noch nicht "
+                            "eingegeben: gib die Team-Passphrase ein (Einstellungen → Team → "
+                            "„Passphrase eingeben“), dann lassen sich Passwörter speichern.");
         }
         checked_ = true;
     }
