@@ -20,8 +20,7 @@ TEST(WindowsTeamKeyTest, TheKeptKeyIsADataProtectionBlob) {
         settings::Store store(file);
         team::keep_key(store, server, key);
     }
-    const nlohmann::json kept =
-        nlohmann::json::parse(testing_support::read_file(file))["team_key"];
+    const nlohmann::json kept = nlohmann::json::parse(testing_support::read_file(file))["team_key"];
     EXPECT_EQ(kept["server"], "10.0.0.5:5433/firma");
     EXPECT_EQ(kept["key_id"], key.id);
     const std::string blob = base64::decode(kept["key"].get<std::string>()).value();

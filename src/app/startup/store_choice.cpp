@@ -1,5 +1,6 @@
 #include "app/startup/store_choice.h"
 
+#include "app/common/passphrase_dialog.h"
 #include "app/common/prompts.h"
 #include "app/common/qt_text.h"
 #include "app/common/reported_action.h"
@@ -57,7 +58,9 @@ void choose_store_at_start(QWidget* parent) {
     try {
         if (std::unique_ptr<team::TeamStore> team_store =
                 team::open_configured_store(settings::store())) {
+            team::TeamStore& in_use = *team_store;
             store::use(std::move(team_store));
+            ask_missing_team_key(parent, in_use);
         }
     } catch (const team::TeamError& error) {
         if (error.kind() == team::TeamError::Kind::unreachable) {
