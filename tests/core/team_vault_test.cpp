@@ -139,7 +139,7 @@ TEST_F(TeamVaultTest, ASecondTechnicianOpensWhatTheFirstSealed) {
     std::filesystem::create_directories(ben_settings.parent_path());
     {
         settings::Store settings(ben_settings);
-        team::keep_key(settings, database->server(ben_role), ben->unlock(PASSPHRASE));
+        team::keep_key(settings, database->server(ben_role), ben->unlock(PASSPHRASE), false);
     }
     const std::string file = testing_support::read_file(ben_settings);
     EXPECT_EQ(file.find(PASSPHRASE), std::string::npos);

@@ -18,7 +18,7 @@ TEST(WindowsTeamKeyTest, TheKeptKeyIsADataProtectionBlob) {
     const team::KeptKey key(team_key::make_key_id(), team_key::make_key());
     {
         settings::Store store(file);
-        team::keep_key(store, server, key);
+        team::keep_key(store, server, key, false);
     }
     const nlohmann::json kept = nlohmann::json::parse(testing_support::read_file(file))["team_key"];
     EXPECT_EQ(kept["server"], "10.0.0.5:5433/firma");

@@ -3,6 +3,7 @@
 #include "app/common/busy_cursor.h"
 #include "app/common/qt_text.h"
 #include "app/common/reported_action.h"
+#include "core/db/customers.h"
 #include "core/logfile.h"
 #include "core/secret.h"
 #include "core/settings.h"
@@ -130,8 +131,10 @@ bool enter_team_passphrase(QWidget* parent, team::TeamStore& store) {
             .arg(to_qstring(team::key_owner(store.server()))),
         parent);
     dialog.check = [&store](const std::string&, const std::string& typed) {
-        return try_passphrase(
-            [&] { team::keep_key(settings::store(), store.server(), store.unlock(typed)); });
+        return try_passphrase([&] {
+            team::keep_key(settings::store(), store.server(), store.unlock(typed),
+                           db::has_stored_passwords());
+        });
     };
     return dialog.exec() == QDialog::Accepted;
 }

@@ -5,6 +5,7 @@
 #include "app/common/prompts.h"
 #include "app/common/qt_text.h"
 #include "app/common/reported_action.h"
+#include "core/db/customers.h"
 #include "core/settings.h"
 #include "core/store/data_store.h"
 #include "core/team/team_key_keeping.h"
@@ -138,7 +139,7 @@ void TeamVaultPart::_set_passphrase() {
     QString done;
     dialog.check = [&](const std::string&, const std::string& typed) {
         const team::VaultMade made = store->create_vault(typed);
-        team::keep_key(settings::store(), store->server(), made.key);
+        team::keep_key(settings::store(), store->server(), made.key, db::has_stored_passwords());
         done = QStringLiteral("Die Team-Passphrase ist festgelegt; %1 gespeicherte Passwörter "
                               "sind jetzt mit dem Team-Schlüssel verschlüsselt.")
                    .arg(made.passwords.sealed) +
@@ -187,7 +188,7 @@ void TeamVaultPart::_remove() {
     QString done;
     dialog.check = [&](const std::string&, const std::string& typed) {
         const team::Rotated rotated = store->remove_technician(to_utf8(name), typed);
-        team::keep_key(settings::store(), store->server(), rotated.key);
+        team::keep_key(settings::store(), store->server(), rotated.key, db::has_stored_passwords());
         done = QStringLiteral("„%1“ ist aus dem Team genommen; %2 Passwörter sind mit dem neuen "
                               "Team-Schlüssel verschlüsselt. Gib den anderen Technikern die neue "
                               "Team-Passphrase.")

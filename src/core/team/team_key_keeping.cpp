@@ -3,6 +3,7 @@
 #include "core/base64.h"
 #include "core/secret.h"
 #include "core/settings.h"
+#include "core/team/server_password.h"
 #include "core/vault.h"
 #include "platform/platform.h"
 
@@ -31,12 +32,14 @@ std::string key_owner(const Server& server) {
            server.database;
 }
 
-void keep_key(settings::Store& store, const Server& server, const KeptKey& key) {
+void keep_key(settings::Store& store, const Server& server, const KeptKey& key,
+              bool others_stored) {
     std::string encoded = base64::encode(key.key);
     const secret::WipedOnExit wipe_encoded(encoded);
+    const bool sealed_here = others_stored || has_password(store) || store.get(KEY_SETTING);
     store.set(KEY_SETTING, settings::Value{{"server", key_owner(server)},
                                            {"key_id", key.id},
-                                           {"key", vault::encrypt(encoded, true)}});
+                                           {"key", vault::encrypt(encoded, sealed_here)}});
 }
 
 std::optional<KeptKey> kept_key(settings::Store& store, const Server& server) {

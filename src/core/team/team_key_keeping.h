@@ -31,7 +31,9 @@ struct KeptKey {
 // The server's name in the member: host, port and database.
 std::string key_owner(const Server& server);
 
-void keep_key(settings::Store& store, const Server& server, const KeptKey& key);
+// `others_stored` as in vault::encrypt: whether protected passwords beyond the settings' own
+// (the team server's password, a key kept before) are kept on this PC.
+void keep_key(settings::Store& store, const Server& server, const KeptKey& key, bool others_stored);
 // The kept key of this server, or nothing when none is kept for it (or another server's);
 // throws platform::OsError when the vault cannot open it.
 std::optional<KeptKey> kept_key(settings::Store& store, const Server& server);
