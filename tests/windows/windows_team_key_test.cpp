@@ -24,13 +24,10 @@ TEST(WindowsTeamKeyTest, TheKeptKeyIsADataProtectionBlob) {
     EXPECT_EQ(kept["server"], "10.0.0.5:5433/firma");
     EXPECT_EQ(kept["key_id"], key.id);
     const std::string blob = base64::decode(kept["key"].get<std::string>()).value();
-    // A DPAPI blob: version 1, then the provider's GUID df9d8cd0-1501-11d1-8c7a-00c04fc297eb.
-    const std::string header("\x01\x00\x00\x00\xd0\x8c\x9d\xdf\x01\x15\xd1\x11\x8c\x7a\x00\xc0"
-                             "\x4f\xc2\x97\xeb",
-                             20);
-    EXPECT_EQ(blob.substr(0, 20), header);
     EXPECT_EQ(blob.find(key.key), std::string::npos);
+    // Opened by the Data Protection API with the vault's entropy, and with that only.
     EXPECT_EQ(platform::unprotect(blob, "Korvanel.Wartorium.v01"), base64::encode(key.key));
+    EXPECT_THROW(platform::unprotect(blob, "Korvanel.Wartorium.v02"), platform::OsError);
 
     settings::Store again(file);
     const std::optional<team::KeptKey> read = team::kept_key(again, server);

@@ -22,7 +22,9 @@ struct Limits {
 
     bool operator==(const Limits&) const = default;
 };
-// About half a second on a small PC with two cores (bench/team_key_bench.cpp).
+// Three passes over 128 MiB: a quarter second on a server core (bench/team_vault_bench.cpp),
+// about half a second on a small PC with two cores. libsodium's Argon2id uses one lane, so
+// the memory and the core's speed count, not the number of cores.
 Limits standard_limits();
 
 // The team key as the server keeps it; salt, nonce and wrapped are raw bytes.
