@@ -5,6 +5,7 @@
 #include "core/settings.h"
 #include "core/team/connection.h"
 #include "core/team/roles.h"
+#include "core/team/snapshot_store.h"
 #include "core/team/team_key_keeping.h"
 #include "core/team/team_store.h"
 #include "core/team/team_vault.h"
@@ -323,6 +324,21 @@ TEST_F(TeamVaultTest, TheServerHoldsNoSecret) {
     }
     EXPECT_GT(values, 30);
     EXPECT_EQ(opened_by(*ben, first), passwords[2]);
+}
+
+// The team's kept stand, read while the server is away, opens the team tokens with the kept key.
+TEST(TeamSnapshotPasswordTest, TheKeptStandOpensTeamTokensWithTheKeptKey) {
+    const team::KeptKey key(team_key::make_key_id(), team_key::make_key());
+    db::Connection connection;
+    connection.id = 7;
+    connection.password_enc =
+        team_key::seal(key.key, "Geheim", team_key::row_identity("connections", 7));
+    team::SnapshotStore stand("team-stand.db", "21.12.2026 18:05");
+    EXPECT_THROW(stand.open_password(connection), platform::OsError);
+    stand.use_key(key);
+    EXPECT_EQ(stand.open_password(connection), "Geheim");
+    connection.id = 8;
+    EXPECT_THROW(stand.open_password(connection), platform::OsError);
 }
 
 } // namespace
