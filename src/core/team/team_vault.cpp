@@ -38,9 +38,23 @@ std::optional<VaultRow> vault_for_update(Connection& connection) {
     return rows.rows() == 0 ? std::nullopt : std::optional<VaultRow>(vault_at(rows));
 }
 
-std::vector<Param> wrapped_params(const team_key::Wrapped& wrapped) {
-    return {base64::encode(wrapped.salt), wrapped.limits.ops, wrapped.limits.mem,
-            base64::encode(wrapped.nonce), base64::encode(wrapped.wrapped)};
+[[noreturn]] void no_vault(Connection& connection) {
+    throw TeamError(TeamError::Kind::failed, "",
+                    "Der Team-Server " + connection.server_name() +
+                        " hat noch keine Team-Passphrase.");
+}
+
+// Stores the key wrapped by the passphrase: the vault's one row, made or replaced.
+void write_vault(Connection& connection, const KeptKey& key, const std::string& passphrase,
+                 team_key::Limits limits, bool first) {
+    const team_key::Wrapped wrapped = team_key::wrap(key.key, passphrase, limits);
+    connection.exec(first ? "INSERT INTO team_vault (id, key_id, salt, ops_limit, mem_limit, "
+                            "nonce, wrapped_key, changed) VALUES (1, $1, $2, $3, $4, $5, $6, $7)"
+                          : "UPDATE team_vault SET key_id = $1, salt = $2, ops_limit = $3, "
+                            "mem_limit = $4, nonce = $5, wrapped_key = $6, changed = $7",
+                    {key.id, base64::encode(wrapped.salt), wrapped.limits.ops, wrapped.limits.mem,
+                     base64::encode(wrapped.nonce), base64::encode(wrapped.wrapped),
+                     db::now_text()});
 }
 
 KeptKey opened(const VaultRow& row, const std::string& passphrase) {
@@ -147,14 +161,7 @@ VaultMade create_vault(Connection& connection, const std::string& passphrase,
                                 " hat schon eine Team-Passphrase; gib sie ein.");
         }
         VaultMade made{KeptKey(team_key::make_key_id(), team_key::make_key()), {}};
-        std::vector<Param> params{made.key.id};
-        for (Param& param : wrapped_params(team_key::wrap(made.key.key, passphrase, limits))) {
-            params.push_back(std::move(param));
-        }
-        params.emplace_back(db::now_text());
-        locked.exec("INSERT INTO team_vault (id, key_id, salt, ops_limit, mem_limit, nonce, "
-                    "wrapped_key, changed) VALUES (1, $1, $2, $3, $4, $5, $6, $7)",
-                    params);
+        write_vault(locked, made.key, passphrase, limits, true);
         for (std::string_view table : {CONNECTIONS_TABLE, CREDENTIALS_TABLE}) {
             reseal(locked, table, false, open_locally, made.key.key, made.passwords);
         }
@@ -165,9 +172,7 @@ VaultMade create_vault(Connection& connection, const std::string& passphrase,
 KeptKey unlock(Connection& connection, const std::string& passphrase) {
     const std::optional<VaultRow> row = read_vault(connection);
     if (!row) {
-        throw TeamError(TeamError::Kind::failed, "",
-                        "Der Team-Server " + connection.server_name() +
-                            " hat noch keine Team-Passphrase.");
+        no_vault(connection);
     }
     return opened(*row, passphrase);
 }
@@ -177,16 +182,9 @@ void change_passphrase(Connection& connection, const std::string& old_passphrase
     connection.transaction([&](Connection& locked) {
         const std::optional<VaultRow> row = vault_for_update(locked);
         if (!row) {
-            throw TeamError(TeamError::Kind::failed, "",
-                            "Der Team-Server " + locked.server_name() +
-                                " hat noch keine Team-Passphrase.");
+            no_vault(locked);
         }
-        const KeptKey key = opened(*row, old_passphrase);
-        std::vector<Param> params = wrapped_params(team_key::wrap(key.key, new_passphrase, limits));
-        params.emplace_back(db::now_text());
-        locked.exec("UPDATE team_vault SET salt = $1, ops_limit = $2, mem_limit = $3, "
-                    "nonce = $4, wrapped_key = $5, changed = $6",
-                    params);
+        write_vault(locked, opened(*row, old_passphrase), new_passphrase, limits, false);
     });
 }
 
@@ -207,15 +205,7 @@ Rotated rotate_key(Connection& connection, const KeptKey& old, const std::string
             };
             reseal(locked, table, true, open_old, rotated.key.key, rotated.passwords);
         }
-        std::vector<Param> params{rotated.key.id};
-        for (Param& param :
-             wrapped_params(team_key::wrap(rotated.key.key, new_passphrase, limits))) {
-            params.push_back(std::move(param));
-        }
-        params.emplace_back(db::now_text());
-        locked.exec("UPDATE team_vault SET key_id = $1, salt = $2, ops_limit = $3, "
-                    "mem_limit = $4, nonce = $5, wrapped_key = $6, changed = $7",
-                    params);
+        write_vault(locked, rotated.key, new_passphrase, limits, false);
         return rotated;
     });
 }
