@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
+#include <nlohmann/json.hpp>
 
 using testing_support::connection_to;
 using testing_support::customer_named;
@@ -149,10 +150,15 @@ TEST_F(TeamVaultTest, ASecondTechnicianOpensWhatTheFirstSealed) {
     next_start.use_key(team::kept_key(settings, database->server(ben_role)));
     EXPECT_TRUE(next_start.has_current_key());
     EXPECT_EQ(opened_by(next_start, conn), "Geheim 1ä");
-    // Another server's key is none of this one's.
+    // Another server's key is none of this one's, nor is a member of another shape.
     team::Server other = database->server(ben_role);
     other.database += "_andere";
     EXPECT_EQ(team::kept_key(settings, other), std::nullopt);
+    for (const char* damaged : {R"({"server": 5})", R"([1])", R"({"key_id": null})"}) {
+        settings::Store broken(data_dir.root() / "ben" / "broken.json");
+        broken.set(team::KEY_SETTING, nlohmann::json::parse(damaged));
+        EXPECT_EQ(team::kept_key(broken, database->server(ben_role)), std::nullopt) << damaged;
+    }
 
     // Ben's save is sealed too, and opens for Anna; the stored value kept stays as it is.
     const db::Id by_ben = save_password(next_start, "Von Ben", "srv3");

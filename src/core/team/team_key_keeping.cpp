@@ -44,11 +44,17 @@ void keep_key(settings::Store& store, const Server& server, const KeptKey& key,
 
 std::optional<KeptKey> kept_key(settings::Store& store, const Server& server) {
     const std::optional<settings::Value> value = store.get(KEY_SETTING);
-    if (!value || !value->is_object() || value->value("server", "") != key_owner(server)) {
+    // A member of another shape counts as none: the passphrase is asked again.
+    const auto text = [&value](const char* name) {
+        const auto found = value->find(name);
+        return found != value->end() && found->is_string() ? found->get<std::string>()
+                                                           : std::string();
+    };
+    if (!value || !value->is_object() || text("server") != key_owner(server)) {
         return std::nullopt;
     }
-    const std::string id = value->value("key_id", "");
-    const std::string sealed = value->value("key", "");
+    const std::string id = text("key_id");
+    const std::string sealed = text("key");
     if (id.empty() || sealed.empty()) {
         return std::nullopt;
     }
