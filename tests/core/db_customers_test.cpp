@@ -6,6 +6,7 @@
 #include "core/db/sessions.h"
 #include "core/logfile.h"
 #include "core/team/team_store.h"
+#include "core/vault.h"
 #include "support/both_stores.h"
 #include "support/db_data.h"
 #include "support/temp_data_dir.h"
@@ -395,7 +396,7 @@ TEST_P(CustomersTest, ConnectionsAreListedPerCustomerAndUpdatedInPlace) {
                                      .address = "srv:3389",
                                      .label = "Server",
                                      .username = "admin",
-                                     .password_enc = "AQID"};
+                                     .password_enc = vault::encrypt("Geheim", true)};
     EXPECT_EQ(store().save_connection(erna, changed, first), first);
     const std::optional<db::Connection> updated = store().get_connection(first);
     ASSERT_TRUE(updated);
@@ -404,7 +405,11 @@ TEST_P(CustomersTest, ConnectionsAreListedPerCustomerAndUpdatedInPlace) {
     EXPECT_EQ(updated->address, "srv:3389");
     EXPECT_EQ(updated->label, "Server");
     EXPECT_EQ(updated->username, "admin");
-    EXPECT_EQ(updated->password_enc, "AQID");
+    // The team's server keeps it sealed its own way.
+    if (!is_team()) {
+        EXPECT_EQ(updated->password_enc, changed.password_enc);
+    }
+    EXPECT_EQ(store().open_password(*updated), "Geheim");
     EXPECT_EQ(store().save_connection(hans, connection_to("vnc", "pc"), first), first);
     EXPECT_EQ(store().get_connection(first).value().password_enc, "");
 
@@ -486,7 +491,7 @@ TEST_P(CustomersTest, StoredPasswordsAreCountedApartFromTheOneBeingReplaced) {
     EXPECT_FALSE(store().has_stored_passwords());
 
     db::ConnectionData with_password = connection_to("rdp", "srv02");
-    with_password.password_enc = "dG9rZW4=";
+    with_password.password_enc = vault::encrypt("Geheim", true);
     const Id protected_id = store().save_connection(cid, with_password);
     EXPECT_TRUE(store().has_stored_passwords());
     EXPECT_FALSE(store().has_stored_passwords(protected_id));

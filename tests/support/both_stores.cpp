@@ -15,7 +15,11 @@ void BothStores::SetUp() {
     }
     WARTORIUM_NEED_TEAM_SERVER();
     team_database_ = std::make_unique<TeamDatabase>();
-    store::use(std::make_unique<team::TeamStore>(team_database_->server()));
+    auto team_store = std::make_unique<team::TeamStore>(team_database_->server());
+    // A team vault, with Argon2id's smallest work, so that passwords are stored as on a team's
+    // server.
+    team_store->create_vault("Passphrase der Tests", {1, 8192});
+    store::use(std::move(team_store));
 }
 
 void BothStores::TearDown() {

@@ -6,6 +6,7 @@
 #include "app/common/qt_text.h"
 #include "app/common/reported_action.h"
 #include "app/common/vault_failure.h"
+#include "app/settings/team_vault_part.h"
 #include "core/db/customers.h"
 #include "core/secret.h"
 #include "core/settings.h"
@@ -132,6 +133,8 @@ TeamGroup::TeamGroup(QWidget* parent) : QGroupBox(QStringLiteral("Team"), parent
     result->setTextFormat(Qt::PlainText);
     result->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(result);
+    vault = new TeamVaultPart(result);
+    layout->insertWidget(layout->indexOf(result), vault);
 
     _load();
     connect(apply, &QPushButton::clicked, this, &TeamGroup::_apply);
@@ -250,8 +253,10 @@ void TeamGroup::_check() {
 }
 
 void TeamGroup::_set_up() {
-    _on_server([](team::Connection& connection) {
+    bool done = false;
+    _on_server([&done](team::Connection& connection) {
         const team::SetUp made = team::set_up_team(connection);
+        done = true;
         const QStringList parts = {
             QStringLiteral("Schema %1 %2")
                 .arg(team::SCHEMA_VERSION)
@@ -264,6 +269,10 @@ void TeamGroup::_set_up() {
                               "vergeben. Nimm jetzt die Techniker auf.")
             .arg(to_qstring(connection.server_name()), parts.join(QStringLiteral(", ")));
     });
+    if (done) {
+        vault->refresh();
+        vault->offer_after_set_up();
+    }
 }
 
 void TeamGroup::_admit() {

@@ -15,6 +15,7 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QSpinBox;
+class TeamVaultPart;
 
 namespace team {
 class Connection;
@@ -44,6 +45,8 @@ public:
     QLineEdit* technician = nullptr;
     QComboBox* access = nullptr;
     QPushButton* admit = nullptr;
+    // The team vault of this run's team store.
+    TeamVaultPart* vault = nullptr;
     // What the last action said.
     QLabel* result = nullptr;
 

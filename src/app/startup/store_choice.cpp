@@ -1,5 +1,6 @@
 #include "app/startup/store_choice.h"
 
+#include "app/common/passphrase_dialog.h"
 #include "app/common/prompts.h"
 #include "app/common/qt_text.h"
 #include "app/common/reported_action.h"
@@ -36,6 +37,9 @@ void work_without_server(QWidget* parent, const team::TeamError& error) {
         stay_local(parent, QString::fromUtf8(error.what()));
         return;
     }
+    if (const std::optional<team::Server> server = team::load_server(settings::store())) {
+        stand->use_key(team::kept_key_or_none(settings::store(), *server));
+    }
     const QString when = QString::fromStdString(stand->stand());
     logfile::warning("Team-Server nicht erreichbar, dieser Start zeigt den Stand vom " +
                      stand->stand() + " nur zum Lesen: " + error.what());
@@ -54,7 +58,9 @@ void choose_store_at_start(QWidget* parent) {
     try {
         if (std::unique_ptr<team::TeamStore> team_store =
                 team::open_configured_store(settings::store())) {
+            team::TeamStore& in_use = *team_store;
             store::use(std::move(team_store));
+            ask_missing_team_key(parent, in_use);
         }
     } catch (const team::TeamError& error) {
         if (error.kind() == team::TeamError::Kind::unreachable) {

@@ -181,6 +181,23 @@ const std::vector<Upgrade>& upgrades() {
              "CREATE INDEX idx_cred_customer ON credentials(customer_id)",
              "CREATE INDEX idx_conn_credential ON connections(credential_id) "
              "WHERE credential_id IS NOT NULL",
+             // The team key, wrapped by the team's passphrase (one row); the key id changes
+             // with every new key. Bytes as Base64.
+             R"(CREATE TABLE team_vault (
+    id integer PRIMARY KEY CHECK (id = 1),
+    key_id text NOT NULL,
+    salt text NOT NULL,
+    ops_limit bigint NOT NULL,
+    mem_limit bigint NOT NULL,
+    nonce text NOT NULL,
+    wrapped_key text NOT NULL,
+    changed text NOT NULL,
+    updated_by text NOT NULL DEFAULT session_user
+))",
+             "CREATE TRIGGER team_vault_stamp BEFORE INSERT OR UPDATE ON team_vault "
+             "FOR EACH ROW EXECUTE FUNCTION wartorium_stamp()",
+             "CREATE TRIGGER team_vault_announce AFTER INSERT OR UPDATE OR DELETE OR TRUNCATE ON "
+             "team_vault FOR EACH STATEMENT EXECUTE FUNCTION wartorium_announce()",
          }},
     };
     return all;

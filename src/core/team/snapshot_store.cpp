@@ -5,6 +5,7 @@
 #include "core/db/full_export.h"
 #include "core/team/connection.h"
 #include "core/team/team_stand.h"
+#include "core/team/team_vault.h"
 
 #include <utility>
 
@@ -12,6 +13,14 @@ namespace team {
 
 SnapshotStore::SnapshotStore(std::filesystem::path file, std::string stand)
     : file_(std::move(file)), stand_(std::move(stand)) {}
+
+std::string SnapshotStore::open_password(const db::Connection& connection) {
+    return open_row_password(key_, CONNECTIONS_TABLE, connection.id, connection.password_enc);
+}
+
+std::string SnapshotStore::open_password(const db::Credential& credential) {
+    return open_row_password(key_, CREDENTIALS_TABLE, credential.id, credential.password_enc);
+}
 
 void SnapshotStore::_refuse() const {
     throw TeamError(TeamError::Kind::unreachable, "",

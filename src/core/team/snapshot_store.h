@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/store/data_store.h"
+#include "core/team/team_key_keeping.h"
 
 #include <filesystem>
 #include <memory>
@@ -19,6 +20,10 @@ public:
     SnapshotStore(std::filesystem::path file, std::string stand);
 
     const std::string& stand() const { return stand_; }
+    // The team key kept on this PC, which opens the snapshot's team tokens.
+    void use_key(std::optional<KeptKey> key) { key_ = std::move(key); }
+    std::string open_password(const db::Connection& connection) override;
+    std::string open_password(const db::Credential& credential) override;
 
     bool is_team() const override { return true; }
     bool can_change() override { return false; }
@@ -108,6 +113,7 @@ private:
 
     std::filesystem::path file_;
     std::string stand_;
+    std::optional<KeptKey> key_;
 };
 
 // The store over the newest snapshot in the data folder (team_stand.h), or nothing when there

@@ -2,6 +2,7 @@
 #include "core/db/credential_rows.h"
 #include "core/team/result_row.h"
 #include "core/team/team_store.h"
+#include "core/team/team_vault.h"
 
 namespace team {
 
@@ -53,25 +54,26 @@ std::optional<db::Credential> TeamStore::get_credential(Id credential_id) {
 Id TeamStore::save_credential(const db::CredentialData& data, std::optional<Id> credential_id) {
     db::check_credential(data);
     std::lock_guard lock(mutex_);
-    if (credential_id && *credential_id != 0) {
-        const Result written = connection_.exec(
-            "UPDATE credentials SET customer_id = $1, name = $2, username = $3, "
-            "password_enc = $4 WHERE id = $5 AND ($6::bigint IS NULL OR version = $6)",
-            {data.customer_id, data.name, data.username,
-             _sealed_for("credentials", *credential_id, data.password_enc), *credential_id,
-             data.version});
-        check_written(connection_, written, *credential_id, data.version);
-        return *credential_id;
-    }
-    // The id first: the password is sealed for its row.
-    const Id id =
-        connection_.exec("SELECT nextval(pg_get_serial_sequence('credentials', 'id')) AS id")
-            .integer(0, "id");
-    connection_.exec("INSERT INTO credentials (id, customer_id, name, username, password_enc) "
-                     "VALUES ($1, $2, $3, $4, $5)",
-                     {id, data.customer_id, data.name, data.username,
-                      _sealed_for("credentials", id, data.password_enc)});
-    return id;
+    return connection_.transaction([&](Connection& connection) {
+        RowSealer sealer(connection, key_);
+        if (credential_id && *credential_id != 0) {
+            const Result written = connection.exec(
+                "UPDATE credentials SET customer_id = $1, name = $2, username = $3, "
+                "password_enc = $4 WHERE id = $5 AND ($6::bigint IS NULL OR version = $6)",
+                {data.customer_id, data.name, data.username,
+                 sealer.seal(CREDENTIALS_TABLE, *credential_id, data.password_enc), *credential_id,
+                 data.version});
+            check_written(connection, written, *credential_id, data.version);
+            return *credential_id;
+        }
+        // The id first: the password is sealed for its row.
+        const Id id = next_row_id(connection, CREDENTIALS_TABLE);
+        connection.exec("INSERT INTO credentials (id, customer_id, name, username, password_enc) "
+                        "VALUES ($1, $2, $3, $4, $5)",
+                        {id, data.customer_id, data.name, data.username,
+                         sealer.seal(CREDENTIALS_TABLE, id, data.password_enc)});
+        return id;
+    });
 }
 
 void TeamStore::delete_credential(Id credential_id, std::optional<std::int64_t> version) {

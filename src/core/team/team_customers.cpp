@@ -5,6 +5,7 @@
 #include "core/db/tag_list.h"
 #include "core/team/result_row.h"
 #include "core/team/team_store.h"
+#include "core/team/team_vault.h"
 
 #include <set>
 
@@ -47,10 +48,6 @@ void check_connection_written(Connection& connection, const Result& written, Id 
 }
 
 } // namespace
-
-std::string TeamStore::_sealed_for(std::string_view, Id, const std::string& token) {
-    return token;
-}
 
 void TeamStore::forget_cached() {
     ++forgotten_;
@@ -177,26 +174,29 @@ std::optional<db::Connection> TeamStore::get_connection(Id conn_id) {
 
 Id TeamStore::save_connection(Id cid, const db::ConnectionData& data, std::optional<Id> conn_id) {
     std::lock_guard lock(mutex_);
-    if (is_given(conn_id)) {
-        const Result written = connection_.exec(
-            "UPDATE connections SET type = $1, address = $2, label = $3, username = $4, "
-            "password_enc = $5, credential_id = $6 "
-            "WHERE id = $7 AND ($8::bigint IS NULL OR version = $8)",
-            {data.type, data.address, data.label, data.username,
-             _sealed_for("connections", *conn_id, data.password_enc), data.credential_id, *conn_id,
-             data.version});
-        check_connection_written(connection_, written, *conn_id, data.version);
-        return *conn_id;
-    }
-    // The id first: the password is sealed for its row.
-    const Id id =
-        connection_.exec("SELECT nextval(pg_get_serial_sequence('connections', 'id')) AS id")
-            .integer(0, "id");
-    connection_.exec("INSERT INTO connections (id, type, address, label, username, password_enc, "
-                     "credential_id, customer_id) VALUES ($1, $2, $3, $4, $5, $6, $7, $8)",
-                     {id, data.type, data.address, data.label, data.username,
-                      _sealed_for("connections", id, data.password_enc), data.credential_id, cid});
-    return id;
+    return connection_.transaction([&](Connection& connection) {
+        RowSealer sealer(connection, key_);
+        if (is_given(conn_id)) {
+            const Result written = connection.exec(
+                "UPDATE connections SET type = $1, address = $2, label = $3, username = $4, "
+                "password_enc = $5, credential_id = $6 "
+                "WHERE id = $7 AND ($8::bigint IS NULL OR version = $8)",
+                {data.type, data.address, data.label, data.username,
+                 sealer.seal(CONNECTIONS_TABLE, *conn_id, data.password_enc), data.credential_id,
+                 *conn_id, data.version});
+            check_connection_written(connection, written, *conn_id, data.version);
+            return *conn_id;
+        }
+        // The id first: the password is sealed for its row.
+        const Id id = next_row_id(connection, CONNECTIONS_TABLE);
+        connection.exec("INSERT INTO connections (id, type, address, label, username, "
+                        "password_enc, credential_id, customer_id) "
+                        "VALUES ($1, $2, $3, $4, $5, $6, $7, $8)",
+                        {id, data.type, data.address, data.label, data.username,
+                         sealer.seal(CONNECTIONS_TABLE, id, data.password_enc), data.credential_id,
+                         cid});
+        return id;
+    });
 }
 
 void TeamStore::delete_connection(Id conn_id, std::optional<std::int64_t> version) {

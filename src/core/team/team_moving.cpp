@@ -76,7 +76,7 @@ int TeamStore::import_csv(const std::filesystem::path& path) {
     std::exception_ptr failure;
     std::lock_guard lock(mutex_);
     const int created = connection_.transaction([&](Connection& connection) {
-        TeamRowWriter writer(connection);
+        TeamRowWriter writer(connection, key_);
         Savepoints steps(connection);
         return db::save_records(records, writer, steps, failure);
     });
@@ -94,7 +94,7 @@ db::ImportOutcome TeamStore::write_import(const importing::Form& form,
         [this](const std::filesystem::path& target) { write_snapshot(connection_, target); },
         backup_folder);
     db::ImportOutcome outcome = connection_.transaction([&](Connection& connection) {
-        TeamRowWriter writer(connection);
+        TeamRowWriter writer(connection, key_);
         return db::write_form(form,
                               existing == db::ExistingCustomers::Complete ? stored_on(connection)
                                                                           : db::StoredForImport(),

@@ -16,12 +16,13 @@ db::Id TeamRowWriter::customer(const db::CustomerData& data) {
 }
 
 db::Id TeamRowWriter::connection(db::Id cid, const db::ConnectionData& data) {
-    return connection_
-        .exec("INSERT INTO connections (type, address, label, username, password_enc, "
-              "credential_id, customer_id) VALUES ($1, $2, $3, $4, $5, $6, $7) RETURNING id",
-              {data.type, data.address, data.label, data.username, data.password_enc,
-               data.credential_id, cid})
-        .integer(0, 0);
+    const db::Id id = next_row_id(connection_, CONNECTIONS_TABLE);
+    connection_.exec("INSERT INTO connections (id, type, address, label, username, password_enc, "
+                     "credential_id, customer_id) VALUES ($1, $2, $3, $4, $5, $6, $7, $8)",
+                     {id, data.type, data.address, data.label, data.username,
+                      sealer_.seal(CONNECTIONS_TABLE, id, data.password_enc), data.credential_id,
+                      cid});
+    return id;
 }
 
 void TeamRowWriter::hourly_rate(db::Id cid, std::optional<std::int64_t> cents) {

@@ -2,6 +2,9 @@
 #pragma once
 
 #include "core/db/row_writer.h"
+#include "core/team/team_vault.h"
+
+#include <optional>
 
 namespace team {
 
@@ -9,7 +12,9 @@ class Connection;
 
 class TeamRowWriter final : public db::RowWriter {
 public:
-    explicit TeamRowWriter(Connection& connection) : connection_(connection) {}
+    // Passwords are sealed under the key (core/team/team_vault.h).
+    TeamRowWriter(Connection& connection, const std::optional<KeptKey>& key)
+        : connection_(connection), sealer_(connection, key) {}
 
     db::Id customer(const db::CustomerData& data) override;
     db::Id connection(db::Id cid, const db::ConnectionData& data) override;
@@ -19,6 +24,7 @@ public:
 
 private:
     Connection& connection_;
+    RowSealer sealer_;
 };
 
 } // namespace team

@@ -4,6 +4,7 @@
 #include "core/team/roles.h"
 #include "core/team/schema.h"
 #include "core/team/server_password.h"
+#include "core/team/team_key_keeping.h"
 
 #include <utility>
 
@@ -47,7 +48,9 @@ std::unique_ptr<TeamStore> open_configured_store(settings::Store& settings) {
         return nullptr;
     }
     server->password = stored_password(settings);
-    return std::make_unique<TeamStore>(std::move(*server));
+    auto store = std::make_unique<TeamStore>(*server);
+    store->use_key(kept_key_or_none(settings, *server));
+    return store;
 }
 
 } // namespace team

@@ -7,6 +7,7 @@
 #include "core/team/connection.h"
 #include "core/team/customer_list.h"
 #include "core/team/server.h"
+#include "core/team/team_vault.h"
 
 #include <atomic>
 #include <cstdint>
@@ -121,10 +122,33 @@ public:
     // Safe from any thread.
     void forget_cached();
 
+    // The team vault (team_store_vault.cpp). The team key this PC keeps seals every password
+    // written and opens the team tokens read; without it they stay shut.
+    void use_key(std::optional<KeptKey> key);
+    // The id of the server's team key; nothing while the server has no vault.
+    std::optional<std::string> vault_key_id();
+    // Whether this store holds the server's current key.
+    bool has_current_key();
+    std::string open_password(const db::Connection& connection) override;
+    std::string open_password(const db::Credential& credential) override;
+    // "Team-Passphrase festlegen"; the new key is used from then on.
+    VaultMade create_vault(const std::string& passphrase,
+                           team_key::Limits limits = team_key::standard_limits());
+    // "Passphrase eingeben": the server's key, used from then on; throws WrongPassphrase.
+    KeptKey unlock(const std::string& passphrase);
+    void change_passphrase(const std::string& old_passphrase, const std::string& new_passphrase,
+                           team_key::Limits limits = team_key::standard_limits());
+    // "Techniker entfernen": takes the login out of the team's groups, then makes a new key
+    // under the new passphrase and seals every password anew.
+    Rotated remove_technician(const std::string& login, const std::string& new_passphrase,
+                              team_key::Limits limits = team_key::standard_limits());
+    std::vector<std::string> team_logins();
+
 private:
-    // Stored passwords (team_customers.cpp): the value a row of the table keeps for the local
-    // token a save brings; the token as it is for now.
-    static std::string _sealed_for(std::string_view table, Id id, const std::string& token);
+    // The team vault (team_store_vault.cpp): the kept key, guarded by mutex_.
+    std::optional<KeptKey> key_;
+    // The key held, or a German failure naming why not.
+    const KeptKey& _current_key();
 
     // Customers and connections (team_customers.cpp): the list kept, and the count of
     // forget_cached at its read, which a later forget_cached makes stale.
