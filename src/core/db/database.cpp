@@ -2,6 +2,7 @@
 
 #include "core/billing_settings.h"
 #include "core/db/customer_rows.h"
+#include "core/db/file_identity.h"
 #include "core/db/search_function.h"
 #include "core/logfile.h"
 #include "core/paths.h"
@@ -370,6 +371,9 @@ void create_schema_like(SQLite::Database& database, SQLite::Database& like) {
     add_columns_of(database, like, ADDRESS_COLUMNS);
     if (has_table(like, "hour_blocks")) {
         add_hour_blocks(database);
+    }
+    if (has_table(like, "file_identity")) {
+        database.exec(FILE_IDENTITY_TABLE);
     }
 }
 

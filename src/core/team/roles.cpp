@@ -10,7 +10,7 @@ namespace team {
 namespace {
 
 constexpr const char* TABLES =
-    "customers, connections, sessions, invoices, hour_blocks, credentials";
+    "customers, connections, sessions, invoices, hour_blocks, credentials, moved_rows";
 
 std::string group(Access access) {
     return std::string(access == Access::change ? WRITERS : READERS);

@@ -181,6 +181,16 @@ const std::vector<Upgrade>& upgrades() {
              "CREATE INDEX idx_cred_customer ON credentials(customer_id)",
              "CREATE INDEX idx_conn_credential ON connections(credential_id) "
              "WHERE credential_id IS NOT NULL",
+             // The rows moved from a local file into the team: the file by its identity
+             // (core/db/file_identity.h), the row's table and id there, and its id here.
+             R"(CREATE TABLE moved_rows (
+    source text NOT NULL,
+    table_name text NOT NULL,
+    local_id bigint NOT NULL,
+    team_id bigint NOT NULL,
+    moved_by text NOT NULL DEFAULT session_user,
+    PRIMARY KEY (source, table_name, local_id)
+))",
          }},
     };
     return all;

@@ -23,6 +23,15 @@ db::Id TeamRowWriter::connection(db::Id cid, const db::ConnectionData& data) {
         .integer(0, 0);
 }
 
+db::Id TeamRowWriter::credential(std::optional<db::Id> cid, const std::string& name,
+                                 const std::string& username, const std::string& password_enc) {
+    return connection_
+        .exec("INSERT INTO credentials (customer_id, name, username, password_enc) "
+              "VALUES ($1, $2, $3, $4) RETURNING id",
+              {cid, name, username, password_enc})
+        .integer(0, 0);
+}
+
 void TeamRowWriter::hourly_rate(db::Id cid, std::optional<std::int64_t> cents) {
     db::check_hourly_rate(cents);
     connection_.exec("UPDATE customers SET hourly_rate = $1 WHERE id = $2", {cents, cid});

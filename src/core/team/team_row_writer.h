@@ -3,6 +3,9 @@
 
 #include "core/db/row_writer.h"
 
+#include <optional>
+#include <string>
+
 namespace team {
 
 class Connection;
@@ -15,6 +18,10 @@ public:
     db::Id connection(db::Id cid, const db::ConnectionData& data) override;
     void hourly_rate(db::Id cid, std::optional<std::int64_t> cents) override;
     void address(db::Id cid, const db::CustomerAddress& address) override;
+    // A credential entry, for every customer's when `cid` is nothing; its password_enc is a
+    // local token or empty, as a connection's.
+    db::Id credential(std::optional<db::Id> cid, const std::string& name,
+                      const std::string& username, const std::string& password_enc);
 
 private:
     Connection& connection_;

@@ -1,0 +1,103 @@
+#include "core/team/team_into_local.h"
+
+#include "core/atomic_file.h"
+#include "core/db/customers.h"
+#include "core/db/database.h"
+#include "core/paths.h"
+#include "core/team/connection.h"
+#include "core/team/snapshot.h"
+#include "core/team/team_store.h"
+#include "core/vault.h"
+#include "platform/platform.h"
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+#include <SQLiteCpp/Transaction.h>
+
+namespace team {
+
+namespace {
+
+bool has_table(SQLite::Database& file, const char* table) {
+    SQLite::Statement query(file, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?");
+    query.bind(1, table);
+    return query.executeStep();
+}
+
+std::int64_t count_rows(SQLite::Database& file, const char* table) {
+    return has_table(file, table)
+               ? file.execAndGet("SELECT count(*) FROM \"" + std::string(table) + "\"").getInt64()
+               : 0;
+}
+
+// Whether this PC's account keeps sealed passwords already: then a lost key is reported
+// rather than replaced by one that could never open them.
+bool local_passwords_stored() {
+    return std::filesystem::exists(paths::db_path()) && db::has_stored_passwords();
+}
+
+// Opens each stored password of the table through the team store and seals it for this PC;
+// one that cannot be opened here is emptied and counted.
+void seal_again(TeamStore& store, SQLite::Database& file, const char* table, bool& others_stored,
+                std::int64_t& left_out) {
+    if (!has_table(file, table)) {
+        return;
+    }
+    const std::string name = table;
+    SQLite::Statement rows(file, "SELECT id, password_enc FROM \"" + name +
+                                     "\" WHERE password_enc <> '' ORDER BY id");
+    SQLite::Statement update(file, "UPDATE \"" + name + "\" SET password_enc = ? WHERE id = ?");
+    while (rows.executeStep()) {
+        db::Connection sealed;
+        sealed.id = rows.getColumn(0).getInt64();
+        sealed.password_enc = rows.getColumn(1).getString();
+        std::string token;
+        try {
+            token = vault::encrypt(store.open_password(sealed), others_stored);
+            others_stored = others_stored || !token.empty();
+        } catch (const platform::OsError&) {
+            ++left_out;
+        }
+        update.reset();
+        update.bind(1, token);
+        update.bind(2, sealed.id);
+        update.exec();
+    }
+}
+
+} // namespace
+
+std::string saved_text(const SavedLocally& saved, const std::filesystem::path& file) {
+    const std::string rows = listed(saved.saved);
+    std::string text = "Team-Daten gespeichert in " + platform::path_to_utf8(file) + ": " +
+                       (rows.empty() ? std::string("keine Daten") : rows);
+    if (saved.passwords_left_out > 0) {
+        text += saved.passwords_left_out == 1
+                    ? "; 1 Passwort ließ sich hier nicht öffnen und fehlt in der Datei"
+                    : "; " + std::to_string(saved.passwords_left_out) +
+                          " Passwörter ließen sich hier nicht öffnen und fehlen in der Datei";
+    }
+    return text;
+}
+
+SavedLocally save_team_locally(TeamStore& store, const std::filesystem::path& file) {
+    SavedLocally saved;
+    atomic_file::replace(file, [&](const std::filesystem::path& temporary) {
+        {
+            Connection reading(store.server());
+            write_snapshot(reading, temporary);
+        }
+        SQLite::Database local = db::open_database(temporary, SQLite::OPEN_READWRITE);
+        SQLite::Transaction sealing(local);
+        bool others_stored = local_passwords_stored();
+        seal_again(store, local, "connections", others_stored, saved.passwords_left_out);
+        seal_again(store, local, "credentials", others_stored, saved.passwords_left_out);
+        sealing.commit();
+        saved.saved = {count_rows(local, "customers"),   count_rows(local, "credentials"),
+                       count_rows(local, "connections"), count_rows(local, "invoices"),
+                       count_rows(local, "sessions"),    count_rows(local, "hour_blocks")};
+    });
+    return saved;
+}
+
+} // namespace team
