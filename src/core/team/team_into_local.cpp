@@ -13,6 +13,8 @@
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
+#include <stdexcept>
+#include <system_error>
 
 namespace team {
 
@@ -81,6 +83,11 @@ std::string saved_text(const SavedLocally& saved, const std::filesystem::path& f
 }
 
 SavedLocally save_team_locally(TeamStore& store, const std::filesystem::path& file) {
+    std::error_code unknown;
+    if (std::filesystem::equivalent(file, paths::db_path(), unknown)) {
+        throw std::invalid_argument("Das ist die Datei, mit der Wartorium lokal arbeitet; die "
+                                    "Team-Daten werden nur in eine neue Datei gespeichert.");
+    }
     SavedLocally saved;
     atomic_file::replace(file, [&](const std::filesystem::path& temporary) {
         {

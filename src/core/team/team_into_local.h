@@ -23,7 +23,8 @@ struct SavedLocally {
 // The result line: "Gespeichert in …: 2 Kunden, 3 Verbindungen; 1 Passwort …".
 std::string saved_text(const SavedLocally& saved, const std::filesystem::path& file);
 
-// Writes the file at `file`, which is replaced only once the new one is complete.
+// Writes the file at `file`, which is replaced only once the new one is complete; the local
+// data file itself is refused with a German message.
 SavedLocally save_team_locally(TeamStore& store, const std::filesystem::path& file);
 
 } // namespace team
