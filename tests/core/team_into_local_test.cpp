@@ -5,7 +5,6 @@
 #include "core/db/database.h"
 #include "core/db/sessions.h"
 #include "core/team/connection.h"
-#include "core/team/roles.h"
 #include "core/team/team_into_local.h"
 #include "core/team/team_store.h"
 #include "core/vault.h"
@@ -43,11 +42,8 @@ protected:
         db::init();
         database = std::make_unique<testing_support::TeamDatabase>();
         owner = std::make_unique<team::Connection>(database->server());
-        team::set_up_team(*owner);
-        anna_role = database->add_login_role("anna");
-        mara_role = database->add_login_role("mara");
-        team::admit_technician(*owner, anna_role, team::Access::change);
-        team::admit_technician(*owner, mara_role, team::Access::change);
+        anna_role = database->add_technician("anna", team::Access::change);
+        mara_role = database->add_technician("mara", team::Access::change);
         anna_store = std::make_unique<team::TeamStore>(database->server(anna_role));
         store::DataStore& anna = *anna_store;
         team::TeamStore mara(database->server(mara_role));

@@ -7,7 +7,6 @@
 #include "core/store/local_store.h"
 #include "core/team/connection.h"
 #include "core/team/local_into_team.h"
-#include "core/team/roles.h"
 #include "core/team/team_store.h"
 #include "core/vault.h"
 #include "platform/platform.h"
@@ -50,11 +49,8 @@ protected:
         db::init();
         database = std::make_unique<testing_support::TeamDatabase>();
         owner = std::make_unique<team::Connection>(database->server());
-        team::set_up_team(*owner);
-        anna_role = database->add_login_role("anna");
-        mara_role = database->add_login_role("mara");
-        team::admit_technician(*owner, anna_role, team::Access::change);
-        team::admit_technician(*owner, mara_role, team::Access::change);
+        anna_role = database->add_technician("anna", team::Access::change);
+        mara_role = database->add_technician("mara", team::Access::change);
         mara = std::make_unique<team::TeamStore>(database->server(mara_role));
         anna = std::make_unique<team::Connection>(database->server(anna_role));
         invoicing.vat_rate = 810;

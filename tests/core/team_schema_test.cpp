@@ -105,6 +105,7 @@ TEST_F(TeamSchemaTest, AFirstVersionSchemaIsBroughtUpByItsOwnerOnlyKeepingItsRow
     // Back to the first version's shape, with a row in it.
     owner->exec("ALTER TABLE connections DROP COLUMN credential_id");
     owner->exec("DROP TABLE credentials");
+    owner->exec("DROP TABLE moved_rows");
     owner->exec("DELETE FROM schema_version WHERE version > 1");
     owner->exec("INSERT INTO customers (name, created, updated) VALUES ('Muster AG', '', '')");
     owner->exec("GRANT SELECT ON ALL TABLES IN SCHEMA public TO PUBLIC");
@@ -128,6 +129,7 @@ TEST_F(TeamSchemaTest, AFirstVersionSchemaIsBroughtUpByItsOwnerOnlyKeepingItsRow
     EXPECT_EQ(team::schema_version(*owner), team::SCHEMA_VERSION);
     EXPECT_TRUE(columns("connections").contains("credential_id"));
     EXPECT_TRUE(columns("credentials").contains("password_enc"));
+    EXPECT_TRUE(columns("moved_rows").contains("team_id"));
     EXPECT_EQ(owner->exec("SELECT count(*) AS n FROM customers").integer(0, "n"), 1);
 }
 

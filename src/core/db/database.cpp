@@ -185,13 +185,6 @@ void add_hour_blocks(SQLite::Database& database) {
     database.exec(HOUR_BLOCKS_INDEX);
 }
 
-bool has_table(SQLite::Database& database, const char* table) {
-    SQLite::Statement query(database,
-                            "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?");
-    query.bind(1, table);
-    return query.executeStep();
-}
-
 void add_invoices(SQLite::Database& database, bool table, bool link, bool snapshot) {
     if (table) {
         database.exec(INVOICES);
@@ -266,6 +259,13 @@ void allow_sessions_without_customer(SQLite::Database& database) {
     }
 }
 } // namespace
+
+bool has_table(SQLite::Database& database, const char* table) {
+    SQLite::Statement query(database,
+                            "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?");
+    query.bind(1, table);
+    return query.executeStep();
+}
 
 std::string now_text() {
     return time_stamp::Stamp::now().text();

@@ -1,6 +1,7 @@
 #include "core/team/local_into_team.h"
 
 #include "core/db/customers.h"
+#include "core/db/database.h"
 #include "core/db/file_identity.h"
 #include "core/team/connection.h"
 #include "core/team/schema.h"
@@ -117,12 +118,6 @@ const std::vector<Table>& tables() {
     return all;
 }
 
-bool has_table(SQLite::Database& local, const char* table) {
-    SQLite::Statement query(local, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?");
-    query.bind(1, table);
-    return query.executeStep();
-}
-
 std::set<std::string> team_columns(Connection& team, const std::string& table) {
     const Result rows = team.exec("SELECT column_name FROM information_schema.columns "
                                   "WHERE table_schema = current_schema() AND table_name = $1",
@@ -138,7 +133,7 @@ std::set<std::string> team_columns(Connection& team, const std::string& table) {
 // catalogs only.
 LocalTable read_local(SQLite::Database& local, Connection& team, const char* table) {
     LocalTable read;
-    if (!has_table(local, table)) {
+    if (!db::has_table(local, table)) {
         return read;
     }
     const std::set<std::string> theirs = team_columns(team, table);

@@ -20,14 +20,8 @@ namespace team {
 
 namespace {
 
-bool has_table(SQLite::Database& file, const char* table) {
-    SQLite::Statement query(file, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?");
-    query.bind(1, table);
-    return query.executeStep();
-}
-
 std::int64_t count_rows(SQLite::Database& file, const char* table) {
-    return has_table(file, table)
+    return db::has_table(file, table)
                ? file.execAndGet("SELECT count(*) FROM \"" + std::string(table) + "\"").getInt64()
                : 0;
 }
@@ -42,7 +36,7 @@ bool local_passwords_stored() {
 // one that cannot be opened here is emptied and counted.
 void seal_again(TeamStore& store, SQLite::Database& file, const char* table, bool& others_stored,
                 std::int64_t& left_out) {
-    if (!has_table(file, table)) {
+    if (!db::has_table(file, table)) {
         return;
     }
     const std::string name = table;

@@ -180,12 +180,9 @@ private slots:
         }
         UI_TEST_NEED_TEAM_SERVER();
         testing_support::TeamDatabase database;
+        const std::string reader = database.add_technician("lena", team::Access::read);
+        const std::string writer = database.add_technician("tom", team::Access::change);
         team::Connection owner(database.server());
-        team::set_up_team(owner);
-        const std::string reader = database.add_login_role("lena");
-        const std::string writer = database.add_login_role("tom");
-        team::admit_technician(owner, reader, team::Access::read);
-        team::admit_technician(owner, writer, team::Access::change);
         db::save_customer(testing_support::customer_named("Praxis Süd"));
         struct LocalAgain {
             ~LocalAgain() { store::use(std::make_unique<store::LocalStore>()); }
