@@ -4,6 +4,7 @@
 #include "core/db/customers.h"
 #include "core/db/database.h"
 #include "core/paths.h"
+#include "core/secret.h"
 #include "core/team/connection.h"
 #include "core/team/snapshot.h"
 #include "core/team/team_store.h"
@@ -13,6 +14,7 @@
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
+#include <functional>
 #include <stdexcept>
 #include <system_error>
 
@@ -32,9 +34,12 @@ bool local_passwords_stored() {
     return std::filesystem::exists(paths::db_path()) && db::has_stored_passwords();
 }
 
-// Opens each stored password of the table through the team store and seals it for this PC;
-// one that cannot be opened here is emptied and counted.
-void seal_again(TeamStore& store, SQLite::Database& file, const char* table, bool& others_stored,
+// The clear text of a row's stored password, as the team store opens it.
+using Open = std::function<std::string(db::Id id, const std::string& password_enc)>;
+
+// Opens each stored password of the table and seals it for this PC; one that cannot be opened
+// here is emptied and counted.
+void seal_again(SQLite::Database& file, const char* table, const Open& open, bool& others_stored,
                 std::int64_t& left_out) {
     if (!db::has_table(file, table)) {
         return;
@@ -44,19 +49,21 @@ void seal_again(TeamStore& store, SQLite::Database& file, const char* table, boo
                                      "\" WHERE password_enc <> '' ORDER BY id");
     SQLite::Statement update(file, "UPDATE \"" + name + "\" SET password_enc = ? WHERE id = ?");
     while (rows.executeStep()) {
-        db::Connection sealed;
-        sealed.id = rows.getColumn(0).getInt64();
-        sealed.password_enc = rows.getColumn(1).getString();
-        std::string token;
+        const db::Id id = rows.getColumn(0).getInt64();
+        std::string plain;
+        const secret::WipedOnExit wiped(plain);
+        bool opened = true;
         try {
-            token = vault::encrypt(store.open_password(sealed), others_stored);
-            others_stored = others_stored || !token.empty();
+            plain = open(id, rows.getColumn(1).getString());
         } catch (const platform::OsError&) {
+            opened = false;
             ++left_out;
         }
+        const std::string token = opened ? vault::encrypt(plain, others_stored) : std::string();
+        others_stored = others_stored || !token.empty();
         update.reset();
         update.bind(1, token);
-        update.bind(2, sealed.id);
+        update.bind(2, id);
         update.exec();
     }
 }
@@ -91,8 +98,16 @@ SavedLocally save_team_locally(TeamStore& store, const std::filesystem::path& fi
         SQLite::Database local = db::open_database(temporary, SQLite::OPEN_READWRITE);
         SQLite::Transaction sealing(local);
         bool others_stored = local_passwords_stored();
-        seal_again(store, local, "connections", others_stored, saved.passwords_left_out);
-        seal_again(store, local, "credentials", others_stored, saved.passwords_left_out);
+        // Both kinds of rows keep their passwords sealed alike; the store opens them by the
+        // row they belong to.
+        const Open open = [&store](db::Id id, const std::string& password_enc) {
+            db::Connection row;
+            row.id = id;
+            row.password_enc = password_enc;
+            return store.open_password(row);
+        };
+        seal_again(local, "connections", open, others_stored, saved.passwords_left_out);
+        seal_again(local, "credentials", open, others_stored, saved.passwords_left_out);
         sealing.commit();
         saved.saved = {count_rows(local, "customers"),   count_rows(local, "credentials"),
                        count_rows(local, "connections"), count_rows(local, "invoices"),
