@@ -31,7 +31,11 @@ std::int64_t count_rows(SQLite::Database& file, const char* table) {
 // Whether this PC's account keeps sealed passwords already: then a lost key is reported
 // rather than replaced by one that could never open them.
 bool local_passwords_stored() {
-    return std::filesystem::exists(paths::db_path()) && db::has_stored_passwords();
+    if (!std::filesystem::exists(paths::db_path())) {
+        return false;
+    }
+    SQLite::Database live = db::open_database(paths::db_path(), SQLite::OPEN_READONLY);
+    return db::has_table(live, "connections") && db::has_stored_passwords();
 }
 
 // The clear text of a row's stored password, as the team store opens it.
