@@ -197,6 +197,31 @@ TEST_F(LocalIntoTeamTest, ASecondRunTakesOnlyWhatIsNewAndLinksItToWhatWasMoved) 
     EXPECT_EQ(team_count("customers"), 5);
 }
 
+TEST_F(LocalIntoTeamTest, MoreSessionsThanOneStatementTakesArriveEachOnce) {
+    const db::Id praxis = local.save_customer(customer_named("Praxis"));
+    constexpr int MANY = 12'000;
+    {
+        SQLite::Database file = db::open_connection();
+        file.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+                  std::to_string(MANY) +
+                  ") INSERT INTO sessions (customer_id, conn_type, started, ended, note) "
+                  "SELECT " +
+                  std::to_string(praxis) +
+                  ", 'rdp', '2026-03-03T10:00:00', '2026-03-03T11:00:00', 'Nr. ' || i FROM n");
+    }
+    EXPECT_EQ(move().copied.sessions, MANY);
+    const team::Result sessions = owner->exec(
+        "SELECT count(*) AS n, count(DISTINCT s.note) AS notes, count(DISTINCT s.id) AS ids "
+        "FROM sessions s JOIN customers cu ON cu.id = s.customer_id WHERE cu.name = 'Praxis' "
+        "AND s.technician = $1",
+        {anna_role});
+    EXPECT_EQ(sessions.integer(0, "n"), MANY);
+    EXPECT_EQ(sessions.integer(0, "notes"), MANY);
+    EXPECT_EQ(sessions.integer(0, "ids"), MANY);
+    EXPECT_EQ(move().already.sessions, MANY);
+    EXPECT_EQ(team_count("sessions"), MANY + 1);
+}
+
 TEST_F(LocalIntoTeamTest, AFailureOnTheLastTableLeavesTheTeamAsItWas) {
     const db::Id praxis = local.save_customer(customer_named("Praxis"));
     local.save_connection(praxis, connection_to("rdp", "srv01"));

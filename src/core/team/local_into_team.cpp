@@ -235,21 +235,37 @@ std::vector<Value> mapped_values(const Table& table, const LocalTable& local, co
     return values;
 }
 
-db::Id insert_all(Connection& team, const char* name, const LocalTable& local,
-                  const std::vector<Value>& values) {
-    std::string columns;
-    std::string places;
-    std::vector<Param> params;
-    for (std::size_t column = 0; column < local.columns.size(); ++column) {
-        columns += (column == 0 ? "" : ", ") + team.identifier(local.columns[column]);
-        places += (column == 0 ? "$" : ", $") + std::to_string(column + 1);
-        params.emplace_back(values[column]);
+// Inserts rows of `width` values each, as many to a statement as libpq takes; `into` is the
+// statement up to its VALUES.
+void insert_rows(Connection& team, const std::string& into, std::size_t width,
+                 const std::vector<Param>& values) {
+    const std::size_t per_statement = PARAMETERS_PER_STATEMENT / width * width;
+    for (std::size_t first = 0; first < values.size(); first += per_statement) {
+        const std::size_t last = std::min(values.size(), first + per_statement);
+        std::string sql = into;
+        for (std::size_t at = first; at < last; ++at) {
+            const std::size_t place = at - first + 1;
+            sql += (at == first                 ? "("
+                    : (at - first) % width == 0 ? "), ("
+                                                : ", ") +
+                   ("$" + std::to_string(place));
+        }
+        sql += ")";
+        team.exec(sql, std::vector<Param>(values.begin() + static_cast<std::ptrdiff_t>(first),
+                                          values.begin() + static_cast<std::ptrdiff_t>(last)));
     }
-    return team
-        .exec("INSERT INTO " + team.identifier(name) + " (" + columns + ") VALUES (" + places +
-                  ") RETURNING id",
-              params)
-        .integer(0, 0);
+}
+
+// New ids of the table's own count, one statement for all.
+std::vector<db::Id> reserve_ids(Connection& team, const char* table, std::size_t count) {
+    const Result reserved = team.exec("SELECT nextval(pg_get_serial_sequence($1, 'id')) AS id "
+                                      "FROM generate_series(1, $2::integer)",
+                                      {table, count});
+    std::vector<db::Id> ids;
+    for (int row = 0; row < reserved.rows(); ++row) {
+        ids.push_back(reserved.integer(row, 0));
+    }
+    return ids;
 }
 
 // The columns the table's own insert left out, set on the new row.
@@ -274,24 +290,61 @@ void update_rest(Connection& team, const Table& table, const LocalTable& local,
               params);
 }
 
-// Notes the rows taken, many to a statement.
+// Notes the rows taken.
 void note_moved(Connection& team, const std::string& source, const char* table,
                 const std::vector<std::pair<db::Id, db::Id>>& taken) {
-    constexpr std::size_t WIDTH = 4;
-    constexpr std::size_t ROWS_PER_STATEMENT = PARAMETERS_PER_STATEMENT / WIDTH;
-    for (std::size_t first = 0; first < taken.size(); first += ROWS_PER_STATEMENT) {
-        const std::size_t last = std::min(taken.size(), first + ROWS_PER_STATEMENT);
-        std::string sql = "INSERT INTO moved_rows (source, table_name, local_id, team_id) VALUES ";
-        std::vector<Param> params;
-        for (std::size_t at = first; at < last; ++at) {
-            const std::size_t base = params.size();
-            sql += (at == first ? "($" : ", ($") + std::to_string(base + 1) + ", $" +
-                   std::to_string(base + 2) + ", $" + std::to_string(base + 3) + ", $" +
-                   std::to_string(base + 4) + ")";
-            params.insert(params.end(), {source, table, taken[at].first, taken[at].second});
-        }
-        team.exec(sql, params);
+    std::vector<Param> values;
+    for (const auto& [local_id, team_id] : taken) {
+        values.insert(values.end(), {source, table, local_id, team_id});
     }
+    insert_rows(team, "INSERT INTO moved_rows (source, table_name, local_id, team_id) VALUES ", 4,
+                values);
+}
+
+// Takes the table's rows that no earlier run took, their references turned into the team's
+// ids; gives the local and the team's id of each.
+std::vector<std::pair<db::Id, db::Id>> take_rows(Connection& team, const Table& table,
+                                                 const LocalTable& local, const IdMap& ids,
+                                                 MovedIntoTeam& moved) {
+    const auto& before = ids.at(table.name);
+    std::vector<const LocalRow*> waiting;
+    for (const LocalRow& row : local.rows) {
+        if (before.contains(row.id)) {
+            ++(moved.already.*table.count);
+        } else {
+            waiting.push_back(&row);
+        }
+    }
+    moved.copied.*table.count += static_cast<std::int64_t>(waiting.size());
+    std::vector<std::pair<db::Id, db::Id>> taken;
+    if (table.insert) {
+        for (const LocalRow* row : waiting) {
+            const LocalRow mapped{row->id, mapped_values(table, local, *row, ids)};
+            const db::Id id = table.insert(team, local, mapped);
+            update_rest(team, table, local, mapped.values, id);
+            taken.emplace_back(row->id, id);
+        }
+        return taken;
+    }
+    if (waiting.empty()) {
+        return taken;
+    }
+    const std::vector<db::Id> new_ids = reserve_ids(team, table.name, waiting.size());
+    std::string into = "INSERT INTO " + team.identifier(table.name) + " (id";
+    for (const std::string& column : local.columns) {
+        into += ", " + team.identifier(column);
+    }
+    into += ") VALUES ";
+    std::vector<Param> values;
+    for (std::size_t at = 0; at < waiting.size(); ++at) {
+        values.emplace_back(new_ids[at]);
+        for (const Value& value : mapped_values(table, local, *waiting[at], ids)) {
+            values.emplace_back(value);
+        }
+        taken.emplace_back(waiting[at]->id, new_ids[at]);
+    }
+    insert_rows(team, into, local.columns.size() + 1, values);
+    return taken;
 }
 
 } // namespace
@@ -326,29 +379,10 @@ MovedIntoTeam move_local_into_team(SQLite::Database& local, Connection& team) {
         }
         MovedIntoTeam moved;
         for (const Table& table : tables()) {
-            const LocalTable& rows = read.at(table.name);
-            auto& table_ids = ids[table.name];
-
-            std::vector<std::pair<db::Id, db::Id>> taken_now;
-            for (const LocalRow& row : rows.rows) {
-                if (table_ids.contains(row.id)) {
-                    ++(moved.already.*table.count);
-                    continue;
-                }
-                const std::vector<Value> values = mapped_values(table, rows, row, ids);
-                db::Id id = 0;
-                if (table.insert) {
-                    const LocalRow mapped{row.id, values};
-                    id = table.insert(moving, rows, mapped);
-                    update_rest(moving, table, rows, values, id);
-                } else {
-                    id = insert_all(moving, table.name, rows, values);
-                }
-                taken_now.emplace_back(row.id, id);
-                ++(moved.copied.*table.count);
-            }
+            const std::vector<std::pair<db::Id, db::Id>> taken_now =
+                take_rows(moving, table, read.at(table.name), ids, moved);
             for (const auto& [local_id, team_id] : taken_now) {
-                table_ids.emplace(local_id, team_id);
+                ids[table.name].emplace(local_id, team_id);
             }
             note_moved(moving, source, table.name, taken_now);
         }
