@@ -2,6 +2,7 @@
 #include "core/db/credentials.h"
 #include "core/db/customers.h"
 #include "core/db/database.h"
+#include "core/db/file_identity.h"
 #include "core/db/invoices.h"
 #include "core/db/sessions.h"
 #include "core/paths.h"
@@ -518,6 +519,23 @@ TEST_F(BackupTest, RestoreTakesTheProgramsOwnSchemaOfEveryVersion) {
         EXPECT_EQ(db::get_session(quick)->quick_address, "123 456 789");
         EXPECT_EQ(db::get_connection(conn)->credential_id, credential);
     }
+}
+
+TEST_F(BackupTest, AFileMovedIntoATeamKeepsItsIdentityThroughBackupAndRestore) {
+    const auto identity = [] {
+        SQLite::Database database = db::open_connection();
+        return db::file_identity(database);
+    };
+    const std::string kept = identity();
+    EXPECT_EQ(identity(), kept);
+    const auto backup = db::backup_now();
+    {
+        SQLite::Database database = db::open_connection();
+        database.exec("DELETE FROM file_identity");
+    }
+    EXPECT_NE(identity(), kept);
+    db::restore(backup);
+    EXPECT_EQ(identity(), kept);
 }
 
 TEST_F(BackupTest, RestoreTakesBackupsFromBeforeInvoicesAndBringsInvoicesBack) {

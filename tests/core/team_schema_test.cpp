@@ -106,6 +106,7 @@ TEST_F(TeamSchemaTest, AFirstVersionSchemaIsBroughtUpByItsOwnerOnlyKeepingItsRow
     owner->exec("ALTER TABLE connections DROP COLUMN credential_id");
     owner->exec("DROP TABLE credentials");
     owner->exec("DROP TABLE team_vault");
+    owner->exec("DROP TABLE moved_rows");
     owner->exec("DELETE FROM schema_version WHERE version > 1");
     owner->exec("INSERT INTO customers (name, created, updated) VALUES ('Muster AG', '', '')");
     owner->exec("GRANT SELECT ON ALL TABLES IN SCHEMA public TO PUBLIC");
@@ -130,6 +131,7 @@ TEST_F(TeamSchemaTest, AFirstVersionSchemaIsBroughtUpByItsOwnerOnlyKeepingItsRow
     EXPECT_TRUE(columns("connections").contains("credential_id"));
     EXPECT_TRUE(columns("credentials").contains("password_enc"));
     EXPECT_TRUE(columns("team_vault").contains("wrapped_key"));
+    EXPECT_TRUE(columns("moved_rows").contains("team_id"));
     EXPECT_EQ(owner->exec("SELECT count(*) AS n FROM customers").integer(0, "n"), 1);
 }
 

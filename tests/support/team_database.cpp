@@ -67,4 +67,12 @@ std::string TeamDatabase::add_login_role(const std::string& name) {
     return role;
 }
 
+std::string TeamDatabase::add_technician(const std::string& name, team::Access access) {
+    team::Connection owner(server());
+    team::set_up_team(owner);
+    const std::string role = add_login_role(name);
+    team::admit_technician(owner, role, access);
+    return role;
+}
+
 } // namespace testing_support

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/team/connection.h"
+#include "core/team/roles.h"
 
 #include <memory>
 #include <optional>
@@ -28,6 +29,8 @@ public:
     team::Server server(const std::string& user = "") const;
     // A new login role of a name of its own, beginning with `name`; gives the name.
     std::string add_login_role(const std::string& name);
+    // The same admitted to the team with that access, the team set up by the owner first.
+    std::string add_technician(const std::string& name, team::Access access);
     // The superuser's connection to the cluster, outside this database.
     team::Connection& cluster() { return *cluster_; }
 

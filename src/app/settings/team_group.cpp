@@ -2,19 +2,25 @@
 
 #include "app/common/accessible_names.h"
 #include "app/common/busy_cursor.h"
+#include "app/common/file_dialogs.h"
 #include "app/common/prompts.h"
 #include "app/common/qt_text.h"
 #include "app/common/reported_action.h"
 #include "app/common/vault_failure.h"
 #include "app/settings/team_vault_part.h"
 #include "core/db/customers.h"
+#include "core/db/database.h"
+#include "core/last_folders.h"
 #include "core/secret.h"
 #include "core/settings.h"
 #include "core/store/data_store.h"
 #include "core/team/connection.h"
+#include "core/team/local_into_team.h"
 #include "core/team/roles.h"
 #include "core/team/schema.h"
 #include "core/team/server_password.h"
+#include "core/team/team_into_local.h"
+#include "core/team/team_store.h"
 #include "platform/platform.h"
 
 #include <QComboBox>
@@ -127,6 +133,17 @@ TeamGroup::TeamGroup(QWidget* parent) : QGroupBox(QStringLiteral("Team"), parent
     owner_row->addWidget(admit);
     layout->addLayout(owner_row);
 
+    move_in = new QPushButton(QStringLiteral("Lokale Daten ins Team übernehmen"));
+    save_locally = new QPushButton(QStringLiteral("Team-Daten lokal speichern"));
+    auto* moving_row = new QHBoxLayout;
+    moving_row->addWidget(move_in);
+    moving_row->addWidget(save_locally);
+    moving_row->addStretch();
+    layout->addLayout(moving_row);
+    auto* team_store = dynamic_cast<team::TeamStore*>(&store::current());
+    move_in->setVisible(team_store && team_store->can_change());
+    save_locally->setVisible(team_store != nullptr);
+
     result = new QLabel;
     result->setObjectName("teamResult");
     result->setWordWrap(true);
@@ -142,6 +159,8 @@ TeamGroup::TeamGroup(QWidget* parent) : QGroupBox(QStringLiteral("Team"), parent
     connect(check, &QPushButton::clicked, this, &TeamGroup::_check);
     connect(set_up, &QPushButton::clicked, this, &TeamGroup::_set_up);
     connect(admit, &QPushButton::clicked, this, &TeamGroup::_admit);
+    connect(move_in, &QPushButton::clicked, this, &TeamGroup::_move_in);
+    connect(save_locally, &QPushButton::clicked, this, &TeamGroup::_save_locally);
 }
 
 void TeamGroup::_load() {
@@ -226,16 +245,22 @@ void TeamGroup::_show_password_state() {
     forget_password->setEnabled(stored);
 }
 
-void TeamGroup::_on_server(const std::function<QString(team::Connection&)>& action) {
+void TeamGroup::_show(const std::function<QString()>& action) {
     const BusyCursor busy;
     try {
-        team::Connection connection(_typed_server(true));
-        result->setText(action(connection));
+        result->setText(action());
     } catch (const platform::OsError& error) {
         result->setText(app::undecryptable_team_password(error));
     } catch (const std::exception& error) {
         result->setText(app::failure_text(error));
     }
+}
+
+void TeamGroup::_on_server(const std::function<QString(team::Connection&)>& action) {
+    _show([&] {
+        team::Connection connection(_typed_server(true));
+        return action(connection);
+    });
 }
 
 void TeamGroup::_check() {
@@ -287,5 +312,45 @@ void TeamGroup::_admit() {
                                changes ? team::Access::change : team::Access::read);
         return QStringLiteral("„%1“ ist im Team und %2.")
             .arg(name, changes ? QStringLiteral("darf ändern") : QStringLiteral("darf nur lesen"));
+    });
+}
+
+void TeamGroup::_move_in() {
+    auto* team_store = dynamic_cast<team::TeamStore*>(&store::current());
+    if (!team_store ||
+        !prompts::ask_yes_no(
+            this, QStringLiteral("Lokale Daten ins Team übernehmen"),
+            QStringLiteral("Die Kunden, Verbindungen, Zugangsdaten, Sitzungen, Rechnungen und "
+                           "Kontingente der Datei auf diesem PC ins Team übernehmen? Die Sitzungen "
+                           "tragen im Team dich als Techniker; was schon übernommen wurde, wird "
+                           "nicht noch einmal kopiert. Die Datei bleibt, wie sie ist."))) {
+        return;
+    }
+    _show([team_store] {
+        SQLite::Database file = db::open_connection();
+        return to_qstring(team::moved_text(team_store->move_local_into_team(file)));
+    });
+}
+
+void TeamGroup::_save_locally() {
+    auto* team_store = dynamic_cast<team::TeamStore*>(&store::current());
+    if (!team_store ||
+        !prompts::ask_yes_no(
+            this, QStringLiteral("Team-Daten lokal speichern"),
+            QStringLiteral("Alle Team-Daten, die du sehen kannst, in eine neue Datei speichern? "
+                           "Die Passwörter werden für dein Konto auf diesem PC verschlüsselt; "
+                           "die Sitzungen werden zu lokalen Sitzungen ohne Techniker. Die Datei, "
+                           "mit der Wartorium lokal arbeitet, bleibt unberührt."))) {
+        return;
+    }
+    const QString path = file_dialogs::save_file(
+        this, last_folders::CUSTOMERS, QStringLiteral("Team-Daten lokal speichern"),
+        QStringLiteral("Wartorium_Team.db"), QStringLiteral("Wartorium-Datenbank (*.db)"));
+    if (path.isEmpty()) {
+        return;
+    }
+    _show([team_store, &path] {
+        const std::filesystem::path file = to_path(path);
+        return to_qstring(team::saved_text(team::save_team_locally(*team_store, file), file));
     });
 }

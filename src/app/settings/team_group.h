@@ -1,7 +1,8 @@
 // The settings of team mode: this PC's own file or one PostgreSQL server shared by the team,
 // its address and login, the password sealed by the vault, the check of the connection, and
-// for the database's owner "Team einrichten" and "Techniker aufnehmen". A change of mode or
-// server takes effect at the next start.
+// for the database's owner "Team einrichten" and "Techniker aufnehmen"; in team mode the moves
+// of the data between the local file and the team. A change of mode or server takes effect at
+// the next start.
 #pragma once
 
 #include "core/team/server.h"
@@ -47,6 +48,10 @@ public:
     QPushButton* admit = nullptr;
     // The team vault of this run's team store.
     TeamVaultPart* vault = nullptr;
+    // Only while this start works with the team's server: the local file's data into the team
+    // (for a technician who may change), and the team's data into a new local file.
+    QPushButton* move_in = nullptr;
+    QPushButton* save_locally = nullptr;
     // What the last action said.
     QLabel* result = nullptr;
 
@@ -60,7 +65,10 @@ private:
     void _check();
     void _set_up();
     void _admit();
-    // Runs the action on a new connection to the typed server and shows its answer, or the
-    // failure, in the result line.
+    void _move_in();
+    void _save_locally();
+    // Runs the action and shows its answer, or the failure, in the result line.
+    void _show(const std::function<QString()>& action);
+    // The same on a new connection to the typed server.
     void _on_server(const std::function<QString(team::Connection&)>& action);
 };

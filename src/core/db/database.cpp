@@ -2,6 +2,7 @@
 
 #include "core/billing_settings.h"
 #include "core/db/customer_rows.h"
+#include "core/db/file_identity.h"
 #include "core/db/search_function.h"
 #include "core/logfile.h"
 #include "core/paths.h"
@@ -216,13 +217,6 @@ void add_credentials(SQLite::Database& database, bool link) {
     }
 }
 
-bool has_table(SQLite::Database& database, const char* table) {
-    SQLite::Statement query(database,
-                            "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?");
-    query.bind(1, table);
-    return query.executeStep();
-}
-
 void add_invoices(SQLite::Database& database, bool table, bool link, bool snapshot) {
     if (table) {
         database.exec(INVOICES);
@@ -297,6 +291,13 @@ void allow_sessions_without_customer(SQLite::Database& database) {
     }
 }
 } // namespace
+
+bool has_table(SQLite::Database& database, const char* table) {
+    SQLite::Statement query(database,
+                            "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?");
+    query.bind(1, table);
+    return query.executeStep();
+}
 
 std::string now_text() {
     return time_stamp::Stamp::now().text();
@@ -408,6 +409,9 @@ void create_schema_like(SQLite::Database& database, SQLite::Database& like) {
     }
     if (has_table(like, "credentials")) {
         add_credentials(database, has_column(like, CREDENTIAL_LINK.table, CREDENTIAL_LINK.column));
+    }
+    if (has_table(like, "file_identity")) {
+        database.exec(FILE_IDENTITY_TABLE);
     }
 }
 

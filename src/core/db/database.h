@@ -72,6 +72,9 @@ template <class Operation> auto with_writing_database(Operation&& operation) {
     return detail::run_in_transaction("BEGIN IMMEDIATE", std::forward<Operation>(operation));
 }
 
+// Whether the database has the table.
+bool has_table(SQLite::Database& database, const char* table);
+
 // Creates every missing table and index of the original schema, without the added columns.
 void create_tables(SQLite::Database& database);
 // Adds the rate, invoice and offset columns a database lacks, then lets sessions be without a

@@ -10,7 +10,8 @@ namespace team {
 namespace {
 
 constexpr const char* TABLES =
-    "customers, connections, sessions, invoices, hour_blocks, credentials, team_vault";
+    "customers, connections, sessions, invoices, hour_blocks, credentials, team_vault, "
+    "moved_rows";
 
 std::string group(Access access) {
     return std::string(access == Access::change ? WRITERS : READERS);

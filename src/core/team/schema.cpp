@@ -198,6 +198,16 @@ const std::vector<Upgrade>& upgrades() {
              "FOR EACH ROW EXECUTE FUNCTION wartorium_stamp()",
              "CREATE TRIGGER team_vault_announce AFTER INSERT OR UPDATE OR DELETE OR TRUNCATE ON "
              "team_vault FOR EACH STATEMENT EXECUTE FUNCTION wartorium_announce()",
+             // The rows moved from a local file into the team: the file by its identity
+             // (core/db/file_identity.h), the row's table and id there, and its id here.
+             R"(CREATE TABLE moved_rows (
+    source text NOT NULL,
+    table_name text NOT NULL,
+    local_id bigint NOT NULL,
+    team_id bigint NOT NULL,
+    moved_by text NOT NULL DEFAULT session_user,
+    PRIMARY KEY (source, table_name, local_id)
+))",
          }},
     };
     return all;

@@ -15,7 +15,7 @@ namespace team {
 
 namespace {
 
-// In the order the references between them allow.
+// In the order the references between them allow; a table the local schema lacks is left out.
 constexpr const char* TABLES[] = {"customers", "credentials", "connections",
                                   "invoices",  "sessions",    "hour_blocks"};
 
@@ -38,6 +38,9 @@ std::vector<Column> local_columns(SQLite::Database& local, const char* table) {
 
 void copy_table(Connection& team, SQLite::Database& local, const char* table) {
     const std::vector<Column> columns = local_columns(local, table);
+    if (columns.empty()) {
+        return;
+    }
     std::string names;
     std::string places;
     for (std::size_t index = 0; index < columns.size(); ++index) {

@@ -7,6 +7,7 @@
 #include "core/db/database.h"
 #include "core/db/full_export.h"
 #include "core/db/import_matching.h"
+#include "core/team/local_into_team.h"
 #include "core/team/snapshot.h"
 #include "core/team/team_row_writer.h"
 #include "core/team/team_store.h"
@@ -102,6 +103,11 @@ db::ImportOutcome TeamStore::write_import(const importing::Form& form,
     });
     outcome.backup = backup;
     return outcome;
+}
+
+MovedIntoTeam TeamStore::move_local_into_team(SQLite::Database& local) {
+    std::lock_guard lock(mutex_);
+    return team::move_local_into_team(local, connection_, key_);
 }
 
 } // namespace team

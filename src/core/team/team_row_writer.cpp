@@ -25,6 +25,15 @@ db::Id TeamRowWriter::connection(db::Id cid, const db::ConnectionData& data) {
     return id;
 }
 
+db::Id TeamRowWriter::credential(std::optional<db::Id> cid, const std::string& name,
+                                 const std::string& username, const std::string& password_enc) {
+    const db::Id id = next_row_id(connection_, CREDENTIALS_TABLE);
+    connection_.exec("INSERT INTO credentials (id, customer_id, name, username, password_enc) "
+                     "VALUES ($1, $2, $3, $4, $5)",
+                     {id, cid, name, username, sealer_.seal(CREDENTIALS_TABLE, id, password_enc)});
+    return id;
+}
+
 void TeamRowWriter::hourly_rate(db::Id cid, std::optional<std::int64_t> cents) {
     db::check_hourly_rate(cents);
     connection_.exec("UPDATE customers SET hourly_rate = $1 WHERE id = $2", {cents, cid});

@@ -5,6 +5,7 @@
 #include "core/team/team_vault.h"
 
 #include <optional>
+#include <string>
 
 namespace team {
 
@@ -21,6 +22,10 @@ public:
     void hourly_rate(db::Id cid, std::optional<std::int64_t> cents) override;
     void address(db::Id cid, const db::CustomerAddress& address) override;
     std::optional<db::Id> credential_named(db::Id cid, const std::string& name) override;
+    // A credential entry, for every customer's when `cid` is nothing; its password_enc is a
+    // local token or empty, as a connection's.
+    db::Id credential(std::optional<db::Id> cid, const std::string& name,
+                      const std::string& username, const std::string& password_enc);
 
 private:
     Connection& connection_;

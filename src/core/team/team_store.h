@@ -6,6 +6,7 @@
 #include "core/store/data_store.h"
 #include "core/team/connection.h"
 #include "core/team/customer_list.h"
+#include "core/team/local_into_team.h"
 #include "core/team/server.h"
 #include "core/team/team_vault.h"
 
@@ -108,6 +109,9 @@ public:
     int export_all(const std::filesystem::path& path) override;
     db::ImportOutcome write_import(const importing::Form& form, db::ExistingCustomers existing,
                                    const std::filesystem::path& backup_folder) override;
+    // "Lokale Daten ins Team übernehmen" (core/team/local_into_team.h), sealed with this
+    // store's team key.
+    MovedIntoTeam move_local_into_team(SQLite::Database& local);
 
     // The server, for what connects on its own beside the store (the snapshots of the daily
     // backup on its thread, core/team/team_stand.h; the live changes, core/team/change_listener.h).

@@ -1,12 +1,17 @@
 // The settings' "Team" section: the server saved and loaded as the member `team`, the password
 // only sealed, and "Verbindung prüfen", "Team einrichten" and "Techniker aufnehmen" against the
-// test server, with German answers for what cannot be done.
+// test server, with German answers for what cannot be done; in team mode the moves between the
+// local file and the team, each after a question.
 #include "app/settings/team_group.h"
+#include "core/db/customers.h"
 #include "core/settings.h"
+#include "core/store/local_store.h"
 #include "core/team/connection.h"
 #include "core/team/roles.h"
 #include "core/team/schema.h"
 #include "core/team/server_password.h"
+#include "core/team/team_store.h"
+#include "support/db_data.h"
 #include "support/team_database.h"
 #include "ui_test_support.h"
 
@@ -165,6 +170,72 @@ private slots:
                 group.result->text().contains(QStringLiteral(" erlaubt „%1“ ").arg(lena.c_str())),
                 qPrintable(group.result->text()));
         }
+    }
+
+    void the_moves_between_the_file_and_the_team_ask_first_and_tell_what_they_did() {
+        {
+            TeamGroup group;
+            QVERIFY(group.move_in->isHidden());
+            QVERIFY(group.save_locally->isHidden());
+        }
+        UI_TEST_NEED_TEAM_SERVER();
+        testing_support::TeamDatabase database;
+        const std::string reader = database.add_technician("lena", team::Access::read);
+        const std::string writer = database.add_technician("tom", team::Access::change);
+        team::Connection owner(database.server());
+        db::save_customer(testing_support::customer_named("Praxis Süd"));
+        struct LocalAgain {
+            ~LocalAgain() { store::use(std::make_unique<store::LocalStore>()); }
+        } local_again;
+
+        store::use(std::make_unique<team::TeamStore>(database.server(reader)));
+        {
+            TeamGroup group;
+            QVERIFY(group.move_in->isHidden());
+            QVERIFY(!group.save_locally->isHidden());
+        }
+
+        store::use(std::make_unique<team::TeamStore>(database.server(writer)));
+        TeamGroup group;
+        QVERIFY(!group.move_in->isHidden());
+        const auto team_customers = [&owner] {
+            return owner.exec("SELECT count(*) AS n FROM customers").integer(0, "n");
+        };
+        env.answer = QStringLiteral("no");
+        group.move_in->click();
+        QCOMPARE(env.boxes(prompts::Kind::Question).size(), 1);
+        QCOMPARE(env.boxes(prompts::Kind::Question).front().title,
+                 QStringLiteral("Lokale Daten ins Team übernehmen"));
+        QVERIFY(group.result->text().isEmpty());
+        QCOMPARE(team_customers(), 0);
+
+        env.answer = QStringLiteral("yes");
+        group.move_in->click();
+        QCOMPARE(group.result->text(), QStringLiteral("1 Kunde übernommen"));
+        group.move_in->click();
+        QCOMPARE(group.result->text(),
+                 QStringLiteral("Nichts Neues übernommen; 1 Kunde war schon im Team"));
+        QCOMPARE(team_customers(), 1);
+
+        const QString file = QString::fromStdString((env.folder.root() / "Team Kopie.db").string());
+        env.answers[prompts::Kind::SaveFile] = file;
+        env.answer = QStringLiteral("no");
+        group.save_locally->click();
+        QVERIFY(env.boxes(prompts::Kind::SaveFile).isEmpty());
+        QVERIFY(!std::filesystem::exists(file.toStdString()));
+        env.answer = QStringLiteral("yes");
+        group.save_locally->click();
+        QCOMPARE(group.result->text(),
+                 QStringLiteral("Team-Daten gespeichert in %1: 1 Kunde").arg(file));
+        QVERIFY(std::filesystem::exists(file.toStdString()));
+
+        // The local data file itself is not replaced.
+        env.answers[prompts::Kind::SaveFile] = QString::fromStdString(paths::db_path().string());
+        group.save_locally->click();
+        QVERIFY2(group.result->text().contains(
+                     QStringLiteral("Das ist die Datei, mit der Wartorium lokal arbeitet")),
+                 qPrintable(group.result->text()));
+        QCOMPARE(db::count_customers(), 1);
     }
 };
 
