@@ -1,6 +1,7 @@
 #include "app/startup/store_choice.h"
 
 #include "app/common/passphrase_dialog.h"
+#include "app/common/password_unlock.h"
 #include "app/common/prompts.h"
 #include "app/common/qt_text.h"
 #include "app/common/reported_action.h"
@@ -52,6 +53,23 @@ void work_without_server(QWidget* parent, const team::TeamError& error) {
                              .arg(when));
 }
 
+// The lock over the stored passwords opens with the passphrase of the team in use.
+bool is_team_passphrase(const std::string& typed) {
+    auto* team_store = dynamic_cast<team::TeamStore*>(&store::current());
+    if (!team_store) {
+        return false;
+    }
+    try {
+        team_store->unlock(typed);
+        return true;
+    } catch (const team::WrongPassphrase&) {
+        return false;
+    } catch (const std::exception& error) {
+        logfile::warning(std::string("Team-Passphrase nicht geprüft: ") + error.what());
+        return false;
+    }
+}
+
 } // namespace
 
 void choose_store_at_start(QWidget* parent) {
@@ -60,6 +78,7 @@ void choose_store_at_start(QWidget* parent) {
                 team::open_configured_store(settings::store())) {
             team::TeamStore& in_use = *team_store;
             store::use(std::move(team_store));
+            set_team_passphrase_check(is_team_passphrase);
             ask_missing_team_key(parent, in_use);
         }
     } catch (const team::TeamError& error) {

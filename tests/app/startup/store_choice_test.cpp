@@ -1,5 +1,6 @@
 // The start's choice of the data store: the team's server when `team` names a usable one, with
 // the password the vault keeps; else a German box and the local file for this run.
+#include "app/common/password_unlock.h"
 #include "app/common/team_status.h"
 #include "app/main_window.h"
 #include "app/startup/store_choice.h"
@@ -11,7 +12,9 @@
 #include "core/team/connection.h"
 #include "core/team/roles.h"
 #include "core/team/server_password.h"
+#include "core/team/team_key_keeping.h"
 #include "core/team/team_stand.h"
+#include "core/team/team_store.h"
 #include "support/db_data.h"
 #include "support/team_database.h"
 #include "ui_test_support.h"
@@ -113,6 +116,42 @@ private slots:
         QCOMPARE(warnings().size(), 1);
         QVERIFY2(warnings().first().text.contains(QStringLiteral("Schema 99")),
                  qPrintable(warnings().first().text));
+    }
+
+    // The lock over the stored passwords opens with the team's passphrase once the team's
+    // store is in use.
+    void the_team_passphrase_opens_the_password_lock() {
+        UI_TEST_NEED_TEAM_SERVER();
+        testing_support::TeamDatabase database;
+        team::Connection owner(database.server());
+        team::set_up_team(owner);
+        const std::string anna = database.add_login_role("anna");
+        team::admit_technician(owner, anna, team::Access::change);
+        team::store_server(settings::store(), database.server(anna));
+        team::store_password(settings::store(), "Geheim", false);
+        {
+            team::TeamStore first(database.server(anna));
+            const team::VaultMade made = first.create_vault("Satz des Teams", {1, 8192});
+            team::keep_key(settings::store(), database.server(anna), made.key, false);
+        }
+
+        app::choose_store_at_start();
+        QVERIFY(store::current().is_team());
+        QVERIFY(env.requests.isEmpty());
+        if (app::unlock_description().contains(QStringLiteral("Windows"))) {
+            app::set_team_passphrase_check({});
+            team::forget_key(settings::store());
+            QSKIP("the account's password opens the lock here");
+        }
+        QCOMPARE(app::unlock_description(),
+                 QStringLiteral("Entsperrt wird mit der Team-Passphrase."));
+        env.answers[prompts::Kind::Text] = QStringLiteral("falscher Satz");
+        QVERIFY(!app::unlock_stored_passwords(nullptr));
+        env.answers[prompts::Kind::Text] = QStringLiteral("Satz des Teams");
+        QVERIFY(app::unlock_stored_passwords(nullptr));
+        QCOMPARE(env.boxes(prompts::Kind::Text).value(0).text, QStringLiteral("Team-Passphrase:"));
+        app::set_team_passphrase_check({});
+        team::forget_key(settings::store());
     }
 };
 
