@@ -36,11 +36,8 @@ protected:
         WARTORIUM_NEED_TEAM_SERVER();
         database = std::make_unique<TeamDatabase>();
         owner = std::make_unique<team::Connection>(database->server());
-        team::set_up_team(*owner);
-        anna_role = database->add_login_role("anna");
-        beat_role = database->add_login_role("beat");
-        team::admit_technician(*owner, anna_role, team::Access::change);
-        team::admit_technician(*owner, beat_role, team::Access::change);
+        anna_role = database->add_technician("anna", team::Access::change);
+        beat_role = database->add_technician("beat", team::Access::change);
         anna = std::make_unique<team::TeamStore>(database->server(anna_role));
         beat = std::make_unique<team::TeamStore>(database->server(beat_role));
         muster = owner

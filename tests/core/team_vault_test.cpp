@@ -35,11 +35,8 @@ protected:
         WARTORIUM_NEED_TEAM_SERVER();
         database = std::make_unique<TeamDatabase>();
         owner = std::make_unique<team::Connection>(database->server());
-        team::set_up_team(*owner);
-        anna_role = database->add_login_role("anna");
-        ben_role = database->add_login_role("ben");
-        team::admit_technician(*owner, anna_role, team::Access::change);
-        team::admit_technician(*owner, ben_role, team::Access::change);
+        anna_role = database->add_technician("anna", team::Access::change);
+        ben_role = database->add_technician("ben", team::Access::change);
         anna = std::make_unique<team::TeamStore>(database->server(anna_role));
         ben = std::make_unique<team::TeamStore>(database->server(ben_role));
         customer = anna->save_customer(customer_named("Muster AG"), {});

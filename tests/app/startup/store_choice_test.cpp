@@ -29,6 +29,14 @@ class StoreChoiceTest : public QObject {
 
     QList<prompts::Request> warnings() const { return env.boxes(prompts::Kind::Warning); }
 
+    // A technician of the team, named with his password in the settings; his login role.
+    static std::string configure_technician(testing_support::TeamDatabase& database) {
+        const std::string anna = database.add_technician("anna", team::Access::change);
+        team::store_server(settings::store(), database.server(anna));
+        team::store_password(settings::store(), "Geheim", false);
+        return anna;
+    }
+
 private slots:
     void init() {
         env.reset();
@@ -96,11 +104,7 @@ private slots:
         UI_TEST_NEED_TEAM_SERVER();
         testing_support::TeamDatabase database;
         team::Connection owner(database.server());
-        team::set_up_team(owner);
-        const std::string anna = database.add_login_role("anna");
-        team::admit_technician(owner, anna, team::Access::change);
-        team::store_server(settings::store(), database.server(anna));
-        team::store_password(settings::store(), "Geheim", false);
+        const std::string anna = configure_technician(database);
 
         app::choose_store_at_start();
         QVERIFY(env.requests.isEmpty());
@@ -123,12 +127,7 @@ private slots:
     void the_team_passphrase_opens_the_password_lock() {
         UI_TEST_NEED_TEAM_SERVER();
         testing_support::TeamDatabase database;
-        team::Connection owner(database.server());
-        team::set_up_team(owner);
-        const std::string anna = database.add_login_role("anna");
-        team::admit_technician(owner, anna, team::Access::change);
-        team::store_server(settings::store(), database.server(anna));
-        team::store_password(settings::store(), "Geheim", false);
+        const std::string anna = configure_technician(database);
         {
             team::TeamStore first(database.server(anna));
             const team::VaultMade made = first.create_vault("Satz des Teams", {1, 8192});
