@@ -43,7 +43,7 @@ struct TeamWorkplace {
         store = std::make_unique<team::TeamStore>(database.server());
         team::Connection team(database.server());
         SQLite::Database local = db::open_connection();
-        team::move_local_into_team(local, team);
+        team::move_local_into_team(local, team, {});
         team.exec("ANALYZE");
     }
     testing_support::TeamDatabase database;

@@ -30,10 +30,12 @@ int main(int argc, char** argv) {
         server.database = argv[1];
         team::Connection connection(server);
         SQLite::Database local = db::open_connection();
-        const team::MovedRows moved = team::move_local_into_team(local, connection);
+        // The benchmark's data hold no passwords: no team key is needed to seal them.
+        const team::MovedIntoTeam moved = team::move_local_into_team(local, connection, {});
         team::store_server(settings::store(), server);
-        std::printf("%lld customers, %lld sessions\n", static_cast<long long>(moved.customers),
-                    static_cast<long long>(moved.sessions));
+        std::printf("%lld customers, %lld sessions\n",
+                    static_cast<long long>(moved.copied.customers),
+                    static_cast<long long>(moved.copied.sessions));
     } catch (const std::exception& error) {
         std::fprintf(stderr, "%s\n", error.what());
         return 1;

@@ -33,7 +33,7 @@ struct Data {
         bench_data::fill_database({CUSTOMERS, CONNECTIONS, SESSIONS});
         SQLite::Database local = db::open_connection();
         team::Connection connection(team.server());
-        team::move_local_into_team(local, connection);
+        team::move_local_into_team(local, connection, {});
     }
     testing_support::TeamDatabase team;
 };
