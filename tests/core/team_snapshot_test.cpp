@@ -295,6 +295,26 @@ TEST_F(TeamSnapshotTest, TheDaysBackupIsASnapshotNamedAndPrunedAsLocalAndKeptAsT
     EXPECT_EQ(team::backup_day(database->server(), folder, data->data_dir()), std::nullopt);
 }
 
+// A stand kept by the version before credential entries: opened, it gains what is read now.
+TEST_F(TeamSnapshotTest, AStandOfAnEarlierVersionIsReadWithItsRows) {
+    fill_both();
+    team::keep_stand_of(*team_store, data->data_dir());
+    {
+        SQLite::Database stand(platform::path_to_utf8(team::stand_path(data->data_dir())),
+                               SQLite::OPEN_READWRITE);
+        stand.exec("DROP INDEX IF EXISTS idx_conn_credential");
+        stand.exec("ALTER TABLE connections DROP COLUMN credential_id");
+        stand.exec("DROP TABLE credentials");
+    }
+    const std::unique_ptr<team::SnapshotStore> offline =
+        team::open_snapshot_store(data->data_dir());
+    ASSERT_NE(offline, nullptr);
+    EXPECT_EQ(offline->count_customers(), 3);
+    ASSERT_TRUE(offline->get_connection(1));
+    EXPECT_EQ(offline->get_connection(1)->credential_id, std::nullopt);
+    EXPECT_TRUE(offline->list_credentials(1).empty());
+}
+
 TEST_F(TeamSnapshotTest, TheSnapshotStoreReadsTheKeptStandAndRefusesEveryChange) {
     EXPECT_EQ(team::open_snapshot_store(data->data_dir()), nullptr);
     fill_both();

@@ -7,6 +7,7 @@
 #include "core/team/team_stand.h"
 #include "core/team/team_vault.h"
 
+#include <SQLiteCpp/Database.h>
 #include <utility>
 
 namespace team {
@@ -264,6 +265,11 @@ std::unique_ptr<SnapshotStore> open_snapshot_store(const std::filesystem::path& 
     const std::optional<std::string> stand = stand_of(data_folder);
     if (!stand) {
         return nullptr;
+    }
+    {
+        // A stand kept by an earlier version gains the tables and columns this one reads.
+        SQLite::Database file = db::open_database(stand_path(data_folder), SQLite::OPEN_READWRITE);
+        db::create_schema(file);
     }
     return std::make_unique<SnapshotStore>(stand_path(data_folder), *stand);
 }
