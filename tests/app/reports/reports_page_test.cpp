@@ -9,6 +9,7 @@
 #include "core/billing_settings.h"
 #include "core/db/customers.h"
 #include "core/db/sessions.h"
+#include "core/wall_clock.h"
 #include "support/db_data.h"
 #include "support/team_double.h"
 #include "ui_test_support.h"
@@ -156,11 +157,21 @@ class ReportsPageTest : public QObject {
         return window.reports();
     }
 
+    // The program's clock at today's noon, so that the early times the tests type lie before
+    // it whenever they run; the same moment as a QDateTime.
+    static QDateTime noon_today() {
+        const QDateTime noon(QDate::currentDate(), QTime(12, 0));
+        wall_clock::fix_now(std::chrono::system_clock::time_point(
+            std::chrono::milliseconds(noon.toMSecsSinceEpoch())));
+        return noon;
+    }
+
 private slots:
     void init() {
         env.reset();
         reset_billing();
     }
+    void cleanup() { wall_clock::fix_now(std::nullopt); }
 
     void quick_ranges_data() {
         QTest::addColumn<QDate>("today");
@@ -378,6 +389,7 @@ private slots:
     }
 
     void double_click_corrects_start_end_and_note() {
+        const QDateTime now = noon_today();
         const db::Id cid = add_customer("Meier");
         const db::Id sid = add_session(cid, today_at(0, 10), 20, "alt");
         db::with_database([&](SQLite::Database& database) {
@@ -411,8 +423,7 @@ private slots:
                 ui_test::button(&dialog, "Speichern")->click();
             };
             // Each wrong pair is told, and the dialog keeps what was typed.
-            const QString later =
-                QDateTime::currentDateTime().addSecs(120).toString("dd.MM.yyyy HH:mm");
+            const QString later = now.addSecs(120).toString("dd.MM.yyyy HH:mm");
             for (const auto& [start, end] :
                  std::vector<std::pair<QString, QString>>{{day + " 00:30", day + " 00:20"},
                                                           {day + " 00:30", day + " 00:30"},
@@ -450,6 +461,7 @@ private slots:
     }
 
     void a_session_is_recorded_by_hand() {
+        noon_today();
         add_customer("Aebi");
         const db::Id meier = add_customer("Meier");
         MainWindow window;
