@@ -1,6 +1,7 @@
 // The team store's credential entries.
 #include "core/db/credential_rows.h"
 #include "core/team/result_row.h"
+#include "core/team/team_row_writer.h"
 #include "core/team/team_store.h"
 #include "core/team/team_vault.h"
 
@@ -66,13 +67,8 @@ Id TeamStore::save_credential(const db::CredentialData& data, std::optional<Id> 
             check_written(connection, written, *credential_id, data.version);
             return *credential_id;
         }
-        // The id first: the password is sealed for its row.
-        const Id id = next_row_id(connection, CREDENTIALS_TABLE);
-        connection.exec("INSERT INTO credentials (id, customer_id, name, username, password_enc) "
-                        "VALUES ($1, $2, $3, $4, $5)",
-                        {id, data.customer_id, data.name, data.username,
-                         sealer.seal(CREDENTIALS_TABLE, id, data.password_enc)});
-        return id;
+        return TeamRowWriter(connection, key_)
+            .credential(data.customer_id, data.name, data.username, data.password_enc);
     });
 }
 

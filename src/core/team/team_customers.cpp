@@ -4,6 +4,7 @@
 #include "core/db/invoices.h"
 #include "core/db/tag_list.h"
 #include "core/team/result_row.h"
+#include "core/team/team_row_writer.h"
 #include "core/team/team_store.h"
 #include "core/team/team_vault.h"
 
@@ -187,15 +188,7 @@ Id TeamStore::save_connection(Id cid, const db::ConnectionData& data, std::optio
             check_connection_written(connection, written, *conn_id, data.version);
             return *conn_id;
         }
-        // The id first: the password is sealed for its row.
-        const Id id = next_row_id(connection, CONNECTIONS_TABLE);
-        connection.exec("INSERT INTO connections (id, type, address, label, username, "
-                        "password_enc, credential_id, customer_id) "
-                        "VALUES ($1, $2, $3, $4, $5, $6, $7, $8)",
-                        {id, data.type, data.address, data.label, data.username,
-                         sealer.seal(CONNECTIONS_TABLE, id, data.password_enc), data.credential_id,
-                         cid});
-        return id;
+        return TeamRowWriter(connection, key_).connection(cid, data);
     });
 }
 
